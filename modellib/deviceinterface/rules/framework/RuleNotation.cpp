@@ -1200,6 +1200,9 @@ ParsedTextCache<RuleOptionSteps>& RuleOptionsCache()
 
 ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
 {
+    // The defaults as most rows write them read as no step at all.
+    if (text.empty() || text == "-")
+        return ConstraintMkIIOptions();
     // Rule options name no feature or value: one reading serves every thread.
     std::shared_ptr<const RuleOptionSteps> steps = RuleOptionsCache().Find(text);
     if (!steps) {

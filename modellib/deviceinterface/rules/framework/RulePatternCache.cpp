@@ -1,5 +1,6 @@
 #include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -38,7 +39,7 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
         return nullptr;
     const char* texts[4];
     TextsOf(table, row, texts);
-    const char* kept = entry.texts.data();
+    const char* kept = m_texts.data() + entry.offset;
     for (size_t i = 0; i < 4; ++i) {
         const size_t length = entry.lengths[i];
         // The kept text holds no NUL: the row's text matches when it agrees
@@ -107,21 +108,38 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
     const bool namesContextSets = trigger.namesContextSets || target.namesContextSets;
     if (namesContextSets && !environment.localContextSets.empty())
         return false;
-    const auto found = m_entries.find(&row);
-    if (found == m_entries.end() && m_entries.size() >= kMaximumEntries)
+    if (m_entries.size() >= kMaximumEntries && !m_entries.contains(&row))
         return false;
-    Entry& entry = found == m_entries.end() ? m_entries[&row] : found->second;
     const char* texts[4];
     TextsOf(table, row, texts);
+    uint32_t lengths[4];
     size_t total = 0;
     for (size_t i = 0; i < 4; ++i) {
-        entry.lengths[i] = static_cast<uint32_t>(std::strlen(texts[i]));
-        total += entry.lengths[i];
+        lengths[i] = static_cast<uint32_t>(std::strlen(texts[i]));
+        total += lengths[i];
     }
-    entry.texts.clear();
-    entry.texts.reserve(total);
-    for (size_t i = 0; i < 4; ++i)
-        entry.texts.append(texts[i], entry.lengths[i]);
+    const auto [found, added] = m_entries.try_emplace(&row);
+    Entry& entry = found->second;
+    size_t keptTotal = 0;
+    for (size_t i = 0; !added && i < 4; ++i)
+        keptTotal += entry.lengths[i];
+    // Texts as long as the kept ones or shorter take their run again.
+    if (added || total > keptTotal) {
+        if (m_texts.size() + total > kMaximumTextBytes) {
+            m_entries.erase(found);
+            return false;
+        }
+        entry.offset = m_texts.size();
+        for (size_t i = 0; i < 4; ++i)
+            m_texts.append(texts[i], lengths[i]);
+    } else {
+        char* run = m_texts.data() + entry.offset;
+        for (size_t i = 0; i < 4; ++i) {
+            std::memcpy(run, texts[i], lengths[i]);
+            run += lengths[i];
+        }
+    }
+    std::copy(std::begin(lengths), std::end(lengths), std::begin(entry.lengths));
     entry.number = row.number;
     entry.namesContextSets = namesContextSets;
     entry.absentValues = std::move(trigger.absentValues);

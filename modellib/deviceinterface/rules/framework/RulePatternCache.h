@@ -76,6 +76,7 @@ public:
     {
         m_entries.clear();
         m_conditions.clear();
+        m_texts.clear();
     }
 
 private:
@@ -84,8 +85,8 @@ private:
 
     struct Entry {
         // The method name and the row's When, Then and options one after
-        // the other, each `lengths` long.
-        std::string texts;
+        // the other in m_texts from `offset` on, each `lengths` long.
+        size_t offset = 0;
         uint32_t lengths[4] = {};
         unsigned number = 0;
         bool namesContextSets = false;
@@ -96,6 +97,11 @@ private:
     };
     // By the row's address; the texts confirm it.
     std::unordered_map<const RuleRow*, Entry> m_entries;
+    // The kept rows' texts, one run per entry (an entry kept again with
+    // longer texts takes a new run; Clear drops them all).
+    std::string m_texts;
+    // Texts kept at most; past it no row is kept.
+    static constexpr size_t kMaximumTextBytes = size_t(16) << 20;
     // The pattern conditions by their reading, which each holds.
     struct KeptCondition {
         std::shared_ptr<const void> reading;
