@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
@@ -167,13 +168,45 @@ CKString RuleLocation(const char* method, unsigned number)
     return CKString::FromUtf8(utf8);
 }
 
+// RuleLocation's text, made once per builder and number on this thread (the
+// method compared whole; the texts' counts are atomic, so a definition that
+// moves to another thread may share its copy).
+CKString KeptRuleLocation(const char* method, unsigned number)
+{
+    constexpr unsigned kKeptNumbers = 1024;
+    constexpr size_t kKeptMethods = 1024;
+    thread_local std::unordered_map<std::string, std::vector<CKString>> kept;
+    // The locations of the method named last: a frame hands its rules over
+    // one after the other.
+    thread_local std::string lastMethod;
+    thread_local std::vector<CKString>* last = nullptr;
+    if (number >= kKeptNumbers)
+        return RuleLocation(method, number);
+    if (!last || lastMethod != method) {
+        auto found = kept.find(method);
+        if (found == kept.end()) {
+            if (kept.size() >= kKeptMethods)
+                return RuleLocation(method, number);
+            found = kept.emplace(method, std::vector<CKString>()).first;
+        }
+        last = &found->second;
+        lastMethod = method;
+    }
+    if (last->size() <= number)
+        last->resize(number + 1);
+    CKString& location = (*last)[number];
+    if (location.IsEmpty())
+        location = RuleLocation(method, number);
+    return location;
+}
+
 // A new definition of the rule, named by its builder and number where users
 // read which rule acted ("AddPTLKConstriants, rule 34").
 SharedPtr<ConstraintMkIIDefinition> MakeRuleDefinition(const char* method, unsigned number, const Condition& trigger,
                                                        const Condition& target, const ConstraintMkIIOptions& options)
 {
     const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
-    definition->SetDebugOriginLocationString(RuleLocation(method, number));
+    definition->SetDebugOriginLocationString(KeptRuleLocation(method, number));
     return definition;
 }
 
