@@ -20,7 +20,52 @@ void TextsOf(const RuleTable& table, const RuleRow& row, const char* (&texts)[4]
     texts[3] = row.options;
 }
 
+// The first slot of a row's address among `mask + 1` slots.
+size_t SlotOf(const RuleRow* row, size_t mask) noexcept
+{
+    const uint64_t hash = (reinterpret_cast<uintptr_t>(row) >> 3) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(hash >> 32) & mask;
+}
+
 } // namespace
+
+const RulePatternCache::Entry* RulePatternCache::EntryOf(const RuleRow* row) const noexcept
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = SlotOf(row, mask);; slot = (slot + 1) & mask) {
+        const uint32_t place = m_slots[slot];
+        if (place == 0)
+            return nullptr;
+        if (m_entries[place - 1].row == row)
+            return &m_entries[place - 1];
+    }
+}
+
+RulePatternCache::Entry& RulePatternCache::AddEntry(const RuleRow* row)
+{
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+        // Twice the slots, the kept entries placed again.
+        std::vector<uint32_t> slots(std::max<size_t>(m_slots.size() * 2, 1024), 0u);
+        const size_t mask = slots.size() - 1;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            size_t slot = SlotOf(m_entries[i].row, mask);
+            while (slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            slots[slot] = static_cast<uint32_t>(i + 1);
+        }
+        m_slots.swap(slots);
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = SlotOf(row, mask);
+    while (m_slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    Entry& entry = m_entries.emplace_back();
+    entry.row = row;
+    m_slots[slot] = static_cast<uint32_t>(m_entries.size());
+    return entry;
+}
 
 RulePatternCache& RulePatternCache::ForThisThread()
 {
@@ -31,11 +76,11 @@ RulePatternCache& RulePatternCache::ForThisThread()
 const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, const RuleRow& row,
                                                        const NotationEnvironment& environment) const
 {
-    const auto found = m_entries.find(&row);
-    if (found == m_entries.end())
+    const Entry* found = EntryOf(&row);
+    if (!found)
         return nullptr;
-    const Entry& entry = found->second;
-    if (entry.number != row.number)
+    const Entry& entry = *found;
+    if (!entry.pattern || entry.number != row.number)
         return nullptr;
     const char* texts[4];
     TextsOf(table, row, texts);
@@ -69,7 +114,7 @@ bool RulePatternCache::MayKeep(const RuleTable& table, const RuleRow& row, const
         return false;
     if ((when.NamesContextSets() || then.NamesContextSets()) && !environment.localContextSets.empty())
         return false;
-    return m_entries.size() < kMaximumEntries || m_entries.find(&row) != m_entries.end();
+    return m_entries.size() < kMaximumEntries || EntryOf(&row) != nullptr;
 }
 
 Condition RulePatternCache::PatternCondition(const RuleText& text, const NotationEnvironment& environment)
@@ -108,7 +153,8 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
     const bool namesContextSets = trigger.namesContextSets || target.namesContextSets;
     if (namesContextSets && !environment.localContextSets.empty())
         return false;
-    if (m_entries.size() >= kMaximumEntries && !m_entries.contains(&row))
+    Entry* kept = const_cast<Entry*>(EntryOf(&row));
+    if (!kept && m_entries.size() >= kMaximumEntries)
         return false;
     const char* texts[4];
     TextsOf(table, row, texts);
@@ -118,17 +164,19 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
         lengths[i] = static_cast<uint32_t>(std::strlen(texts[i]));
         total += lengths[i];
     }
-    const auto [found, added] = m_entries.try_emplace(&row);
-    Entry& entry = found->second;
     size_t keptTotal = 0;
-    for (size_t i = 0; !added && i < 4; ++i)
-        keptTotal += entry.lengths[i];
+    for (size_t i = 0; kept && i < 4; ++i)
+        keptTotal += kept->lengths[i];
     // Texts as long as the kept ones or shorter take their run again.
-    if (added || total > keptTotal) {
-        if (m_texts.size() + total > kMaximumTextBytes) {
-            m_entries.erase(found);
-            return false;
-        }
+    const bool newRun = !kept || total > keptTotal;
+    if (newRun && m_texts.size() + total > kMaximumTextBytes) {
+        // The row's pattern (if any) no longer serves.
+        if (kept)
+            kept->pattern = SharedPtr<ConstraintMkIIDefinition>();
+        return false;
+    }
+    Entry& entry = kept ? *kept : AddEntry(&row);
+    if (newRun) {
         entry.offset = m_texts.size();
         for (size_t i = 0; i < 4; ++i)
             m_texts.append(texts[i], lengths[i]);
