@@ -20,51 +20,65 @@ void TextsOf(const RuleTable& table, const RuleRow& row, const char* (&texts)[4]
     texts[3] = row.options;
 }
 
-// The first slot of a row's address among `mask + 1` slots.
-size_t SlotOf(const RuleRow* row, size_t mask) noexcept
+// The first slot of an address among `mask + 1` slots.
+size_t SlotOf(const void* key, size_t mask) noexcept
 {
-    const uint64_t hash = (reinterpret_cast<uintptr_t>(row) >> 3) * 0x9E3779B97F4A7C15ull;
+    const uint64_t hash = (reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(hash >> 32) & mask;
+}
+
+// The place of the entry of `key` in `entries` by their index `slots` (each
+// slot a place plus one, 0 for free); `entries.size()` when none.
+template <class Entries, class KeyOf>
+size_t PlaceOf(const std::vector<uint32_t>& slots, const Entries& entries, const void* key, KeyOf keyOf) noexcept
+{
+    if (slots.empty())
+        return entries.size();
+    const size_t mask = slots.size() - 1;
+    for (size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+        const uint32_t place = slots[slot];
+        if (place == 0)
+            return entries.size();
+        if (keyOf(entries[place - 1]) == key)
+            return place - 1;
+    }
+}
+
+// Enters the last of `entries` (just added) in the index, which grows to
+// keep at least half its slots free.
+template <class Entries, class KeyOf>
+void IndexLast(std::vector<uint32_t>& slots, const Entries& entries, KeyOf keyOf)
+{
+    auto place = [&](std::vector<uint32_t>& into, size_t i) {
+        const size_t mask = into.size() - 1;
+        size_t slot = SlotOf(keyOf(entries[i]), mask);
+        while (into[slot] != 0)
+            slot = (slot + 1) & mask;
+        into[slot] = static_cast<uint32_t>(i + 1);
+    };
+    if (entries.size() * 2 > slots.size()) {
+        // Twice the slots, the kept entries placed again.
+        std::vector<uint32_t> grown(std::max<size_t>(slots.size() * 2, 1024), 0u);
+        for (size_t i = 0; i + 1 < entries.size(); ++i)
+            place(grown, i);
+        slots.swap(grown);
+    }
+    place(slots, entries.size() - 1);
 }
 
 } // namespace
 
 const RulePatternCache::Entry* RulePatternCache::EntryOf(const RuleRow* row) const noexcept
 {
-    if (m_slots.empty())
-        return nullptr;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = SlotOf(row, mask);; slot = (slot + 1) & mask) {
-        const uint32_t place = m_slots[slot];
-        if (place == 0)
-            return nullptr;
-        if (m_entries[place - 1].row == row)
-            return &m_entries[place - 1];
-    }
+    const size_t place = PlaceOf(m_slots, m_entries, row, [](const Entry& entry) { return entry.row; });
+    return place < m_entries.size() ? &m_entries[place] : nullptr;
 }
 
 RulePatternCache::Entry& RulePatternCache::AddEntry(const RuleRow* row)
 {
-    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
-        // Twice the slots, the kept entries placed again.
-        std::vector<uint32_t> slots(std::max<size_t>(m_slots.size() * 2, 1024), 0u);
-        const size_t mask = slots.size() - 1;
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            size_t slot = SlotOf(m_entries[i].row, mask);
-            while (slots[slot] != 0)
-                slot = (slot + 1) & mask;
-            slots[slot] = static_cast<uint32_t>(i + 1);
-        }
-        m_slots.swap(slots);
-    }
-    const size_t mask = m_slots.size() - 1;
-    size_t slot = SlotOf(row, mask);
-    while (m_slots[slot] != 0)
-        slot = (slot + 1) & mask;
-    Entry& entry = m_entries.emplace_back();
-    entry.row = row;
-    m_slots[slot] = static_cast<uint32_t>(m_entries.size());
-    return entry;
+    m_entries.emplace_back().row = row;
+    IndexLast(m_slots, m_entries, [](const Entry& entry) { return entry.row; });
+    return m_entries.back();
 }
 
 RulePatternCache& RulePatternCache::ForThisThread()
@@ -119,12 +133,15 @@ bool RulePatternCache::MayKeep(const RuleTable& table, const RuleRow& row, const
 
 Condition RulePatternCache::PatternCondition(const RuleText& text, const NotationEnvironment& environment)
 {
-    const auto found = m_conditions.find(text.Reading().get());
-    if (found != m_conditions.end())
-        return found->second.condition;
+    auto readingOf = [](const KeptCondition& kept) { return kept.reading.get(); };
+    const size_t place = PlaceOf(m_conditionSlots, m_conditions, text.Reading().get(), readingOf);
+    if (place < m_conditions.size())
+        return m_conditions[place].condition;
     Condition condition = text.Build(environment);
-    if (m_conditions.size() < kMaximumEntries)
-        m_conditions.emplace(text.Reading().get(), KeptCondition{text.Reading(), condition});
+    if (m_conditions.size() < kMaximumEntries) {
+        m_conditions.push_back(KeptCondition{text.Reading(), condition});
+        IndexLast(m_conditionSlots, m_conditions, readingOf);
+    }
     return condition;
 }
 

@@ -30,7 +30,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -78,6 +77,7 @@ public:
         m_entries.clear();
         std::fill(m_slots.begin(), m_slots.end(), 0u);
         m_conditions.clear();
+        std::fill(m_conditionSlots.begin(), m_conditionSlots.end(), 0u);
         m_texts.clear();
     }
 
@@ -114,12 +114,14 @@ private:
     std::string m_texts;
     // Texts kept at most; past it no row is kept.
     static constexpr size_t kMaximumTextBytes = size_t(16) << 20;
-    // The pattern conditions by their reading, which each holds.
+    // The pattern conditions by their reading, which each holds (indexed as
+    // the entries are).
     struct KeptCondition {
         std::shared_ptr<const void> reading;
         Condition condition;
     };
-    std::unordered_map<const void*, KeptCondition> m_conditions;
+    std::vector<KeptCondition> m_conditions;
+    std::vector<uint32_t> m_conditionSlots;
 };
 
 } // namespace RuleSets
