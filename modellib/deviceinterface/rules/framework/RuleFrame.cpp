@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
@@ -36,10 +37,23 @@ private:
     const RuleOrigin* m_pPrevious;
 };
 
-std::unique_ptr<ConstraintExecutionContextBase> MakeNestedContext()
+// The nested context of the innermost open context's number. Contexts never
+// change once made, so one per number serves every nested context this
+// thread opens (a nested context inside another of the same number pushes
+// the same context again: the stack reads alike either way).
+std::shared_ptr<const BasicConstraintExecutionContext> NestedContext()
 {
     const int id = UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetMostRecentContext();
-    return std::make_unique<BasicConstraintExecutionContext>(id, KovraUtilities::SafeFormatString(u""));
+    constexpr size_t kKeptNumbers = 8;
+    thread_local std::vector<std::shared_ptr<const BasicConstraintExecutionContext>> made;
+    for (const auto& context : made) {
+        if (context->GetContextId() == id)
+            return context;
+    }
+    auto context = std::make_shared<const BasicConstraintExecutionContext>(id, KovraUtilities::SafeFormatString(u""));
+    if (made.size() < kKeptNumbers)
+        made.push_back(context);
+    return context;
 }
 
 } // namespace
@@ -73,6 +87,33 @@ CKString Widened(std::string_view text)
             return CKString(std::u16string_view(wide, n));
     }
     return CKString::FromUtf8(text);
+}
+
+// The builder's own context. Contexts never change once made, so the one
+// made for a builder (by number, line, source file and method, the texts
+// compared whole) serves each later frame of it on this thread.
+std::shared_ptr<const BasicConstraintExecutionContext> BuilderContext(int id, const char* sourceFile,
+                                                                      const char* method, int line)
+{
+    struct Made {
+        int id;
+        int line;
+        std::string sourceFile;
+        std::string method;
+        std::shared_ptr<const BasicConstraintExecutionContext> context;
+    };
+    constexpr size_t kKeptBuilders = 512;
+    thread_local std::vector<Made> made;
+    for (const Made& builder : made) {
+        if (builder.id == id && builder.line == line && builder.method == method &&
+            builder.sourceFile == sourceFile)
+            return builder.context;
+    }
+    auto context = std::make_shared<const BasicConstraintExecutionContext>(
+        id, Widened(sourceFile), Widened(method), line, false, KovraUtilities::SafeFormatString(u""));
+    if (made.size() < kKeptBuilders)
+        made.push_back(Made{id, line, sourceFile, method, context});
+    return context;
 }
 
 // "<method without the class>, rule <number>"; an ASCII name (every
@@ -127,13 +168,45 @@ CKString RuleLocation(const char* method, unsigned number)
     return CKString::FromUtf8(utf8);
 }
 
+// RuleLocation's text, made once per builder and number on this thread (the
+// method compared whole; the texts' counts are atomic, so a definition that
+// moves to another thread may share its copy).
+CKString KeptRuleLocation(const char* method, unsigned number)
+{
+    constexpr unsigned kKeptNumbers = 1024;
+    constexpr size_t kKeptMethods = 1024;
+    thread_local std::unordered_map<std::string, std::vector<CKString>> kept;
+    // The locations of the method named last: a frame hands its rules over
+    // one after the other.
+    thread_local std::string lastMethod;
+    thread_local std::vector<CKString>* last = nullptr;
+    if (number >= kKeptNumbers)
+        return RuleLocation(method, number);
+    if (!last || lastMethod != method) {
+        auto found = kept.find(method);
+        if (found == kept.end()) {
+            if (kept.size() >= kKeptMethods)
+                return RuleLocation(method, number);
+            found = kept.emplace(method, std::vector<CKString>()).first;
+        }
+        last = &found->second;
+        lastMethod = method;
+    }
+    if (last->size() <= number)
+        last->resize(number + 1);
+    CKString& location = (*last)[number];
+    if (location.IsEmpty())
+        location = RuleLocation(method, number);
+    return location;
+}
+
 // A new definition of the rule, named by its builder and number where users
 // read which rule acted ("AddPTLKConstriants, rule 34").
 SharedPtr<ConstraintMkIIDefinition> MakeRuleDefinition(const char* method, unsigned number, const Condition& trigger,
                                                        const Condition& target, const ConstraintMkIIOptions& options)
 {
     const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
-    definition->SetDebugOriginLocationString(RuleLocation(method, number));
+    definition->SetDebugOriginLocationString(KeptRuleLocation(method, number));
     return definition;
 }
 
@@ -153,7 +226,7 @@ void HandOverRule(IConstraintsIntegratorMkII& integrator, const char* method, un
     HandOver(integrator, method, number, MakeRuleDefinition(method, number, trigger, target, options));
 }
 
-NestedRuleContext::NestedRuleContext() : m_lifetime(MakeNestedContext()) {}
+NestedRuleContext::NestedRuleContext() : m_lifetime(NestedContext()) {}
 
 RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, const char* sourceFile, int line)
     : RuleFrame(integrator, table, CECIE_ADD_DI_COMMON_CONSTRAINTS, sourceFile, line)
@@ -164,9 +237,7 @@ RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& ta
                      const char* sourceFile, int line)
     : m_integrator(integrator), m_table(table)
 {
-    m_ownContext.emplace(std::make_unique<BasicConstraintExecutionContext>(
-        contextId, Widened(sourceFile), Widened(table.method), line, false,
-        KovraUtilities::SafeFormatString(u"")));
+    m_ownContext.emplace(BuilderContext(contextId, sourceFile, table.method, line));
 }
 
 RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, NoOwnContext)

@@ -1200,12 +1200,26 @@ ParsedTextCache<RuleOptionSteps>& RuleOptionsCache()
 
 ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
 {
+    // The defaults as most rows write them read as no step at all.
+    if (text.empty() || text == "-")
+        return ConstraintMkIIOptions();
     // Rule options name no feature or value: one reading serves every thread.
     std::shared_ptr<const RuleOptionSteps> steps = RuleOptionsCache().Find(text);
     if (!steps) {
         steps = std::make_shared<const RuleOptionSteps>(ReadRuleOptions(text));
         RuleOptionsCache().Keep(text, steps);
     }
+    // The options of a reading, made once per thread (each holds the reading
+    // it was made of, so no other reading takes its address while it is
+    // kept); callers get copies.
+    struct Made {
+        std::shared_ptr<const RuleOptionSteps> steps;
+        ConstraintMkIIOptions options;
+    };
+    constexpr size_t kKeptReadings = 4096;
+    thread_local std::unordered_map<const RuleOptionSteps*, Made> made;
+    if (const auto found = made.find(steps.get()); found != made.end())
+        return found->second.options;
     ConstraintMkIIOptions options;
     for (const RuleOptionStep& step : *steps) {
         switch (step.kind) {
@@ -1220,6 +1234,8 @@ ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
             break;
         }
     }
+    if (made.size() < kKeptReadings)
+        made.emplace(steps.get(), Made{steps, options});
     return options;
 }
 

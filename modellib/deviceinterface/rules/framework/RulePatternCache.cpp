@@ -1,5 +1,6 @@
 #include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -19,7 +20,66 @@ void TextsOf(const RuleTable& table, const RuleRow& row, const char* (&texts)[4]
     texts[3] = row.options;
 }
 
+// The first slot of an address among `mask + 1` slots.
+size_t SlotOf(const void* key, size_t mask) noexcept
+{
+    const uint64_t hash = (reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(hash >> 32) & mask;
+}
+
+// The place of the entry of `key` in `entries` by their index `slots` (each
+// slot a place plus one, 0 for free); `entries.size()` when none.
+template <class Entries, class KeyOf>
+size_t PlaceOf(const std::vector<uint32_t>& slots, const Entries& entries, const void* key, KeyOf keyOf) noexcept
+{
+    if (slots.empty())
+        return entries.size();
+    const size_t mask = slots.size() - 1;
+    for (size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+        const uint32_t place = slots[slot];
+        if (place == 0)
+            return entries.size();
+        if (keyOf(entries[place - 1]) == key)
+            return place - 1;
+    }
+}
+
+// Enters the last of `entries` (just added) in the index, which grows to
+// keep at least half its slots free.
+template <class Entries, class KeyOf>
+void IndexLast(std::vector<uint32_t>& slots, const Entries& entries, KeyOf keyOf)
+{
+    auto place = [&](std::vector<uint32_t>& into, size_t i) {
+        const size_t mask = into.size() - 1;
+        size_t slot = SlotOf(keyOf(entries[i]), mask);
+        while (into[slot] != 0)
+            slot = (slot + 1) & mask;
+        into[slot] = static_cast<uint32_t>(i + 1);
+    };
+    if (entries.size() * 2 > slots.size()) {
+        // Twice the slots, the kept entries placed again.
+        std::vector<uint32_t> grown(std::max<size_t>(slots.size() * 2, 1024), 0u);
+        for (size_t i = 0; i + 1 < entries.size(); ++i)
+            place(grown, i);
+        slots.swap(grown);
+    }
+    place(slots, entries.size() - 1);
+}
+
 } // namespace
+
+const RulePatternCache::Entry* RulePatternCache::EntryOf(const RuleRow* row) const noexcept
+{
+    const size_t place = PlaceOf(m_slots, m_entries, row, [](const Entry& entry) { return entry.row; });
+    return place < m_entries.size() ? &m_entries[place] : nullptr;
+}
+
+RulePatternCache::Entry& RulePatternCache::AddEntry(const RuleRow* row)
+{
+    m_entries.emplace_back().row = row;
+    IndexLast(m_slots, m_entries, [](const Entry& entry) { return entry.row; });
+    return m_entries.back();
+}
 
 RulePatternCache& RulePatternCache::ForThisThread()
 {
@@ -30,15 +90,15 @@ RulePatternCache& RulePatternCache::ForThisThread()
 const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, const RuleRow& row,
                                                        const NotationEnvironment& environment) const
 {
-    const auto found = m_entries.find(&row);
-    if (found == m_entries.end())
+    const Entry* found = EntryOf(&row);
+    if (!found)
         return nullptr;
-    const Entry& entry = found->second;
-    if (entry.number != row.number)
+    const Entry& entry = *found;
+    if (!entry.pattern || entry.number != row.number)
         return nullptr;
     const char* texts[4];
     TextsOf(table, row, texts);
-    const char* kept = entry.texts.data();
+    const char* kept = m_texts.data() + entry.offset;
     for (size_t i = 0; i < 4; ++i) {
         const size_t length = entry.lengths[i];
         // The kept text holds no NUL: the row's text matches when it agrees
@@ -68,17 +128,20 @@ bool RulePatternCache::MayKeep(const RuleTable& table, const RuleRow& row, const
         return false;
     if ((when.NamesContextSets() || then.NamesContextSets()) && !environment.localContextSets.empty())
         return false;
-    return m_entries.size() < kMaximumEntries || m_entries.find(&row) != m_entries.end();
+    return m_entries.size() < kMaximumEntries || EntryOf(&row) != nullptr;
 }
 
 Condition RulePatternCache::PatternCondition(const RuleText& text, const NotationEnvironment& environment)
 {
-    const auto found = m_conditions.find(text.Reading().get());
-    if (found != m_conditions.end())
-        return found->second.condition;
+    auto readingOf = [](const KeptCondition& kept) { return kept.reading.get(); };
+    const size_t place = PlaceOf(m_conditionSlots, m_conditions, text.Reading().get(), readingOf);
+    if (place < m_conditions.size())
+        return m_conditions[place].condition;
     Condition condition = text.Build(environment);
-    if (m_conditions.size() < kMaximumEntries)
-        m_conditions.emplace(text.Reading().get(), KeptCondition{text.Reading(), condition});
+    if (m_conditions.size() < kMaximumEntries) {
+        m_conditions.push_back(KeptCondition{text.Reading(), condition});
+        IndexLast(m_conditionSlots, m_conditions, readingOf);
+    }
     return condition;
 }
 
@@ -107,21 +170,41 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
     const bool namesContextSets = trigger.namesContextSets || target.namesContextSets;
     if (namesContextSets && !environment.localContextSets.empty())
         return false;
-    const auto found = m_entries.find(&row);
-    if (found == m_entries.end() && m_entries.size() >= kMaximumEntries)
+    Entry* kept = const_cast<Entry*>(EntryOf(&row));
+    if (!kept && m_entries.size() >= kMaximumEntries)
         return false;
-    Entry& entry = found == m_entries.end() ? m_entries[&row] : found->second;
     const char* texts[4];
     TextsOf(table, row, texts);
+    uint32_t lengths[4];
     size_t total = 0;
     for (size_t i = 0; i < 4; ++i) {
-        entry.lengths[i] = static_cast<uint32_t>(std::strlen(texts[i]));
-        total += entry.lengths[i];
+        lengths[i] = static_cast<uint32_t>(std::strlen(texts[i]));
+        total += lengths[i];
     }
-    entry.texts.clear();
-    entry.texts.reserve(total);
-    for (size_t i = 0; i < 4; ++i)
-        entry.texts.append(texts[i], entry.lengths[i]);
+    size_t keptTotal = 0;
+    for (size_t i = 0; kept && i < 4; ++i)
+        keptTotal += kept->lengths[i];
+    // Texts as long as the kept ones or shorter take their run again.
+    const bool newRun = !kept || total > keptTotal;
+    if (newRun && m_texts.size() + total > kMaximumTextBytes) {
+        // The row's pattern (if any) no longer serves.
+        if (kept)
+            kept->pattern = SharedPtr<ConstraintMkIIDefinition>();
+        return false;
+    }
+    Entry& entry = kept ? *kept : AddEntry(&row);
+    if (newRun) {
+        entry.offset = m_texts.size();
+        for (size_t i = 0; i < 4; ++i)
+            m_texts.append(texts[i], lengths[i]);
+    } else {
+        char* run = m_texts.data() + entry.offset;
+        for (size_t i = 0; i < 4; ++i) {
+            std::memcpy(run, texts[i], lengths[i]);
+            run += lengths[i];
+        }
+    }
+    std::copy(std::begin(lengths), std::end(lengths), std::begin(entry.lengths));
     entry.number = row.number;
     entry.namesContextSets = namesContextSets;
     entry.absentValues = std::move(trigger.absentValues);

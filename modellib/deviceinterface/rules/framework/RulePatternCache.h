@@ -25,11 +25,11 @@
 // THREADING: one cache per thread, for the reasons XmlRuleSetCache.h gives
 // (reference counts and block pools are the thread's own).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -75,7 +75,10 @@ public:
     void Clear() noexcept
     {
         m_entries.clear();
+        std::fill(m_slots.begin(), m_slots.end(), 0u);
         m_conditions.clear();
+        std::fill(m_conditionSlots.begin(), m_conditionSlots.end(), 0u);
+        m_texts.clear();
     }
 
 private:
@@ -83,9 +86,10 @@ private:
               RuleTextDependence trigger, RuleTextDependence target, SharedPtr<ConstraintMkIIDefinition> pattern);
 
     struct Entry {
+        const RuleRow* row = nullptr;
         // The method name and the row's When, Then and options one after
-        // the other, each `lengths` long.
-        std::string texts;
+        // the other in m_texts from `offset` on, each `lengths` long.
+        size_t offset = 0;
         uint32_t lengths[4] = {};
         unsigned number = 0;
         bool namesContextSets = false;
@@ -94,14 +98,30 @@ private:
         mutable uint64_t readAlikeStamp = 0;
         SharedPtr<ConstraintMkIIDefinition> pattern;
     };
-    // By the row's address; the texts confirm it.
-    std::unordered_map<const RuleRow*, Entry> m_entries;
-    // The pattern conditions by their reading, which each holds.
+    // The entry of the row; null when none.
+    const Entry* EntryOf(const RuleRow* row) const noexcept;
+    // A new entry of a row that has none (room checked by the caller).
+    Entry& AddEntry(const RuleRow* row);
+
+    // By the row's address (the texts confirm it): the entries in the order
+    // kept, and their places by the address's hash (open addressing; each
+    // slot the entry's place plus one, 0 for free; never more than half
+    // full). Clear keeps both allocations for the next rows.
+    std::vector<Entry> m_entries;
+    std::vector<uint32_t> m_slots;
+    // The kept rows' texts, one run per entry (an entry kept again with
+    // longer texts takes a new run; Clear drops them all).
+    std::string m_texts;
+    // Texts kept at most; past it no row is kept.
+    static constexpr size_t kMaximumTextBytes = size_t(16) << 20;
+    // The pattern conditions by their reading, which each holds (indexed as
+    // the entries are).
     struct KeptCondition {
         std::shared_ptr<const void> reading;
         Condition condition;
     };
-    std::unordered_map<const void*, KeptCondition> m_conditions;
+    std::vector<KeptCondition> m_conditions;
+    std::vector<uint32_t> m_conditionSlots;
 };
 
 } // namespace RuleSets

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -425,6 +426,47 @@ TEST(RuleFrame, RuleLocationsNameTheMethodAndTheWholeNumber)
     ASSERT_EQ(rewritten.Entries().size(), 2u);
     EXPECT_EQ(rewritten.Entries()[0].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeA, rule 1");
     EXPECT_EQ(rewritten.Entries()[1].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeB, rule 2");
+    // The same numbers again, under the other name each.
+    HandOverRule(rewritten, made, 1, trigger, target, ConstraintMkIIOptions());
+    made[sizeof(made) - 2] = 'A';
+    HandOverRule(rewritten, made, 2, trigger, target, ConstraintMkIIOptions());
+    ASSERT_EQ(rewritten.Entries().size(), 4u);
+    EXPECT_EQ(rewritten.Entries()[2].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeB, rule 1");
+    EXPECT_EQ(rewritten.Entries()[3].definition->GetDebugOriginLocationString().ToUtf8(), "AddMadeA, rule 2");
+}
+
+// A builder's method name and a row's options made at run time and
+// rewritten in place are read as they stand each time: in the builder's
+// context and in the options of its rule.
+TEST(RuleFrame, TextsRewrittenInPlaceAreReadAsTheyStand)
+{
+    char method[] = "DeviceInterface::AddRewrittenA";
+    char options[] = "DBE_DISABLE_CONTROLS_AND_HIDE";
+    const RuleRow rows[] = {{1, "`sheet-collate` = `collated`", "disable `kdrv-job-type`", options}};
+    const RuleTable table{method, rows};
+    auto build = [&](const char* function, ConstraintMkIIOptions::DisableBehaviorEnum behavior) {
+        SCOPED_TRACE(function);
+        RecordingIntegrator recorder;
+        {
+            RuleFrame frame(recorder, table, __FILE__, 7);
+            const auto* context = dynamic_cast<const BasicConstraintExecutionContext*>(
+                UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().GetTop());
+            ASSERT_NE(context, nullptr);
+            EXPECT_EQ(context->GetFunction().ToUtf8(), function);
+            EXPECT_EQ(context->GetLine(), 7u);
+            frame.Rule(1);
+        }
+        ASSERT_EQ(recorder.Entries().size(), 1u);
+        const ConstraintMkIIDefinition& rule = *recorder.Entries()[0].definition;
+        EXPECT_EQ(rule.GetConstraintOptions().GetDisableBehaviorEnum(), behavior);
+    };
+    build("DeviceInterface::AddRewrittenA", ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_HIDE);
+    method[sizeof(method) - 2] = 'B';
+    std::strcpy(options, "DBE_DISABLE_VALUES_ONLY");
+    build("DeviceInterface::AddRewrittenB", ConstraintMkIIOptions::DBE_DISABLE_VALUES_ONLY);
+    method[sizeof(method) - 2] = 'A';
+    std::strcpy(options, "DBE_DISABLE_CONTROLS_AND_HIDE");
+    build("DeviceInterface::AddRewrittenA", ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_HIDE);
 }
 
 // A rule is found by its number whatever the order of the rows; a number

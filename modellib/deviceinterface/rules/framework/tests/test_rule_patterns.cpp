@@ -259,6 +259,67 @@ TEST(RulePatterns, ARowIsKnownByItsTextsNotItsPlace)
     EXPECT_NE(RecordingIntegrator::DumpLine(1, second.Entries()[0]).find("selected-uncollated"), std::string::npos);
 }
 
+// Many rows (more than the index first has room for) are each found again
+// as their own.
+TEST(RulePatterns, ManyRowsAreEachFoundAsTheirOwn)
+{
+    RulePatternCache& cache = RulePatternCache::ForThisThread();
+    cache.Clear();
+    const char* const whens[] = {"`sheet-collate` = `collated`", "`sides` = `one-sided`"};
+    const char* const thens[] = {"`kdrv-collation-selection` = `selected-collated`",
+                                 "`kdrv-collation-selection` = `selected-uncollated`"};
+    std::vector<RuleRow> rows;
+    for (unsigned i = 0; i < 1500; ++i)
+        rows.push_back({i + 1, whens[i % 2], thens[(i / 2) % 2], "-"});
+    const RuleTable table{"DeviceInterface::AddPatternManyConstraints", rows};
+    RecordingIntegrator recorder;
+    RuleFrame(recorder, table, RuleFrame::kNoOwnContext).Rules(1, 1500);
+    ASSERT_EQ(recorder.Entries().size(), 1500u);
+    ASSERT_EQ(cache.Size(), 1500u);
+    const NotationEnvironment none;
+    for (unsigned i = 0; i < 1500; i += 7) {
+        const ConstraintMkIIDefinition* pattern = cache.Find(table, rows[i], none);
+        ASSERT_NE(pattern, nullptr) << i;
+        EXPECT_EQ(pattern->GetDebugOriginLocationString().ToUtf8(),
+                  "AddPatternManyConstraints, rule " + std::to_string(i + 1));
+    }
+    // A row of the same texts elsewhere is none of them.
+    const RuleRow other = rows[3];
+    EXPECT_EQ(cache.Find(table, other, none), nullptr);
+}
+
+// A row kept again with other texts (longer, then shorter) is served as it
+// reads now, and the rows kept beside it keep theirs.
+TEST(RulePatterns, ARowKeptAgainLeavesTheOthersTextsAlone)
+{
+    RulePatternCache& cache = RulePatternCache::ForThisThread();
+    cache.Clear();
+    RuleRow rows[] = {
+        {1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+        {2, "`sides` = `one-sided`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+    };
+    const RuleTable table{"DeviceInterface::AddPatternRekeptConstraints", rows};
+    RecordingIntegrator first;
+    RuleFrame(first, table, RuleFrame::kNoOwnContext).Rules(1, 2);
+    const NotationEnvironment none;
+    const char* const texts[] = {"`kdrv-collation-selection` = `selected-uncollated`",
+                                 "`kdrv-collation-selection` = `selected-collated`"};
+    for (const char* then : texts) {
+        rows[0].then = then;
+        EXPECT_EQ(cache.Find(table, rows[0], none), nullptr) << then;
+        RecordingIntegrator again;
+        RuleFrame(again, table, RuleFrame::kNoOwnContext).Rule(1);
+        ASSERT_EQ(again.Entries().size(), 1u);
+        const std::string line = RecordingIntegrator::DumpLine(1, again.Entries()[0]);
+        EXPECT_NE(line.find(std::string(then).substr(30, std::string(then).size() - 31)), std::string::npos) << line;
+        EXPECT_NE(cache.Find(table, rows[0], none), nullptr) << then;
+        EXPECT_NE(cache.Find(table, rows[1], none), nullptr) << then;
+    }
+    rows[1].when = "`sides` = `two-sided-long-edge`";
+    EXPECT_EQ(cache.Find(table, rows[1], none), nullptr);
+    EXPECT_EQ(cache.Size(), 2u);
+}
+
 // Rows of one table with equal texts share one condition in their patterns;
 // every rule handed over has conditions of its own all the same.
 TEST(RulePatterns, EqualTextsShareThePatternConditionButNoRuleHandedOver)
