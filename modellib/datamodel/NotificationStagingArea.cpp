@@ -87,6 +87,8 @@ void NotificationStagingArea::StageAlone(PendingBundle& place, const RefPtr& ref
         BundlePtr fresh = NewBundle();
         // The bundle is empty: the one notification is its order.
         fresh->m_set.push_back(notification);
+        // Its kind is not looked at: an addition to it compares as with any kind.
+        fresh->m_bOtherKinds = true;
         // Hold, handing the new bundle over (the place held none).
         ++m_uPlacements;
         ++fresh->m_uPendingHolders;
@@ -260,6 +262,7 @@ NotificationStagingArea::BundlePtr NotificationStagingArea::CopyOfBundle(const N
     BundlePtr copy = NewBundle();
     try {
         copy->m_set = source.m_set;
+        copy->m_bOtherKinds = source.m_bOtherKinds;
     } catch (...) {
         Recycle(copy);
         throw;
@@ -396,6 +399,7 @@ void NotificationStagingArea::Keep(BundlePtr& bundle) noexcept
     NotificationBundle::NotificationSet& members = bundle->m_set;
     KeepSpareNotifications(members);
     members.clear();
+    bundle->m_bOtherKinds = false;
     // A bundle that once held very many keeps no room for them.
     if (members.capacity() > kMaxKeptMembers)
         NotificationBundle::NotificationSet().swap(members);
