@@ -14,16 +14,6 @@ FeatureChangeObserverSubject::FeatureChangeObserverSubject(const SettingsInstanc
     Derive(setting);
 }
 
-void FeatureChangeObserverSubject::Derive(const SharedPtr<SettingIdWithContext>& setting)
-{
-    if (setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID) {
-        DeriveFromCapability(setting);
-        return;
-    }
-    SetHasWildcards(m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards());
-    ComputeHashValue();
-}
-
 void FeatureChangeObserverSubject::DeriveFromCapability(const SharedPtr<SettingIdWithContext>& setting)
 {
     const auto& capabilitySetting = static_cast<const CapabilityIdWithContext&>(*setting);
@@ -59,25 +49,6 @@ FeatureChangeObserverSubject::FeatureChangeObserverSubject(const FeatureChangeOb
 {
     SetHasWildcards(!exact && (m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards()));
     ComputeHashValue();
-}
-
-uint32_t FeatureChangeObserverSubject::ComputeHash(uint32_t settingChecksum, int32_t change, int32_t instance) noexcept
-{
-    // Signed 32-bit arithmetic with wrap-around, done in unsigned to stay defined.
-    const int32_t x = static_cast<int32_t>(settingChecksum + 13312u * static_cast<uint32_t>(change) +
-                                           7168u * static_cast<uint32_t>(instance));
-    const int32_t q = x / 127773;
-    const int32_t r = x % 127773;
-    int32_t h = static_cast<int32_t>(16807u * static_cast<uint32_t>(r) - 2836u * static_cast<uint32_t>(q));
-    if (h < 0)
-        h = static_cast<int32_t>(static_cast<uint32_t>(h) + 2147483647u);
-    return static_cast<uint32_t>(h);
-}
-
-void FeatureChangeObserverSubject::ComputeHashValue() noexcept
-{
-    m_uHash = ComputeHash(m_pSetting->GetSettingIdWithContextChecksum(), m_change.GetFeatureChangeEnum(),
-                          m_instance.GetSettingsEnum());
 }
 
 bool FeatureChangeObserverSubject::LessThan(const IObserverSubject& other) const

@@ -80,7 +80,18 @@ public:
 
     // The subject hash (a Park-Miller step in Schrage's form over the
     // setting's checksum, the change and the instance).
-    static uint32_t ComputeHash(uint32_t settingChecksum, int32_t change, int32_t instance) noexcept;
+    static uint32_t ComputeHash(uint32_t settingChecksum, int32_t change, int32_t instance) noexcept
+    {
+        // Signed 32-bit arithmetic with wrap-around, done in unsigned to stay defined.
+        const int32_t x = static_cast<int32_t>(settingChecksum + 13312u * static_cast<uint32_t>(change) +
+                                               7168u * static_cast<uint32_t>(instance));
+        const int32_t q = x / 127773;
+        const int32_t r = x % 127773;
+        int32_t h = static_cast<int32_t>(16807u * static_cast<uint32_t>(r) - 2836u * static_cast<uint32_t>(q));
+        if (h < 0)
+            h = static_cast<int32_t>(static_cast<uint32_t>(h) + 2147483647u);
+        return static_cast<uint32_t>(h);
+    }
 
 protected:
     const char16_t* GetSubjectClassName() const override { return u"FeatureChangeObserverSubject"; }
@@ -88,10 +99,23 @@ protected:
 private:
     // What the settings instance, the setting and the change make of the
     // subject's setting, change, wildcards and hash.
-    void Derive(const SharedPtr<SettingIdWithContext>& setting);
+    // Inline: every notification made or reassigned derives its subject.
+    void Derive(const SharedPtr<SettingIdWithContext>& setting)
+    {
+        if (setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID) {
+            DeriveFromCapability(setting);
+            return;
+        }
+        SetHasWildcards(m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards());
+        ComputeHashValue();
+    }
     // Derive for a capability setting (replaced by its feature's key).
     void DeriveFromCapability(const SharedPtr<SettingIdWithContext>& setting);
-    void ComputeHashValue() noexcept;
+    void ComputeHashValue() noexcept
+    {
+        m_uHash = ComputeHash(m_pSetting->GetSettingIdWithContextChecksum(), m_change.GetFeatureChangeEnum(),
+                              m_instance.GetSettingsEnum());
+    }
 
     SharedPtr<SettingIdWithContext> m_pSetting;
     FeatureChangeId m_change;

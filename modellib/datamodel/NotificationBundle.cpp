@@ -91,6 +91,7 @@ void NotificationBundle::AddNotification(const SharedPtr<Notification>& notifica
 {
     const Notification& added = *notification;
     if (!IsFeatureChange(added)) {
+        m_bOtherKinds = true;
         AddInOrder(
             m_set, notification, [&added](const Notification& held) { return held.LessThan(added); },
             [&added](const Notification& held) { return added.LessThan(held); });
@@ -99,6 +100,18 @@ void NotificationBundle::AddNotification(const SharedPtr<Notification>& notifica
     // Feature changes (what bundles mostly hold) are ordered among
     // themselves without the virtual call; any other pair as LessThan says.
     const auto& change = static_cast<const FeatureChangeNotification&>(added);
+    if (!m_bOtherKinds) {
+        // Feature changes only: no held one needs its kind checked.
+        AddInOrder(
+            m_set, notification,
+            [&change](const Notification& held) {
+                return FeatureChangeNotification::Less(static_cast<const FeatureChangeNotification&>(held), change);
+            },
+            [&change](const Notification& held) {
+                return FeatureChangeNotification::Less(change, static_cast<const FeatureChangeNotification&>(held));
+            });
+        return;
+    }
     AddInOrder(
         m_set, notification,
         [&change](const Notification& held) {

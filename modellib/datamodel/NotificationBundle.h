@@ -29,10 +29,14 @@ public:
 
     NotificationBundle() = default;
     // The notifications only (a copy is held by no staging area).
-    NotificationBundle(const NotificationBundle& other) : INotification(other), m_set(other.m_set) {}
+    NotificationBundle(const NotificationBundle& other)
+        : INotification(other), m_set(other.m_set), m_bOtherKinds(other.m_bOtherKinds)
+    {
+    }
     NotificationBundle& operator=(const NotificationBundle& other)
     {
         m_set = other.m_set;
+        m_bOtherKinds = other.m_bOtherKinds;
         return *this;
     }
     ~NotificationBundle() override = default;
@@ -64,6 +68,10 @@ private:
     NotificationSet m_set;
     // The staging area's pending places that hold this bundle.
     uint32_t m_uPendingHolders = 0;
+    // Set once a notification of another kind than a feature change was
+    // put in (it stays set until the bundle is emptied for reuse): while it
+    // is clear, every held notification is a feature change.
+    bool m_bOtherKinds = false;
 };
 
 // Walks a bundle's notifications in order.

@@ -78,8 +78,8 @@ void NotificationStagingArea::AddNotification(const RefPtr& ref, const SharedPtr
     }
 }
 
-void NotificationStagingArea::StageAlone(PendingBundle& place, const RefPtr& ref,
-                                         const SharedPtr<Notification>& notification)
+void NotificationStagingArea::StageAloneInNewBundle(PendingBundle& place, const RefPtr& ref,
+                                                    const SharedPtr<Notification>& notification)
 {
     // What the run's one step leaves once its end has forgotten it.
     const uint64_t stamp = ++m_uShareStamps;
@@ -87,6 +87,8 @@ void NotificationStagingArea::StageAlone(PendingBundle& place, const RefPtr& ref
         BundlePtr fresh = NewBundle();
         // The bundle is empty: the one notification is its order.
         fresh->m_set.push_back(notification);
+        // Its kind is not looked at: an addition to it compares as with any kind.
+        fresh->m_bOtherKinds = true;
         // Hold, handing the new bundle over (the place held none).
         ++m_uPlacements;
         ++fresh->m_uPendingHolders;
@@ -260,6 +262,7 @@ NotificationStagingArea::BundlePtr NotificationStagingArea::CopyOfBundle(const N
     BundlePtr copy = NewBundle();
     try {
         copy->m_set = source.m_set;
+        copy->m_bOtherKinds = source.m_bOtherKinds;
     } catch (...) {
         Recycle(copy);
         throw;
@@ -396,6 +399,7 @@ void NotificationStagingArea::Keep(BundlePtr& bundle) noexcept
     NotificationBundle::NotificationSet& members = bundle->m_set;
     KeepSpareNotifications(members);
     members.clear();
+    bundle->m_bOtherKinds = false;
     // A bundle that once held very many keeps no room for them.
     if (members.capacity() > kMaxKeptMembers)
         NotificationBundle::NotificationSet().swap(members);
@@ -492,14 +496,17 @@ void NotificationStagingArea::ReportDroppedBundle(const ObserverRef& ref, const 
 // a stale record would hold back every later delivery.
 class NotificationStagingArea::DeliveryGuard {
 public:
-    DeliveryGuard(NotificationStagingArea& area, const PendingBundle& delivered) : m_area(area)
+    DeliveryGuard(NotificationStagingArea& area, const PendingBundle& delivered) noexcept
+        : m_area(area), m_pOuter(area.m_pInnermostDelivery)
     {
-        area.m_inDelivery.push_back(delivered.first.get());
+        area.m_pInnermostDelivery = delivered.first.get();
+        ++area.m_uBundlesInDelivery;
         ++area.m_uKeyChanges;
     }
     ~DeliveryGuard()
     {
-        m_area.m_inDelivery.pop_back();
+        m_area.m_pInnermostDelivery = m_pOuter;
+        --m_area.m_uBundlesInDelivery;
         ++m_area.m_uKeyChanges;
     }
     DeliveryGuard(const DeliveryGuard&) = delete;
@@ -507,6 +514,8 @@ public:
 
 private:
     NotificationStagingArea& m_area;
+    // The record further out, which this one hides while it lasts.
+    const ObserverRef* const m_pOuter;
 };
 
 // Hands one bundle taken out of its place to its observer, with the record
@@ -542,15 +551,11 @@ void NotificationStagingArea::NotifyObservers()
     // serves only refs ordered before every ref being served. (A ref this
     // call served orders before them: the loop guard never sees one that
     // this leaves.)
-    const ObserverRef* const outer = m_inDelivery.empty() ? nullptr : m_inDelivery.back();
+    const ObserverRef* const outer = m_pInnermostDelivery;
     if (!CanDeliverFirst(outer)) {
         m_uIdleAtKeyChanges = m_uKeyChanges;
         return;
     }
-    // Room for the records first, so that a bundle taken out is never lost
-    // between the pending and the delivered ones.
-    if (m_inDelivery.size() == m_inDelivery.capacity())
-        m_inDelivery.reserve(m_inDelivery.size() < 4 ? 4 : m_inDelivery.size() * 2);
 
     // The first bundle: the loop guard counts only bundles that follow
     // another one (mostly there is none: a nested delivery serves the one

@@ -176,14 +176,14 @@ public:
     {
         return std::span<const PendingBundle>(m_pending).subspan(m_uHead);
     }
-    size_t GetNumberOfBundlesInDelivery() const noexcept { return m_inDelivery.size(); }
+    size_t GetNumberOfBundlesInDelivery() const noexcept { return m_uBundlesInDelivery; }
     // A NotifyObservers now would deliver nothing: no bundle waits, or the
     // first waiting one is for an observer not ordered before the one being
     // served (which a nested delivery leaves for the outer one).
     bool WouldDeliverNothing() const noexcept
     {
         return m_uHead == m_pending.size() ||
-               (!m_inDelivery.empty() && !(*m_pending[m_uHead].first < *m_inDelivery.back()));
+               (m_pInnermostDelivery && !(*m_pending[m_uHead].first < *m_pInnermostDelivery));
     }
     // Bundles dropped by the loop guard since construction.
     uint32_t GetNumberOfDroppedBundles() const noexcept { return m_uDroppedBundles; }
@@ -223,7 +223,28 @@ private:
     // AddNotificationAlone once the ref's place holds no bundle: a new one
     // of its own holding the notification; the place is taken back when it
     // cannot be made.
-    void StageAlone(PendingBundle& place, const RefPtr& ref, const SharedPtr<Notification>& notification);
+    // Inline: a kept bundle with room for the notification (mostly there is
+    // one) takes it without anything that can fail.
+    void StageAlone(PendingBundle& place, const RefPtr& ref, const SharedPtr<Notification>& notification)
+    {
+        if (m_vSpareBundles.empty() || m_vSpareBundles.back()->m_set.capacity() == 0) {
+            StageAloneInNewBundle(place, ref, notification);
+            return;
+        }
+        const uint64_t stamp = ++m_uShareStamps;
+        BundlePtr& kept = m_vSpareBundles.back();
+        kept->m_set.push_back(notification);
+        // Its kind is not looked at: an addition to it compares as with any kind.
+        kept->m_bOtherKinds = true;
+        // Hold, handing the bundle over (the place held none).
+        ++m_uPlacements;
+        ++kept->m_uPendingHolders;
+        place.second = std::move(kept);
+        m_vSpareBundles.pop_back();
+        place.served = stamp;
+    }
+    // StageAlone with a bundle that may have to be made or grown.
+    void StageAloneInNewBundle(PendingBundle& place, const RefPtr& ref, const SharedPtr<Notification>& notification);
     // The place of a ref known to be pending (made by FindOrAddPending).
     size_t IndexOfPending(const RefPtr& ref) const noexcept;
     // Takes back a place FindOrAddPending made when no bundle could be put in it.
@@ -295,10 +316,13 @@ private:
     // orders first without moving the others).
     std::vector<PendingBundle> m_pending;
     size_t m_uHead = 0;
-    // The bundles being delivered, innermost last: a nested delivery serves
-    // only refs ordered before all of them, so the last is the lowest.
-    // The delivering call keeps each ref (and its bundle) alive.
-    std::vector<const ObserverRef*> m_inDelivery;
+    // The ref of the bundle being delivered innermost, null when none is: a
+    // nested delivery serves only refs ordered before all of those being
+    // delivered, so the innermost is the lowest. The record of each delivery
+    // keeps the one further out; the delivering call keeps each ref (and its
+    // bundle) alive.
+    const ObserverRef* m_pInnermostDelivery = nullptr;
+    uint32_t m_uBundlesInDelivery = 0;
     std::vector<BundlePtr> m_vSpareBundles;
     // Feature-change notifications of recycled bundles that no one else
     // held, their settings let go (room made once, never grown).

@@ -233,6 +233,40 @@ TEST(NotifyBundles, AdditionsInAnyOrderHoldEachNotificationOnceInOrder)
     }
 }
 
+// Feature changes added after a notification of another kind (to the bundle
+// or to a copy of it) are compared with it as that kind says: each one is
+// held, in order among themselves when they come in order.
+TEST(NotifyBundles, FeatureChangesAfterAnotherKindAreComparedAsIt)
+{
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied);
+        NotificationBundle original;
+        original.AddNotification(SharedPtr<Notification>(new EventNotification(EVENT_DRIVER_UI_ADD)));
+        NotificationBundle copy(original);
+        NotificationBundle& bundle = copied ? copy : original;
+        std::vector<SharedPtr<Notification>> changes;
+        for (const int32_t feature : {5, 6, 7})
+            changes.emplace_back(new FeatureChangeNotification(SETTINGS_CURRENT, Key(F(feature)),
+                                                               FEAT_CHANGE_VALUE_CHANGED));
+        std::sort(changes.begin(), changes.end(),
+                  [](const auto& a, const auto& b) { return a->LessThan(*b); });
+        for (const auto& change : changes)
+            bundle.AddNotification(change);
+        std::vector<const Notification*> held, expected;
+        size_t events = 0;
+        for (const auto& n : bundle.GetNotificationSet()) {
+            if (dynamic_cast<const EventNotification*>(n.get()))
+                ++events;
+            else
+                held.push_back(n.get());
+        }
+        for (const auto& change : changes)
+            expected.push_back(change.get());
+        EXPECT_EQ(events, 1u);
+        EXPECT_EQ(held, expected);
+    }
+}
+
 // The iterator walks in order; Discard removes the notification at its
 // position (the one GetNext would give next) and leaves it at the end.
 TEST(NotifyBundles, IteratorDiscardRemovesTheNextOne)
