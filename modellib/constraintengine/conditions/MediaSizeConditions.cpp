@@ -13,6 +13,7 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -125,6 +126,13 @@ MediaSizeRangeCondition::MediaSizeRangeCondition(const ConstrainableFeature& fea
 }
 
 MediaSizeRangeCondition::MediaSizeRangeCondition(const MediaSizeRangeCondition& other) = default;
+MediaSizeRangeCondition::MediaSizeRangeCondition(const MediaSizeRangeCondition& pattern,
+                                                 const SharedPtr<FeatureInfo>& state)
+    : MultiValueCondition(pattern, state), m_oMinProcess(pattern.m_oMinProcess), m_oMaxProcess(pattern.m_oMaxProcess),
+      m_oMinCrossProcess(pattern.m_oMinCrossProcess), m_oMaxCrossProcess(pattern.m_oMaxCrossProcess),
+      m_pHandler(pattern.m_pHandler)
+{
+}
 MediaSizeRangeCondition::~MediaSizeRangeCondition() = default;
 
 void MediaSizeRangeCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
@@ -144,6 +152,22 @@ SharedPtr<IConditionMkII> MediaSizeRangeCondition::CloneToPreSpecializeState() c
     return SharedPtr<IConditionMkII>(new MediaSizeRangeCondition(*m_pFeature, m_eComparison, m_oMinProcess,
                                                                  m_oMaxProcess, m_oMinCrossProcess, m_oMaxCrossProcess,
                                                                  *m_pHandler, *m_pOptions, GetDerivedClassEnum()));
+}
+
+SharedPtr<IConditionMkII> MediaSizeRangeCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                    const FeatureInfoVector& states,
+                                                                    unsigned int& index, bool flag) const
+{
+    if (typeid(*this) != typeid(MediaSizeRangeCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    MediaSizeRangeCondition* copy = new MediaSizeRangeCondition(*this, StateAt(states, index));
+    SharedPtr<IConditionMkII> result(copy);
+    // A fresh copy starts from an empty value set (the handler fills it):
+    // without a treatment of unspecified in the options, the set holds no
+    // unspecified value.
+    copy->FinishBoundCopy(*this, false, constraint, index);
+    m_pHandler->RegisterMediaSizeRangeCondition(*copy);
+    return result;
 }
 
 bool MediaSizeRangeCondition::IsEqual(const IConditionMkII& other) const
@@ -210,6 +234,11 @@ MediaSizeTypeCondition::MediaSizeTypeCondition(const ConstrainableFeature& featu
 }
 
 MediaSizeTypeCondition::MediaSizeTypeCondition(const MediaSizeTypeCondition& other) = default;
+MediaSizeTypeCondition::MediaSizeTypeCondition(const MediaSizeTypeCondition& pattern,
+                                               const SharedPtr<FeatureInfo>& state)
+    : MultiValueCondition(pattern, state), m_aTypes(pattern.m_aTypes), m_pHandler(pattern.m_pHandler)
+{
+}
 MediaSizeTypeCondition::~MediaSizeTypeCondition() = default;
 
 void MediaSizeTypeCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
@@ -228,6 +257,22 @@ SharedPtr<IConditionMkII> MediaSizeTypeCondition::CloneToPreSpecializeState() co
 {
     return SharedPtr<IConditionMkII>(
         new MediaSizeTypeCondition(*m_pFeature, m_eComparison, m_aTypes, *m_pHandler, *m_pOptions, GetDerivedClassEnum()));
+}
+
+SharedPtr<IConditionMkII> MediaSizeTypeCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                   const FeatureInfoVector& states,
+                                                                   unsigned int& index, bool flag) const
+{
+    if (typeid(*this) != typeid(MediaSizeTypeCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    MediaSizeTypeCondition* copy = new MediaSizeTypeCondition(*this, StateAt(states, index));
+    SharedPtr<IConditionMkII> result(copy);
+    // A fresh copy starts from an empty value set (the handler fills it):
+    // without a treatment of unspecified in the options, the set holds no
+    // unspecified value.
+    copy->FinishBoundCopy(*this, false, constraint, index);
+    m_pHandler->RegisterMediaSizeTypeCondition(*copy);
+    return result;
 }
 
 bool MediaSizeTypeCondition::IsEqual(const IConditionMkII& other) const
@@ -272,6 +317,10 @@ TrayTypeCondition::TrayTypeCondition(const ConstrainableFeature& feature, Compar
 }
 
 TrayTypeCondition::TrayTypeCondition(const TrayTypeCondition& other) = default;
+TrayTypeCondition::TrayTypeCondition(const TrayTypeCondition& pattern, const SharedPtr<FeatureInfo>& state)
+    : MultiValueCondition(pattern, state), m_eTrayType(pattern.m_eTrayType), m_pHandler(pattern.m_pHandler)
+{
+}
 TrayTypeCondition::~TrayTypeCondition() = default;
 
 void TrayTypeCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
@@ -287,6 +336,22 @@ SharedPtr<IConditionMkII> TrayTypeCondition::CloneToPreSpecializeState() const
 {
     return SharedPtr<IConditionMkII>(
         new TrayTypeCondition(*m_pFeature, m_eComparison, m_eTrayType, *m_pHandler, *m_pOptions, GetDerivedClassEnum()));
+}
+
+SharedPtr<IConditionMkII> TrayTypeCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                              const FeatureInfoVector& states, unsigned int& index,
+                                                              bool flag) const
+{
+    if (typeid(*this) != typeid(TrayTypeCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    TrayTypeCondition* copy = new TrayTypeCondition(*this, StateAt(states, index));
+    SharedPtr<IConditionMkII> result(copy);
+    // A fresh copy starts from an empty value set (the handler fills it):
+    // without a treatment of unspecified in the options, the set holds no
+    // unspecified value.
+    copy->FinishBoundCopy(*this, false, constraint, index);
+    m_pHandler->RegisterTrayTypeCondition(*copy);
+    return result;
 }
 
 bool TrayTypeCondition::IsEqual(const IConditionMkII& other) const

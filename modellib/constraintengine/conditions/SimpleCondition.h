@@ -115,6 +115,8 @@ protected:
     bool SameTestedFeature(const SimpleCondition& other) const;
     // The own part of Specialize: takes the state, records the constraint.
     void TakeState(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index);
+    // The state at the index for a copy made bound (as TakeState checks it).
+    static const SharedPtr<FeatureInfo>& StateAt(const FeatureInfoVector& states, unsigned int index);
 
     SharedPtr<ConstrainableFeature> m_pFeature;
     SharedPtr<FeatureInfo> m_pFeatureInfo;
@@ -232,6 +234,10 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Made bound (a condition of this very class; kinds derived from it
+    // that do not make their own clone, then specialise).
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
     CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
 
@@ -241,8 +247,18 @@ public:
     void SetValSet(const SharedPtr<ValSet>& values) { m_pValues = values; }
 
 protected:
+    // A copy of the pattern bound to the state at once: it shares the
+    // pattern's feature, options and value set (its constraint is recorded
+    // by FinishBoundCopy).
+    MultiValueCondition(const MultiValueCondition& pattern, const SharedPtr<FeatureInfo>& state);
     // The multi-value part of Specialize.
     void SpecializeMultiValue(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index);
+    // The same for a copy made bound by the constructor above: records the
+    // constraint with the state, advances the index and gives the treatment
+    // of unspecified through the pattern, as a fresh copy of the pattern
+    // whose value set holds the unspecified value or not would take it.
+    void FinishBoundCopy(const MultiValueCondition& pattern, bool unspecifiedInValues, ConstraintMkII* constraint,
+                         unsigned int& index);
 
     SharedPtr<ValSet> m_pValues;
 };
@@ -282,6 +298,9 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Made bound (as MultiValueCondition's).
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
     void ClearCachedFeatureAndValueStates(const ConstraintMkII* constraint, bool flag) override;
 
@@ -289,6 +308,9 @@ public:
     const SharedPtr<FeatureInfo>& GetRightFeatureInfo() const noexcept { return m_pRightFeatureInfo; }
 
 private:
+    FeatureRelationCondition(const FeatureRelationCondition& pattern, const SharedPtr<FeatureInfo>& left,
+                             const SharedPtr<FeatureInfo>& right);
+
     SharedPtr<ConstrainableFeature> m_pRightFeature;
     SharedPtr<FeatureInfo> m_pRightFeatureInfo;
 };
