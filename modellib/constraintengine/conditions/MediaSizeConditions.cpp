@@ -13,6 +13,7 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace {
@@ -21,6 +22,13 @@ constexpr DataModelIds::tagValueEnum kMixedSizesValue = static_cast<DataModelIds
 
 bool SameDimension(const Dimension& a, const Dimension& b)
 {
+    // The same number in the same units rounds to the same number: most
+    // pairs of bounds the handlers compare are such copies of one another.
+    if (a.GetUnits() == b.GetUnits()) {
+        const double value = a.GetValue(a.GetUnits()).GetDoubleValue();
+        if (std::isfinite(value) && value == b.GetValue(b.GetUnits()).GetDoubleValue())
+            return true;
+    }
     return Dimension::IsEquivalent(a, b, Dimension::UNITS_100THS_OF_MMS, 0, 0.499999);
 }
 
@@ -558,13 +566,14 @@ void MediaSizeRangeConditionHandler::Fill(const MediaSizeRangeCondition& conditi
 
 void MediaSizeRangeConditionHandler::RegisterMediaSizeRangeCondition(MediaSizeRangeCondition& condition)
 {
-    auto it = m_oEntries.find(&condition);
-    if (it == m_oEntries.end()) {
+    // One search: the place found takes a new entry.
+    auto it = m_oEntries.lower_bound(&condition);
+    if (it == m_oEntries.end() || m_oEntries.key_comp()(&condition, it->first)) {
         SharedPtr<ValSet> values(new ValSet());
         Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<MediaSizeRangeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
-        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
+        it = m_oEntries.emplace_hint(it, m_aConditions.back().get(), values);
     }
     condition.SetValSet(it->second);
 }
@@ -635,13 +644,14 @@ void MediaSizeTypeConditionHandler::Fill(const MediaSizeTypeCondition& condition
 
 void MediaSizeTypeConditionHandler::RegisterMediaSizeTypeCondition(MediaSizeTypeCondition& condition)
 {
-    auto it = m_oEntries.find(&condition);
-    if (it == m_oEntries.end()) {
+    // One search: the place found takes a new entry.
+    auto it = m_oEntries.lower_bound(&condition);
+    if (it == m_oEntries.end() || m_oEntries.key_comp()(&condition, it->first)) {
         SharedPtr<ValSet> values(new ValSet());
         Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<MediaSizeTypeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
-        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
+        it = m_oEntries.emplace_hint(it, m_aConditions.back().get(), values);
     }
     condition.SetValSet(it->second);
 }
@@ -751,13 +761,14 @@ void TrayMediaTypeHandler::Fill(const TrayTypeCondition& condition, ValSet& valu
 
 void TrayMediaTypeHandler::RegisterTrayTypeCondition(TrayTypeCondition& condition)
 {
-    auto it = m_oEntries.find(&condition);
-    if (it == m_oEntries.end()) {
+    // One search: the place found takes a new entry.
+    auto it = m_oEntries.lower_bound(&condition);
+    if (it == m_oEntries.end() || m_oEntries.key_comp()(&condition, it->first)) {
         SharedPtr<ValSet> values(new ValSet());
         Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<TrayTypeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
-        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
+        it = m_oEntries.emplace_hint(it, m_aConditions.back().get(), values);
     }
     condition.SetValSet(it->second);
 }
