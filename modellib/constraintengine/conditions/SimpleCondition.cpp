@@ -123,9 +123,26 @@ SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
 }
 
 SimpleCondition::SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state)
-    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature), m_pFeatureInfo(state),
-      m_pOptions(pattern.m_pOptions), m_eComparison(pattern.m_eComparison)
+    : SimpleCondition(pattern, state, pattern.m_pOptions)
 {
+}
+
+SimpleCondition::SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                                 const SharedPtr<ConditionOptions>& options)
+    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature), m_pFeatureInfo(state),
+      m_pOptions(options), m_eComparison(pattern.m_eComparison)
+{
+}
+
+const SharedPtr<ConditionOptions>* SimpleCondition::ReadySpecialisedOptions(
+    ConditionOptions::TreatmentOfUnspecifiedEnum value) const
+{
+    const SpecialisedOptions* shared = m_pSpecialisedOptions.get();
+    if (!shared || shared->base != m_pOptions.get() || !shared->options)
+        return nullptr;
+    const SharedPtr<ConditionOptions::TreatmentOfUnspecifiedEnum>& treatment =
+        shared->options->GetTreatmentOfUnspecified();
+    return treatment && *treatment == value ? &shared->options : nullptr;
 }
 
 void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
@@ -462,8 +479,9 @@ SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, 
       m_bTestValueKnown(pattern.m_bTestValueKnown)
 {
 }
-SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state)
-    : SimpleCondition(pattern, state), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
+SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                                           const SharedPtr<ConditionOptions>& options)
+    : SimpleCondition(pattern, state, options), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
       m_bTestValueKnown(pattern.m_bTestValueKnown)
 {
 }
@@ -581,13 +599,21 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
                                                                  const FeatureInfoVector& states, unsigned int& index,
                                                                  bool) const
 {
-    SingleValueCondition* copy = new SingleValueCondition(*this, StateAt(states, index));
+    const SharedPtr<FeatureInfo>& state = StateAt(states, index);
+    ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
+    const bool decides = SpecialisedTreatmentOfUnspecified(value);
+    // The options an earlier copy of this pattern was given for the same
+    // treatment are taken at once (as TakeTreatmentOfUnspecified would
+    // replace the pattern's with them).
+    const SharedPtr<ConditionOptions>* ready = decides ? ReadySpecialisedOptions(value) : nullptr;
+    SingleValueCondition* copy = new SingleValueCondition(*this, state, ready ? *ready : m_pOptions);
     SharedPtr<IConditionMkII> result(copy);
-    if (FeatureInfo* state = copy->m_pFeatureInfo.get())
-        state->AddParticipatingConstraint(constraint);
+    if (FeatureInfo* taken = state.get())
+        taken->AddParticipatingConstraint(constraint);
     ++index;
-    ConditionOptions::TreatmentOfUnspecifiedEnum value;
-    if (SpecialisedTreatmentOfUnspecified(value))
+    if (ready)
+        FeatureInfo::NoteCapabilityChange();  // as a change of the options would
+    else if (decides)
         copy->TakeTreatmentOfUnspecified(*this, value, constraint);
     return result;
 }

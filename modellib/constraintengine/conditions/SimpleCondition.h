@@ -85,6 +85,9 @@ protected:
     // by the caller), without a cell of specialised options of its own: the
     // copy takes the pattern's at once (TakeTreatmentOfUnspecified).
     SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state);
+    // The same with the given options in place of the pattern's.
+    SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                    const SharedPtr<ConditionOptions>& options);
 
     // Gives this condition options with the treatment set: the shared
     // options are replaced, never changed in place, so the pattern and its
@@ -97,6 +100,10 @@ protected:
     // (made now when the pattern has none).
     void TakeTreatmentOfUnspecified(const SimpleCondition& pattern, ConditionOptions::TreatmentOfUnspecifiedEnum value,
                                     const ConstraintMkII* constraint);
+    // The options in this pattern's cell when a copy of it would take them
+    // for the treatment (they were made from the pattern's options with it);
+    // null otherwise.
+    const SharedPtr<ConditionOptions>* ReadySpecialisedOptions(ConditionOptions::TreatmentOfUnspecifiedEnum value) const;
     // The treatment of an unsupported feature under this condition's
     // options: sets the override it names and answers true when it forces
     // the outcome, false when it leaves the condition invalid.
@@ -199,7 +206,8 @@ public:
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
 private:
-    SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state);
+    SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                         const SharedPtr<ConditionOptions>& options);
     // The treatment of unspecified that specialisation gives a condition of
     // this pattern; false when its options name one already.
     bool SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const;

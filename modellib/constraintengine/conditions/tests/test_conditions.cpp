@@ -317,6 +317,12 @@ TEST(ConditionKindsTest, ABoundCopyIsTheSpecialisedClone)
             EXPECT_EQ(*a.GetConditionOptions().GetTreatmentOfUnspecified(), c.treatment);
             EXPECT_EQ(a.GetSharedConditionOptions().get(), b.GetSharedConditionOptions().get());
             EXPECT_NE(a.GetSharedConditionOptions().get(), c.pattern.GetSharedConditionOptions().get());
+            // A further bound copy takes the options the first one was given.
+            unsigned int again = 0;
+            SharedPtr<IConditionMkII> further = c.pattern.CloneSpecialized(nullptr, states, again, false);
+            EXPECT_EQ(again, c.taken);
+            EXPECT_EQ(static_cast<SimpleCondition&>(*further).GetSharedConditionOptions().get(),
+                      a.GetSharedConditionOptions().get());
         }
 
         unsigned int past = static_cast<unsigned int>(states.size());
@@ -444,7 +450,8 @@ TEST(ConditionKindsTest, BoundCopiesOfJoinedAndDerivedKindsAreTheSpecialisedClon
         SharedPtr<IConditionMkII> bound = c.pattern.CloneSpecialized(nullptr, states, index, true);
         EXPECT_EQ(index, 3u);
         EXPECT_EQ(c.entries(), 1u);
-        ASSERT_EQ(typeid(*bound), typeid(c.pattern));
+        const IConditionMkII& made = *bound;
+        ASSERT_EQ(typeid(made), typeid(c.pattern));
         SharedPtr<IConditionMkII> clone = c.pattern.CloneToPreSpecializeState();
         unsigned int cloneIndex = 2;
         clone->Specialize(nullptr, states, cloneIndex, true);
@@ -468,7 +475,8 @@ TEST(ConditionKindsTest, BoundCopiesOfJoinedAndDerivedKindsAreTheSpecialisedClon
     const CountingMultiValueCondition counting(ConstrainableFeature(FEATURE_SIDES), &specialised);
     unsigned int index = 0;
     SharedPtr<IConditionMkII> bound = counting.CloneSpecialized(nullptr, states, index, true);
-    EXPECT_EQ(typeid(*bound), typeid(CountingMultiValueCondition));
+    const IConditionMkII& made = *bound;
+    EXPECT_EQ(typeid(made), typeid(CountingMultiValueCondition));
     EXPECT_EQ(specialised, 1);
     EXPECT_EQ(index, 1u);
 }
