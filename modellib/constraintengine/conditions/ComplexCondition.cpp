@@ -1,6 +1,7 @@
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
@@ -332,6 +333,25 @@ SharedPtr<IConditionMkII> ComplexCondition::CloneToPreSpecializeState() const
     return result;
 }
 
+SharedPtr<IConditionMkII> ComplexCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                             const FeatureInfoVector& states, unsigned int& index,
+                                                             bool flag) const
+{
+    if (typeid(*this) != typeid(ComplexCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    ComplexCondition* fresh = new ComplexCondition();
+    SharedPtr<IConditionMkII> result(fresh);
+    fresh->m_aConditions.reserve(m_aConditions.size());
+    for (const SharedPtr<IConditionMkII>& member : m_aConditions)
+        fresh->m_aConditions.push_back(member->CloneSpecialized(constraint, states, index, flag));
+    // As Specialize gives a copy its options.
+    if (!flag && !m_oOptions.GetChangePreferencePtr())
+        fresh->m_oOptions = ComplexConditionOptions(ComplexConditionOptions::CHANGE_ALL);
+    else
+        fresh->m_oOptions = m_oOptions;
+    return result;
+}
+
 bool ComplexCondition::IsEqual(const IConditionMkII& other) const
 {
     if (this == &other)
@@ -355,19 +375,23 @@ void ComplexCondition::ClearCachedFeatureAndValueStates(const ConstraintMkII* co
 
 // ---- DisableCondition -----------------------------------------------------------
 
-DisableCondition::DisableCondition() : IConditionMkII(DISABLE_CONDITION), m_pFeature(new ConstrainableFeature()) {}
+DisableCondition::DisableCondition()
+    : IConditionMkII(DISABLE_CONDITION), m_pFeature(new ConstrainableFeature()), m_pValues(new ValSet())
+{
+}
 
 DisableCondition::DisableCondition(const ConstrainableFeature& feature,
                                    DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude, const ValSet& values)
     : IConditionMkII(DISABLE_CONDITION), m_pFeature(new ConstrainableFeature(feature)),
-      m_eIncludeOrExclude(includeOrExclude), m_oValues(values)
+      m_eIncludeOrExclude(includeOrExclude), m_pValues(new ValSet(values))
 {
 }
 
 DisableCondition::DisableCondition(const SharedPtr<ConstrainableFeature>& feature,
-                                   DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude, const ValSet& values)
+                                   DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude,
+                                   const SharedPtr<ValSet>& values)
     : IConditionMkII(DISABLE_CONDITION), m_pFeature(feature), m_eIncludeOrExclude(includeOrExclude),
-      m_oValues(values)
+      m_pValues(values)
 {
 }
 
@@ -426,8 +450,8 @@ ConditionStateEnum DisableCondition::EvaluateCondition() const
 {
     if (!m_pFeatureInfo)
         return DataModelIds::CONDITION_NOT_MET;
-    if (!m_oValues.IsEmpty())
-        return m_pFeatureInfo->AreAllValuesUnavailable(m_oValues, m_eIncludeOrExclude) ? DataModelIds::CONDITION_MET
+    if (!m_pValues->IsEmpty())
+        return m_pFeatureInfo->AreAllValuesUnavailable(*m_pValues, m_eIncludeOrExclude) ? DataModelIds::CONDITION_MET
                                                                                        : DataModelIds::CONDITION_NOT_MET;
     return m_pFeatureInfo->IsDisabled() ? DataModelIds::CONDITION_MET : DataModelIds::CONDITION_NOT_MET;
 }
@@ -437,7 +461,7 @@ IConditionMkII::RectifyConditionResultEnum DisableCondition::AttemptToRectifyCon
     SharedPtr<IConditionMkII>&)
 {
     if (m_pFeatureInfo)
-        m_pFeatureInfo->UpdateDisablingConstraint(state, constraint, m_oValues, m_eIncludeOrExclude);
+        m_pFeatureInfo->UpdateDisablingConstraint(state, constraint, *m_pValues, m_eIncludeOrExclude);
     return CONDITION_RECTIFIED;
 }
 
@@ -480,7 +504,25 @@ SharedPtr<IConditionMkII> DisableCondition::Clone() const { return SharedPtr<ICo
 
 SharedPtr<IConditionMkII> DisableCondition::CloneToPreSpecializeState() const
 {
-    return SharedPtr<IConditionMkII>(new DisableCondition(m_pFeature, m_eIncludeOrExclude, m_oValues));
+    return SharedPtr<IConditionMkII>(new DisableCondition(m_pFeature, m_eIncludeOrExclude, m_pValues));
+}
+
+SharedPtr<IConditionMkII> DisableCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                             const FeatureInfoVector& states, unsigned int& index,
+                                                             bool flag) const
+{
+    if (typeid(*this) != typeid(DisableCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    if (index >= states.size())
+        KOVRA_THROW(ExceptionIndexOutOfBounds, u"condition state %u of %u", index, static_cast<uint32_t>(states.size()));
+    DisableCondition* copy = new DisableCondition(m_pFeature, m_eIncludeOrExclude, m_pValues);
+    SharedPtr<IConditionMkII> result(copy);
+    copy->m_pFeatureInfo = states[index];
+    if (copy->m_pFeatureInfo)
+        copy->m_pFeatureInfo->AddParticipatingConstraint(constraint);
+    copy->m_bContextTestWaived = !flag;
+    ++index;
+    return result;
 }
 
 bool DisableCondition::IsEqual(const IConditionMkII& other) const
@@ -493,7 +535,7 @@ bool DisableCondition::IsEqual(const IConditionMkII& other) const
     const bool sameFeature = m_pFeatureInfo && o.m_pFeatureInfo
                                  ? m_pFeatureInfo->GetFeatureIdWithContext().IsEqual(o.m_pFeatureInfo->GetFeatureIdWithContext())
                                  : *m_pFeature == *o.m_pFeature;
-    return sameFeature && m_eIncludeOrExclude == o.m_eIncludeOrExclude && m_oValues == o.m_oValues;
+    return sameFeature && m_eIncludeOrExclude == o.m_eIncludeOrExclude && *m_pValues == *o.m_pValues;
 }
 
 void DisableCondition::ClearCachedFeatureAndValueStates(const ConstraintMkII* constraint, bool)
@@ -504,5 +546,5 @@ void DisableCondition::ClearCachedFeatureAndValueStates(const ConstraintMkII* co
 
 CKString DisableCondition::GetValueToCompareDumpDisplayString(bool verbose) const
 {
-    return m_oValues.GetDumpDisplayString(verbose);
+    return m_pValues->GetDumpDisplayString(verbose);
 }

@@ -53,6 +53,9 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Each member made bound in turn by its own CloneSpecialized.
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
     void ClearCachedFeatureAndValueStates(const ConstraintMkII* constraint, bool flag) override;
 
@@ -107,6 +110,8 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
     void ClearCachedFeatureAndValueStates(const ConstraintMkII* constraint, bool flag) override;
     CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
@@ -114,18 +119,19 @@ public:
     const SharedPtr<ConstrainableFeature>& GetConstrainableFeature() const noexcept { return m_pFeature; }
     const SharedPtr<FeatureInfo>& GetFeatureInfo() const noexcept { return m_pFeatureInfo; }
     DataModelIds::tagSetIncludeOrExcludeEnum GetIncludeOrExcludeEnum() const noexcept { return m_eIncludeOrExclude; }
-    const ValSet& GetValSet() const noexcept { return m_oValues; }
+    const ValSet& GetValSet() const noexcept { return *m_pValues; }
     bool IsContextTestWaived() const noexcept { return m_bContextTestWaived; }
 
 private:
-    // A fresh, unspecialised condition sharing the tested feature (which
-    // never changes in place).
+    // A fresh, unspecialised condition sharing the tested feature and the
+    // value set (neither ever changes in place).
     DisableCondition(const SharedPtr<ConstrainableFeature>& feature,
-                     DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude, const ValSet& values);
+                     DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude, const SharedPtr<ValSet>& values);
 
     SharedPtr<ConstrainableFeature> m_pFeature;
     SharedPtr<FeatureInfo> m_pFeatureInfo;
     DataModelIds::tagSetIncludeOrExcludeEnum m_eIncludeOrExclude = DataModelIds::SET_INCLUDE;
-    ValSet m_oValues;
+    // Shared by the copies of one condition.
+    SharedPtr<ValSet> m_pValues;
     bool m_bContextTestWaived = false;
 };

@@ -13,6 +13,8 @@
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 
 #include <algorithm>
+#include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -20,6 +22,13 @@ constexpr DataModelIds::tagValueEnum kMixedSizesValue = static_cast<DataModelIds
 
 bool SameDimension(const Dimension& a, const Dimension& b)
 {
+    // The same number in the same units rounds to the same number: most
+    // pairs of bounds the handlers compare are such copies of one another.
+    if (a.GetUnits() == b.GetUnits()) {
+        const double value = a.GetValue(a.GetUnits()).GetDoubleValue();
+        if (std::isfinite(value) && value == b.GetValue(b.GetUnits()).GetDoubleValue())
+            return true;
+    }
     return Dimension::IsEquivalent(a, b, Dimension::UNITS_100THS_OF_MMS, 0, 0.499999);
 }
 
@@ -125,6 +134,13 @@ MediaSizeRangeCondition::MediaSizeRangeCondition(const ConstrainableFeature& fea
 }
 
 MediaSizeRangeCondition::MediaSizeRangeCondition(const MediaSizeRangeCondition& other) = default;
+MediaSizeRangeCondition::MediaSizeRangeCondition(const MediaSizeRangeCondition& pattern,
+                                                 const SharedPtr<FeatureInfo>& state)
+    : MultiValueCondition(pattern, state), m_oMinProcess(pattern.m_oMinProcess), m_oMaxProcess(pattern.m_oMaxProcess),
+      m_oMinCrossProcess(pattern.m_oMinCrossProcess), m_oMaxCrossProcess(pattern.m_oMaxCrossProcess),
+      m_pHandler(pattern.m_pHandler)
+{
+}
 MediaSizeRangeCondition::~MediaSizeRangeCondition() = default;
 
 void MediaSizeRangeCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
@@ -144,6 +160,22 @@ SharedPtr<IConditionMkII> MediaSizeRangeCondition::CloneToPreSpecializeState() c
     return SharedPtr<IConditionMkII>(new MediaSizeRangeCondition(*m_pFeature, m_eComparison, m_oMinProcess,
                                                                  m_oMaxProcess, m_oMinCrossProcess, m_oMaxCrossProcess,
                                                                  *m_pHandler, *m_pOptions, GetDerivedClassEnum()));
+}
+
+SharedPtr<IConditionMkII> MediaSizeRangeCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                    const FeatureInfoVector& states,
+                                                                    unsigned int& index, bool flag) const
+{
+    if (typeid(*this) != typeid(MediaSizeRangeCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    MediaSizeRangeCondition* copy = new MediaSizeRangeCondition(*this, StateAt(states, index));
+    SharedPtr<IConditionMkII> result(copy);
+    // A fresh copy starts from an empty value set (the handler fills it):
+    // without a treatment of unspecified in the options, the set holds no
+    // unspecified value.
+    copy->FinishBoundCopy(*this, false, constraint, index);
+    m_pHandler->RegisterMediaSizeRangeCondition(*copy);
+    return result;
 }
 
 bool MediaSizeRangeCondition::IsEqual(const IConditionMkII& other) const
@@ -210,6 +242,11 @@ MediaSizeTypeCondition::MediaSizeTypeCondition(const ConstrainableFeature& featu
 }
 
 MediaSizeTypeCondition::MediaSizeTypeCondition(const MediaSizeTypeCondition& other) = default;
+MediaSizeTypeCondition::MediaSizeTypeCondition(const MediaSizeTypeCondition& pattern,
+                                               const SharedPtr<FeatureInfo>& state)
+    : MultiValueCondition(pattern, state), m_aTypes(pattern.m_aTypes), m_pHandler(pattern.m_pHandler)
+{
+}
 MediaSizeTypeCondition::~MediaSizeTypeCondition() = default;
 
 void MediaSizeTypeCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
@@ -228,6 +265,22 @@ SharedPtr<IConditionMkII> MediaSizeTypeCondition::CloneToPreSpecializeState() co
 {
     return SharedPtr<IConditionMkII>(
         new MediaSizeTypeCondition(*m_pFeature, m_eComparison, m_aTypes, *m_pHandler, *m_pOptions, GetDerivedClassEnum()));
+}
+
+SharedPtr<IConditionMkII> MediaSizeTypeCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                   const FeatureInfoVector& states,
+                                                                   unsigned int& index, bool flag) const
+{
+    if (typeid(*this) != typeid(MediaSizeTypeCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    MediaSizeTypeCondition* copy = new MediaSizeTypeCondition(*this, StateAt(states, index));
+    SharedPtr<IConditionMkII> result(copy);
+    // A fresh copy starts from an empty value set (the handler fills it):
+    // without a treatment of unspecified in the options, the set holds no
+    // unspecified value.
+    copy->FinishBoundCopy(*this, false, constraint, index);
+    m_pHandler->RegisterMediaSizeTypeCondition(*copy);
+    return result;
 }
 
 bool MediaSizeTypeCondition::IsEqual(const IConditionMkII& other) const
@@ -272,6 +325,10 @@ TrayTypeCondition::TrayTypeCondition(const ConstrainableFeature& feature, Compar
 }
 
 TrayTypeCondition::TrayTypeCondition(const TrayTypeCondition& other) = default;
+TrayTypeCondition::TrayTypeCondition(const TrayTypeCondition& pattern, const SharedPtr<FeatureInfo>& state)
+    : MultiValueCondition(pattern, state), m_eTrayType(pattern.m_eTrayType), m_pHandler(pattern.m_pHandler)
+{
+}
 TrayTypeCondition::~TrayTypeCondition() = default;
 
 void TrayTypeCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
@@ -287,6 +344,22 @@ SharedPtr<IConditionMkII> TrayTypeCondition::CloneToPreSpecializeState() const
 {
     return SharedPtr<IConditionMkII>(
         new TrayTypeCondition(*m_pFeature, m_eComparison, m_eTrayType, *m_pHandler, *m_pOptions, GetDerivedClassEnum()));
+}
+
+SharedPtr<IConditionMkII> TrayTypeCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                              const FeatureInfoVector& states, unsigned int& index,
+                                                              bool flag) const
+{
+    if (typeid(*this) != typeid(TrayTypeCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    TrayTypeCondition* copy = new TrayTypeCondition(*this, StateAt(states, index));
+    SharedPtr<IConditionMkII> result(copy);
+    // A fresh copy starts from an empty value set (the handler fills it):
+    // without a treatment of unspecified in the options, the set holds no
+    // unspecified value.
+    copy->FinishBoundCopy(*this, false, constraint, index);
+    m_pHandler->RegisterTrayTypeCondition(*copy);
+    return result;
 }
 
 bool TrayTypeCondition::IsEqual(const IConditionMkII& other) const
@@ -493,13 +566,14 @@ void MediaSizeRangeConditionHandler::Fill(const MediaSizeRangeCondition& conditi
 
 void MediaSizeRangeConditionHandler::RegisterMediaSizeRangeCondition(MediaSizeRangeCondition& condition)
 {
-    auto it = m_oEntries.find(&condition);
-    if (it == m_oEntries.end()) {
+    // One search: the place found takes a new entry.
+    auto it = m_oEntries.lower_bound(&condition);
+    if (it == m_oEntries.end() || m_oEntries.key_comp()(&condition, it->first)) {
         SharedPtr<ValSet> values(new ValSet());
         Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<MediaSizeRangeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
-        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
+        it = m_oEntries.emplace_hint(it, m_aConditions.back().get(), values);
     }
     condition.SetValSet(it->second);
 }
@@ -570,13 +644,14 @@ void MediaSizeTypeConditionHandler::Fill(const MediaSizeTypeCondition& condition
 
 void MediaSizeTypeConditionHandler::RegisterMediaSizeTypeCondition(MediaSizeTypeCondition& condition)
 {
-    auto it = m_oEntries.find(&condition);
-    if (it == m_oEntries.end()) {
+    // One search: the place found takes a new entry.
+    auto it = m_oEntries.lower_bound(&condition);
+    if (it == m_oEntries.end() || m_oEntries.key_comp()(&condition, it->first)) {
         SharedPtr<ValSet> values(new ValSet());
         Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<MediaSizeTypeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
-        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
+        it = m_oEntries.emplace_hint(it, m_aConditions.back().get(), values);
     }
     condition.SetValSet(it->second);
 }
@@ -686,13 +761,14 @@ void TrayMediaTypeHandler::Fill(const TrayTypeCondition& condition, ValSet& valu
 
 void TrayMediaTypeHandler::RegisterTrayTypeCondition(TrayTypeCondition& condition)
 {
-    auto it = m_oEntries.find(&condition);
-    if (it == m_oEntries.end()) {
+    // One search: the place found takes a new entry.
+    auto it = m_oEntries.lower_bound(&condition);
+    if (it == m_oEntries.end() || m_oEntries.key_comp()(&condition, it->first)) {
         SharedPtr<ValSet> values(new ValSet());
         Fill(condition, *values);
         m_aConditions.push_back(std::make_unique<TrayTypeCondition>(condition));
         m_aConditions.back()->SetValSet(values);
-        it = m_oEntries.emplace(m_aConditions.back().get(), values).first;
+        it = m_oEntries.emplace_hint(it, m_aConditions.back().get(), values);
     }
     condition.SetValSet(it->second);
 }

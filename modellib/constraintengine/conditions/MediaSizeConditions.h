@@ -47,6 +47,10 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Made bound, sharing this pattern's feature and options, and
+    // registered with the handler as Specialize registers it.
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
 
     bool operator==(const MediaSizeRangeCondition& other) const;
@@ -62,6 +66,8 @@ public:
     SharedPtr<FeatureIdWithContext> GetMediaSizeOptionFeature() const;
 
 private:
+    MediaSizeRangeCondition(const MediaSizeRangeCondition& pattern, const SharedPtr<FeatureInfo>& state);
+
     Dimension m_oMinProcess;
     Dimension m_oMaxProcess;
     Dimension m_oMinCrossProcess;
@@ -86,6 +92,10 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Made bound, sharing this pattern's feature and options, and
+    // registered with the handler as Specialize registers it.
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
 
     bool operator==(const MediaSizeTypeCondition& other) const;
@@ -95,6 +105,8 @@ public:
     SharedPtr<FeatureIdWithContext> GetMediaSizeOptionFeature() const;
 
 private:
+    MediaSizeTypeCondition(const MediaSizeTypeCondition& pattern, const SharedPtr<FeatureInfo>& state);
+
     std::vector<DataModelIds::PageSizeTypeEnum> m_aTypes;
     MediaSizeTypeConditionHandler* m_pHandler;
 };
@@ -111,6 +123,10 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Made bound, sharing this pattern's feature and options, and
+    // registered with the handler as Specialize registers it.
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
 
     bool operator==(const TrayTypeCondition& other) const;
@@ -121,6 +137,8 @@ public:
     SharedPtr<FeatureIdWithContext> GetTrayFeature() const;
 
 private:
+    TrayTypeCondition(const TrayTypeCondition& pattern, const SharedPtr<FeatureInfo>& state);
+
     DataModelIds::tagValueEnum m_eTrayType;
     TrayMediaTypeHandler* m_pHandler;
 };

@@ -11,6 +11,8 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/PooledAllocation.h"
 
+#include <typeinfo>
+
 using DataModelIds::ConditionStateEnum;
 
 namespace {
@@ -121,9 +123,26 @@ SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
 }
 
 SimpleCondition::SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state)
-    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature), m_pFeatureInfo(state),
-      m_pOptions(pattern.m_pOptions), m_eComparison(pattern.m_eComparison)
+    : SimpleCondition(pattern, state, pattern.m_pOptions)
 {
+}
+
+SimpleCondition::SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                                 const SharedPtr<ConditionOptions>& options)
+    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature), m_pFeatureInfo(state),
+      m_pOptions(options), m_eComparison(pattern.m_eComparison)
+{
+}
+
+const SharedPtr<ConditionOptions>* SimpleCondition::ReadySpecialisedOptions(
+    ConditionOptions::TreatmentOfUnspecifiedEnum value) const
+{
+    const SpecialisedOptions* shared = m_pSpecialisedOptions.get();
+    if (!shared || shared->base != m_pOptions.get() || !shared->options)
+        return nullptr;
+    const SharedPtr<ConditionOptions::TreatmentOfUnspecifiedEnum>& treatment =
+        shared->options->GetTreatmentOfUnspecified();
+    return treatment && *treatment == value ? &shared->options : nullptr;
 }
 
 void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
@@ -351,6 +370,13 @@ void SimpleCondition::TakeState(ConstraintMkII* constraint, const FeatureInfoVec
     ++index;
 }
 
+const SharedPtr<FeatureInfo>& SimpleCondition::StateAt(const FeatureInfoVector& states, unsigned int index)
+{
+    if (index >= states.size())
+        KOVRA_THROW(ExceptionIndexOutOfBounds, u"condition state %u of %u", index, static_cast<uint32_t>(states.size()));
+    return states[index];
+}
+
 void SimpleCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
                                  bool)
 {
@@ -453,8 +479,9 @@ SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, 
       m_bTestValueKnown(pattern.m_bTestValueKnown)
 {
 }
-SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state)
-    : SimpleCondition(pattern, state), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
+SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                                           const SharedPtr<ConditionOptions>& options)
+    : SimpleCondition(pattern, state, options), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
       m_bTestValueKnown(pattern.m_bTestValueKnown)
 {
 }
@@ -572,15 +599,21 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
                                                                  const FeatureInfoVector& states, unsigned int& index,
                                                                  bool) const
 {
-    if (index >= states.size())
-        KOVRA_THROW(ExceptionIndexOutOfBounds, u"condition state %u of %u", index, static_cast<uint32_t>(states.size()));
-    SingleValueCondition* copy = new SingleValueCondition(*this, states[index]);
+    const SharedPtr<FeatureInfo>& state = StateAt(states, index);
+    ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
+    const bool decides = SpecialisedTreatmentOfUnspecified(value);
+    // The options an earlier copy of this pattern was given for the same
+    // treatment are taken at once (as TakeTreatmentOfUnspecified would
+    // replace the pattern's with them).
+    const SharedPtr<ConditionOptions>* ready = decides ? ReadySpecialisedOptions(value) : nullptr;
+    SingleValueCondition* copy = new SingleValueCondition(*this, state, ready ? *ready : m_pOptions);
     SharedPtr<IConditionMkII> result(copy);
-    if (FeatureInfo* state = copy->m_pFeatureInfo.get())
-        state->AddParticipatingConstraint(constraint);
+    if (FeatureInfo* taken = state.get())
+        taken->AddParticipatingConstraint(constraint);
     ++index;
-    ConditionOptions::TreatmentOfUnspecifiedEnum value;
-    if (SpecialisedTreatmentOfUnspecified(value))
+    if (ready)
+        FeatureInfo::NoteCapabilityChange();  // as a change of the options would
+    else if (decides)
         copy->TakeTreatmentOfUnspecified(*this, value, constraint);
     return result;
 }
@@ -628,6 +661,10 @@ MultiValueCondition::MultiValueCondition(const ConstrainableFeature& feature, Co
 MultiValueCondition::MultiValueCondition(const MultiValueCondition& other) = default;
 MultiValueCondition::MultiValueCondition(const MultiValueCondition& pattern, PatternCopy tag)
     : SimpleCondition(pattern, tag), m_pValues(pattern.m_pValues)
+{
+}
+MultiValueCondition::MultiValueCondition(const MultiValueCondition& pattern, const SharedPtr<FeatureInfo>& state)
+    : SimpleCondition(pattern, state), m_pValues(pattern.m_pValues)
 {
 }
 MultiValueCondition& MultiValueCondition::operator=(const MultiValueCondition& other) = default;
@@ -723,10 +760,37 @@ void MultiValueCondition::SpecializeMultiValue(ConstraintMkII* constraint, const
                               constraint);
 }
 
+void MultiValueCondition::FinishBoundCopy(const MultiValueCondition& pattern, bool unspecifiedInValues,
+                                          ConstraintMkII* constraint, unsigned int& index)
+{
+    if (FeatureInfo* state = m_pFeatureInfo.get())
+        state->AddParticipatingConstraint(constraint);
+    ++index;
+    if (m_pOptions->GetTreatmentOfUnspecified())
+        return;
+    const bool equality = m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS;
+    TakeTreatmentOfUnspecified(pattern,
+                               unspecifiedInValues == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
+                                                               : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED,
+                               constraint);
+}
+
 void MultiValueCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
                                      unsigned int& index, bool)
 {
     SpecializeMultiValue(constraint, states, index);
+}
+
+SharedPtr<IConditionMkII> MultiValueCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                const FeatureInfoVector& states, unsigned int& index,
+                                                                bool flag) const
+{
+    if (typeid(*this) != typeid(MultiValueCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    MultiValueCondition* copy = new MultiValueCondition(*this, StateAt(states, index));
+    SharedPtr<IConditionMkII> result(copy);
+    copy->FinishBoundCopy(*this, m_pValues->Contains(DataModelIds::VALUE_UNSPECIFIED), constraint, index);
+    return result;
 }
 
 SharedPtr<IConditionMkII> MultiValueCondition::Clone() const
@@ -766,6 +830,11 @@ FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationConditio
 FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& pattern, PatternCopy tag)
     : SimpleCondition(pattern, tag), m_pRightFeature(pattern.m_pRightFeature),
       m_pRightFeatureInfo(NoStateLike(pattern.m_pRightFeatureInfo))
+{
+}
+FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& pattern,
+                                                   const SharedPtr<FeatureInfo>& left, const SharedPtr<FeatureInfo>& right)
+    : SimpleCondition(pattern, left), m_pRightFeature(pattern.m_pRightFeature), m_pRightFeatureInfo(right)
 {
 }
 FeatureRelationCondition& FeatureRelationCondition::operator=(const FeatureRelationCondition& other) = default;
@@ -976,6 +1045,26 @@ SharedPtr<IConditionMkII> FeatureRelationCondition::Clone() const
 SharedPtr<IConditionMkII> FeatureRelationCondition::CloneToPreSpecializeState() const
 {
     return SharedPtr<IConditionMkII>(new FeatureRelationCondition(*this, PatternCopy()));
+}
+
+SharedPtr<IConditionMkII> FeatureRelationCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                     const FeatureInfoVector& states,
+                                                                     unsigned int& index, bool flag) const
+{
+    if (typeid(*this) != typeid(FeatureRelationCondition))
+        return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
+    // In Specialize's order: the left state records the constraint before
+    // the right one is checked.
+    const SharedPtr<FeatureInfo>& left = StateAt(states, index);
+    if (left)
+        left->AddParticipatingConstraint(constraint);
+    ++index;
+    const SharedPtr<FeatureInfo>& right = StateAt(states, index);
+    SharedPtr<IConditionMkII> result(new FeatureRelationCondition(*this, left, right));
+    if (right)
+        right->AddParticipatingConstraint(constraint);
+    ++index;
+    return result;
 }
 
 bool FeatureRelationCondition::IsEqual(const IConditionMkII& other) const

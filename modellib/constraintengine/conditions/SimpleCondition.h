@@ -85,6 +85,9 @@ protected:
     // by the caller), without a cell of specialised options of its own: the
     // copy takes the pattern's at once (TakeTreatmentOfUnspecified).
     SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state);
+    // The same with the given options in place of the pattern's.
+    SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                    const SharedPtr<ConditionOptions>& options);
 
     // Gives this condition options with the treatment set: the shared
     // options are replaced, never changed in place, so the pattern and its
@@ -97,6 +100,10 @@ protected:
     // (made now when the pattern has none).
     void TakeTreatmentOfUnspecified(const SimpleCondition& pattern, ConditionOptions::TreatmentOfUnspecifiedEnum value,
                                     const ConstraintMkII* constraint);
+    // The options in this pattern's cell when a copy of it would take them
+    // for the treatment (they were made from the pattern's options with it);
+    // null otherwise.
+    const SharedPtr<ConditionOptions>* ReadySpecialisedOptions(ConditionOptions::TreatmentOfUnspecifiedEnum value) const;
     // The treatment of an unsupported feature under this condition's
     // options: sets the override it names and answers true when it forces
     // the outcome, false when it leaves the condition invalid.
@@ -115,6 +122,8 @@ protected:
     bool SameTestedFeature(const SimpleCondition& other) const;
     // The own part of Specialize: takes the state, records the constraint.
     void TakeState(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index);
+    // The state at the index for a copy made bound (as TakeState checks it).
+    static const SharedPtr<FeatureInfo>& StateAt(const FeatureInfoVector& states, unsigned int index);
 
     SharedPtr<ConstrainableFeature> m_pFeature;
     SharedPtr<FeatureInfo> m_pFeatureInfo;
@@ -197,7 +206,8 @@ public:
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
 private:
-    SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state);
+    SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                         const SharedPtr<ConditionOptions>& options);
     // The treatment of unspecified that specialisation gives a condition of
     // this pattern; false when its options name one already.
     bool SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const;
@@ -232,6 +242,10 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Made bound (a condition of this very class; kinds derived from it
+    // that do not make their own clone, then specialise).
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
     CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
 
@@ -241,8 +255,18 @@ public:
     void SetValSet(const SharedPtr<ValSet>& values) { m_pValues = values; }
 
 protected:
+    // A copy of the pattern bound to the state at once: it shares the
+    // pattern's feature, options and value set (its constraint is recorded
+    // by FinishBoundCopy).
+    MultiValueCondition(const MultiValueCondition& pattern, const SharedPtr<FeatureInfo>& state);
     // The multi-value part of Specialize.
     void SpecializeMultiValue(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index);
+    // The same for a copy made bound by the constructor above: records the
+    // constraint with the state, advances the index and gives the treatment
+    // of unspecified through the pattern, as a fresh copy of the pattern
+    // whose value set holds the unspecified value or not would take it.
+    void FinishBoundCopy(const MultiValueCondition& pattern, bool unspecifiedInValues, ConstraintMkII* constraint,
+                         unsigned int& index);
 
     SharedPtr<ValSet> m_pValues;
 };
@@ -282,6 +306,9 @@ public:
                     bool flag) override;
     SharedPtr<IConditionMkII> Clone() const override;
     SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
+    // Made bound (as MultiValueCondition's).
+    SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                               unsigned int& index, bool flag) const override;
     bool IsEqual(const IConditionMkII& other) const override;
     void ClearCachedFeatureAndValueStates(const ConstraintMkII* constraint, bool flag) override;
 
@@ -289,6 +316,9 @@ public:
     const SharedPtr<FeatureInfo>& GetRightFeatureInfo() const noexcept { return m_pRightFeatureInfo; }
 
 private:
+    FeatureRelationCondition(const FeatureRelationCondition& pattern, const SharedPtr<FeatureInfo>& left,
+                             const SharedPtr<FeatureInfo>& right);
+
     SharedPtr<ConstrainableFeature> m_pRightFeature;
     SharedPtr<FeatureInfo> m_pRightFeatureInfo;
 };

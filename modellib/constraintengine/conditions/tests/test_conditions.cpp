@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
+#include <typeinfo>
 
 #include "modellib/constraintengine/conditions/CacheLineAllocation.h"
 #include "modellib/constraintengine/conditions/CalculatedCondition.h"
@@ -315,11 +317,168 @@ TEST(ConditionKindsTest, ABoundCopyIsTheSpecialisedClone)
             EXPECT_EQ(*a.GetConditionOptions().GetTreatmentOfUnspecified(), c.treatment);
             EXPECT_EQ(a.GetSharedConditionOptions().get(), b.GetSharedConditionOptions().get());
             EXPECT_NE(a.GetSharedConditionOptions().get(), c.pattern.GetSharedConditionOptions().get());
+            // A further bound copy takes the options the first one was given.
+            unsigned int again = 0;
+            SharedPtr<IConditionMkII> further = c.pattern.CloneSpecialized(nullptr, states, again, false);
+            EXPECT_EQ(again, c.taken);
+            EXPECT_EQ(static_cast<SimpleCondition&>(*further).GetSharedConditionOptions().get(),
+                      a.GetSharedConditionOptions().get());
         }
 
         unsigned int past = static_cast<unsigned int>(states.size());
         EXPECT_THROW(c.pattern.CloneSpecialized(nullptr, states, past, false), ExceptionIndexOutOfBounds);
     }
+}
+
+namespace {
+
+// A kind derived from the multi-value condition that specialises in its
+// own way: a bound copy of it must still be of its kind and specialised by it.
+class CountingMultiValueCondition : public MultiValueCondition {
+public:
+    CountingMultiValueCondition(const ConstrainableFeature& feature, int* specialised)
+        : MultiValueCondition(feature, EQUAL_TO, ValSet(tagValueEnum(5420)), ConditionOptions()),
+          m_pSpecialised(specialised)
+    {
+    }
+    void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
+                    bool flag) override
+    {
+        MultiValueCondition::Specialize(constraint, states, index, flag);
+        ++*m_pSpecialised;
+    }
+    SharedPtr<IConditionMkII> Clone() const override
+    {
+        return SharedPtr<IConditionMkII>(new CountingMultiValueCondition(*this));
+    }
+    SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override
+    {
+        return SharedPtr<IConditionMkII>(new CountingMultiValueCondition(*GetConstrainableFeature(), m_pSpecialised));
+    }
+
+private:
+    int* m_pSpecialised;
+};
+
+const ConditionOptions::TreatmentOfUnspecifiedEnum* TreatmentOf(const IConditionMkII& condition)
+{
+    return static_cast<const SimpleCondition&>(condition).GetConditionOptions().GetTreatmentOfUnspecified().get();
+}
+
+}  // namespace
+
+// The kinds made of other conditions or derived from the multi-value one
+// make their bound copies as clone-then-Specialize would: a joined condition
+// binds its members in order and takes the preference Specialize gives it,
+// a disable condition waives the context test of a target, the media and
+// tray conditions are registered with their handler (one entry and one set
+// for equal conditions) with the treatment a fresh copy's empty set decides,
+// and a kind derived elsewhere stays of its kind.
+TEST(ConditionKindsTest, BoundCopiesOfJoinedAndDerivedKindsAreTheSpecialisedClones)
+{
+    const FeatureInfoVector states(4);
+    const SharedPtr<IConditionMkII> single(new SingleValueCondition(ConstrainableFeature(FEATURE_SIDES), NOT_EQUAL_TO,
+                                                                    tagValueEnum(5420), ConditionOptions()));
+    // The unspecified value in the set decides the other way round.
+    const SharedPtr<IConditionMkII> withUnspecified(
+        new MultiValueCondition(ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO,
+                                ValSet(tagValueEnum(5001), tagValueEnum(5421)), ConditionOptions()));
+    const ComplexCondition joined(single, withUnspecified, ComplexConditionOptions());
+    for (bool trigger : {true, false}) {
+        SCOPED_TRACE(trigger);
+        unsigned int index = 1;
+        SharedPtr<IConditionMkII> bound = joined.CloneSpecialized(nullptr, states, index, trigger);
+        EXPECT_EQ(index, 3u);
+        SharedPtr<IConditionMkII> clone = joined.CloneToPreSpecializeState();
+        unsigned int cloneIndex = 1;
+        clone->Specialize(nullptr, states, cloneIndex, trigger);
+        ASSERT_EQ(bound->GetDerivedClassEnum(), IConditionMkII::COMPLEX_CONDITION);
+        EXPECT_TRUE(bound->IsEqual(*clone));
+        const auto& members = static_cast<ComplexCondition&>(*bound).GetConditions();
+        ASSERT_EQ(members.size(), 2u);
+        EXPECT_NE(members[0].get(), single.get());
+        ASSERT_NE(TreatmentOf(*members[0]), nullptr);
+        EXPECT_EQ(*TreatmentOf(*members[0]), ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
+        ASSERT_NE(TreatmentOf(*members[1]), nullptr);
+        EXPECT_EQ(*TreatmentOf(*members[1]), ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
+        const ComplexConditionOptions& options = static_cast<ComplexCondition&>(*bound).GetComplexConditionOptions();
+        EXPECT_EQ(options.GetChangePreferencePtr() != nullptr, !trigger);
+        EXPECT_EQ(options == static_cast<ComplexCondition&>(*clone).GetComplexConditionOptions(), true);
+        EXPECT_EQ(TreatmentOf(*single), nullptr);
+        EXPECT_EQ(TreatmentOf(*withUnspecified), nullptr);
+    }
+    EXPECT_EQ(joined.GetComplexConditionOptions().GetChangePreferencePtr(), nullptr);
+
+    const DisableCondition disable(ConstrainableFeature(FEATURE_SIDES), SET_INCLUDE, ValSet(tagValueEnum(5420)));
+    for (bool trigger : {true, false}) {
+        unsigned int index = 0;
+        SharedPtr<IConditionMkII> bound = disable.CloneSpecialized(nullptr, states, index, trigger);
+        EXPECT_EQ(index, 1u);
+        const auto& copy = static_cast<const DisableCondition&>(*bound);
+        EXPECT_EQ(copy.IsContextTestWaived(), !trigger);
+        EXPECT_TRUE(copy.IsEqual(disable));
+        EXPECT_EQ(copy.GetValSet(), ValSet(tagValueEnum(5420)));
+        unsigned int past = static_cast<unsigned int>(states.size());
+        EXPECT_THROW(disable.CloneSpecialized(nullptr, states, past, trigger), ExceptionIndexOutOfBounds);
+    }
+
+    MediaSizeRangeConditionHandler ranges(nullptr, nullptr);
+    MediaSizeTypeConditionHandler types(nullptr, nullptr);
+    TrayMediaTypeHandler trays;
+    auto mm100 = [](double v) { return Dimension(v, Dimension::UNITS_100THS_OF_MMS); };
+    const MediaSizeRangeCondition range(ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, mm100(10000), mm100(20000),
+                                        mm100(10000), mm100(30000), ranges, ConditionOptions());
+    const MediaSizeTypeCondition type(ConstrainableFeature(FEATURE_MEDIA_SIZE), NOT_EQUAL_TO,
+                                      PAGE_SIZE_TYPE_ANY_CUSTOM, types, ConditionOptions());
+    // A treatment of its own: kept, and the handler's set holds 5001.
+    const TrayTypeCondition tray(ConstrainableFeature(FEATURE_MEDIA_SIZE), NOT_EQUAL_TO, tagValueEnum(5600), trays,
+                                 ConditionOptions(ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED));
+    struct Case {
+        const MultiValueCondition& pattern;
+        std::function<size_t()> entries;
+        ConditionOptions::TreatmentOfUnspecifiedEnum treatment;
+        bool holdsUnspecified;
+    };
+    const Case cases[] = {
+        {range, [&] { return ranges.GetNumberOfEntries(); }, ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED, false},
+        {type, [&] { return types.GetNumberOfEntries(); }, ConditionOptions::OR_VALUE_IS_UNSPECIFIED, false},
+        {tray, [&] { return trays.GetNumberOfEntries(); }, ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pattern.GetDerivedClassEnum()));
+        unsigned int index = 2;
+        SharedPtr<IConditionMkII> bound = c.pattern.CloneSpecialized(nullptr, states, index, true);
+        EXPECT_EQ(index, 3u);
+        EXPECT_EQ(c.entries(), 1u);
+        const IConditionMkII& made = *bound;
+        ASSERT_EQ(typeid(made), typeid(c.pattern));
+        SharedPtr<IConditionMkII> clone = c.pattern.CloneToPreSpecializeState();
+        unsigned int cloneIndex = 2;
+        clone->Specialize(nullptr, states, cloneIndex, true);
+        EXPECT_EQ(c.entries(), 1u);
+        const auto& a = static_cast<const MultiValueCondition&>(*bound);
+        const auto& b = static_cast<const MultiValueCondition&>(*clone);
+        EXPECT_TRUE(a.IsEqual(b));
+        EXPECT_EQ(a.GetValSet().get(), b.GetValSet().get());
+        EXPECT_NE(a.GetValSet().get(), c.pattern.GetValSet().get());
+        EXPECT_EQ(a.GetValSet()->Contains(tagValueEnum(5001)), c.holdsUnspecified);
+        ASSERT_NE(TreatmentOf(a), nullptr);
+        EXPECT_EQ(*TreatmentOf(a), c.treatment);
+        ASSERT_NE(TreatmentOf(b), nullptr);
+        EXPECT_EQ(*TreatmentOf(b), c.treatment);
+        EXPECT_EQ(TreatmentOf(c.pattern) != nullptr, c.holdsUnspecified);
+        unsigned int past = static_cast<unsigned int>(states.size());
+        EXPECT_THROW(c.pattern.CloneSpecialized(nullptr, states, past, true), ExceptionIndexOutOfBounds);
+    }
+
+    int specialised = 0;
+    const CountingMultiValueCondition counting(ConstrainableFeature(FEATURE_SIDES), &specialised);
+    unsigned int index = 0;
+    SharedPtr<IConditionMkII> bound = counting.CloneSpecialized(nullptr, states, index, true);
+    const IConditionMkII& made = *bound;
+    EXPECT_EQ(typeid(made), typeid(CountingMultiValueCondition));
+    EXPECT_EQ(specialised, 1);
+    EXPECT_EQ(index, 1u);
 }
 
 TEST(ConditionKindsTest, MultiValueAndMediaConditionsBuildTheirSets)
