@@ -44,8 +44,7 @@ ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, con
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other)
     : m_pEngine(other.m_pEngine), m_oTrigger(other.m_oTrigger), m_oTarget(other.m_oTarget),
       m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_oLocation(other.m_oLocation),
-      m_oMacro(other.m_oMacro), m_bIsXml(other.m_bIsXml), m_bPatternOptions(other.m_bPatternOptions),
-      m_uId(TakeNextId())
+      m_oMacro(other.m_oMacro), m_bIsXml(other.m_bIsXml), m_uId(TakeNextId())
 {
 }
 
@@ -57,7 +56,6 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
     m_oTrigger = other.m_oTrigger;
     m_oTarget = other.m_oTarget;
     m_pOptions = other.m_pOptions;
-    m_bPatternOptions = other.m_bPatternOptions;
     m_pMetaData = other.m_pMetaData;
     m_oLocation = other.m_oLocation;
     m_oMacro = other.m_oMacro;
@@ -208,9 +206,8 @@ SharedPtr<ConstraintMkIIOptions> OwnCopyOf(const SharedPtr<ConstraintMkIIOptions
 
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy)
     : m_oTrigger(PreSpecializeCopyOf(pattern.m_oTrigger)), m_oTarget(PreSpecializeCopyOf(pattern.m_oTarget)),
-      m_pOptions(pattern.m_pOptions), m_pMetaData(pattern.m_pMetaData), m_oLocation(pattern.m_oLocation),
-      m_oMacro(pattern.m_oMacro), m_oXmlDebug(pattern.m_oXmlDebug), m_bIsXml(pattern.m_bIsXml),
-      m_bPatternOptions(static_cast<bool>(pattern.m_pOptions)), m_uId(TakeNextId())
+      m_pOptions(OwnCopyOf(pattern.m_pOptions)), m_pMetaData(pattern.m_pMetaData), m_oLocation(pattern.m_oLocation),
+      m_oMacro(pattern.m_oMacro), m_oXmlDebug(pattern.m_oXmlDebug), m_bIsXml(pattern.m_bIsXml), m_uId(TakeNextId())
 {
 }
 
@@ -237,14 +234,8 @@ void ConstraintMkIIDefinition::NormalizeConstraintDefinition()
     if (m_oTarget.IsEmpty() || !m_pOptions)
         return;
     if (m_oTarget.GetICondition()->GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION &&
-        !m_pOptions->IsDisableBehaviorSpecified()) {
-        if (m_bPatternOptions) {
-            // The pattern's options stay as they are: the change is this copy's own.
-            m_pOptions = OwnCopyOf(m_pOptions);
-            m_bPatternOptions = false;
-        }
+        !m_pOptions->IsDisableBehaviorSpecified())
         m_pOptions->SetDisableBehaviorEnum(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS);
-    }
 }
 
 bool ConstraintMkIIDefinition::IsListOfCollectionsFeatureInvolved(const FeatureIdWithContext& listFeature)

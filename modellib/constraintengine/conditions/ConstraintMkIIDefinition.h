@@ -154,10 +154,8 @@ public:
 
     // A definition of the same rule for another engine, as if its source had
     // written it again: a new id, fresh unspecialised conditions of the same
-    // patterns, the same metadata, debug texts and XML flag. It shares the
-    // pattern's options until it changes them (its normalisation then takes
-    // a copy of its own; its constraints copy them before any change of
-    // theirs), so nothing this copy's engine does reaches the pattern. This definition is only read (it may be a pattern that is never
+    // patterns, options of its own, the same metadata, debug texts and XML
+    // flag. This definition is only read (it may be a pattern that is never
     // handed to an engine itself).
     SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const;
 
@@ -201,8 +199,6 @@ private:
     LazyDebugText m_oMacro;
     LazyDebugText m_oXmlDebug;
     bool m_bIsXml = false;
-    // Whether m_pOptions is the pattern's, shared by CopyForAnotherEngine.
-    bool m_bPatternOptions = false;
     uint32_t m_uId;
     std::map<FeatureIdWithContext, bool> m_oInvolvementCache;
 };

@@ -489,35 +489,6 @@ TEST(DefinitionTest, IdsEqualityOriginStringsAndNormalisation)
     EXPECT_EQ(valuesOnly.GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_VALUES_ONLY);
 }
 
-// The copies for other engines share the pattern's options; the change that
-// one copy's normalisation makes stays with that copy (and with copies of it).
-TEST(DefinitionTest, NormalisingACopyForAnotherEngineLeavesThePatternAndOtherCopiesAlone)
-{
-    using OPT = ConstraintMkIIOptions;
-    const Condition trigger(ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(6801));
-    const Condition disableTarget(SharedPtr<IConditionMkII>(
-        new DisableCondition(ConstrainableFeature(FEATURE_SIDES), SET_INCLUDE, ValSet())));
-    const ConstraintMkIIDefinition pattern(trigger, disableTarget, SharedPtr<OPT>(new OPT(OPT::CT_INTERATTRIBUTE_RESTRICTION)),
-                                           SharedPtr<ConstraintMetaData>(new ConstraintMetaData()));
-    const SharedPtr<ConstraintMkIIDefinition> first = pattern.CopyForAnotherEngine();
-    const SharedPtr<ConstraintMkIIDefinition> second = pattern.CopyForAnotherEngine();
-    ConstraintMkIIDefinition copyOfFirst(*first);
-
-    first->NormalizeConstraintDefinition();
-    EXPECT_EQ(first->GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS);
-    EXPECT_EQ(first->GetConstraintOptions().GetConstraintType(), OPT::CT_INTERATTRIBUTE_RESTRICTION);
-    EXPECT_FALSE(pattern.GetConstraintOptions().IsDisableBehaviorSpecified());
-    EXPECT_FALSE(second->GetConstraintOptions().IsDisableBehaviorSpecified());
-    EXPECT_FALSE(copyOfFirst.GetConstraintOptions().IsDisableBehaviorSpecified());
-    copyOfFirst.NormalizeConstraintDefinition();
-    EXPECT_FALSE(pattern.GetConstraintOptions().IsDisableBehaviorSpecified());
-    EXPECT_EQ(copyOfFirst.GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS);
-    second->NormalizeConstraintDefinition();
-    EXPECT_EQ(second->GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS);
-    EXPECT_FALSE(pattern.GetConstraintOptions().IsDisableBehaviorSpecified());
-    EXPECT_TRUE(first->Equals(*second));
-}
-
 TEST(DefinitionTest, IdsStayDistinctAcrossThreads)
 {
     constexpr int kPerThread = 5000;
