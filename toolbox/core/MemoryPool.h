@@ -152,9 +152,11 @@ private:
     }
     void PushFreeBlock(void* block) noexcept {
         FreeBlock* freed = static_cast<FreeBlock*>(block);
-        freed->m_pNext = m_pHead;
+        FreeBlock* next = m_pHead;
+        freed->m_pNext = next;
         m_pHead = freed;
-        if (!m_pTail)
+        // The list had no tail exactly when it was empty.
+        if (!next)
             m_pTail = freed;
         ++m_uFreeBlocks;
         KovraPoolDetail::PoisonFreeBlockBody(freed, m_uBlockSize);

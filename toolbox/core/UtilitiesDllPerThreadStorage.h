@@ -130,8 +130,10 @@ public:
         UtilitiesDllPerThreadStorage* storage = KovraPerThreadDetail::t_pCurrentStorage;
         if (block && storage && size - 1 < kLargestPooledBlockSize &&
             KovraPerThreadDetail::g_bSlotAllocated.load(std::memory_order_relaxed)) {
+            // The thread's own pool of the size class: alive, unserialized
+            // and with blocks of at least `size` bytes.
             if (FixedBlockSizeMemoryPool* pool = storage->m_apBlockPools[(size - 1) / kPoolGranularity].get()) {
-                pool->ReturnToPool(block, size);
+                pool->ReturnBlockToOwnPool(block);
                 return;
             }
         }

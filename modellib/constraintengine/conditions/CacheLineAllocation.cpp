@@ -102,6 +102,20 @@ bool SetUpThisThread() noexcept
     return true;
 }
 
+void ReleaseSlowPath(void* block, size_t lines) noexcept
+{
+    FreeLists& lists = t_freeLists;
+    if (lines <= kMaximumKeptLines && lists.counts[lines] < kMaximumKeptPerSize &&
+        (lists.state == 1 || (lists.state == 0 && SetUpThisThread()))) {
+        *static_cast<void**>(block) = lists.heads[lines];
+        lists.heads[lines] = block;
+        ++lists.counts[lines];
+        KovraPoolDetail::PoisonFreeBlockBody(block, lines * kLine);
+        return;
+    }
+    std::free(block);
+}
+
 void* TakeLeftBlocks(size_t lines) noexcept
 {
     if (s_leftListCount.load(std::memory_order_relaxed) == 0 || lines > kMaximumKeptLines)

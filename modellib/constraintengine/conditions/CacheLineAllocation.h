@@ -91,22 +91,27 @@ inline void* Allocate(size_t size)
     return Place(block, lines);
 }
 
+// Release for a thread whose lists are not in use yet (or no longer), for a
+// full list and for a block too large to keep.
+void ReleaseSlowPath(void* block, size_t lines) noexcept;
+
 inline void Release(void* object) noexcept
 {
     if (!object)
         return;
     void* block = static_cast<void**>(object)[-1];
     const size_t lines = reinterpret_cast<uintptr_t>(static_cast<void**>(object)[-2]);
+    // The lists are found once: the rarer cases go out of line, so that
+    // nothing here makes the compiler look them up again.
     FreeLists& lists = t_freeLists;
-    if (lines <= kMaximumKeptLines && lists.counts[lines] < kMaximumKeptPerSize &&
-        (lists.state == 1 || (lists.state == 0 && SetUpThisThread()))) {
+    if (lines <= kMaximumKeptLines && lists.state == 1 && lists.counts[lines] < kMaximumKeptPerSize) {
         *static_cast<void**>(block) = lists.heads[lines];
         lists.heads[lines] = block;
         ++lists.counts[lines];
         KovraPoolDetail::PoisonFreeBlockBody(block, lines * kLine);
         return;
     }
-    std::free(block);
+    ReleaseSlowPath(block, lines);
 }
 
 }  // namespace CacheLineAllocation
