@@ -231,6 +231,12 @@ void SettingsNotificationManager::ReportChanges(const SetOfSettingIds& settings,
 {
     if (settings.IsEmpty())
         return;
+    // A set of one key takes the one-key report, which posts it as the set
+    // would be posted, without the copy of the set.
+    if (settings.GetSize() == 1) {
+        ReportChange(**settings.begin(), change);
+        return;
+    }
     const bool enabled = AreNotificationsEnabled();
     if (!enabled && !AreChangesRecorded())
         return;

@@ -82,16 +82,27 @@ void Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChild
         CollectChildChanges(parentId, list, filter.get(), !list.IsSpecified(), valueChanged, parentSpecified, false);
     }
     std::optional<DeferSettingsNotifications> deferral;
+    // The parent alone (no member collected, as for a list just made empty)
+    // takes the one-key report: the same key, posted the same way, without
+    // a set made for it and copied.
+    bool parentAlone = false;
     if (reportParentCreated && supported) {
         m_oContext.ReportChange(parentId, FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
         deferral.emplace(m_oContext);
     } else if (reportParent) {
-        parentSpecified.InsertSetting(parentId);
+        parentAlone = parentSpecified.IsEmpty();
+        if (!parentAlone)
+            parentSpecified.InsertSetting(parentId);
     }
     if (!valueChanged.IsEmpty())
         ReportValuesChanged(valueChanged);
-    if (!parentSpecified.IsEmpty() && m_oContext.AreNotificationsEnabled())
-        m_oContext.ReportChanges(parentSpecified, FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    if ((parentAlone || !parentSpecified.IsEmpty()) && m_oContext.AreNotificationsEnabled()) {
+        const FeatureChangeId change(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED);
+        if (parentAlone)
+            m_oContext.ReportChange(parentId, change);
+        else
+            m_oContext.ReportChanges(parentSpecified, change);
+    }
 }
 
 void Settings::CollectChildChanges(const SettingIdWithContext& parentId, const ListValue& list,

@@ -1,5 +1,7 @@
 #include "modellib/datamodel/SupportedFeatureNotificationManager.h"
 
+#include <algorithm>
+
 #include "modellib/datamodel/Attribute.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/NotificationBundle.h"
@@ -211,13 +213,13 @@ void SupportedFeatureNotificationManager::CollectUnsetSupportedFeatures(const Se
                                                                         const ListValue& list, bool unspecified,
                                                                         SetOfSettingIds& result)
 {
-    std::set<int32_t> present;
+    PresentFeatures present;
     CollectPresentFeatures(instance, context, parent, list, unspecified, present, result);
     const SharedFeatureIdIndexedSets supported =
         m_environment.GetSupportedFeaturesReference(FeatureIdWithContext(parent));
     for (uint32_t s = 0; s < supported.GetNumSharedFeatureIdSets(); ++s) {
         for (const auto& feature : supported.GetSharedFeatureIdSetRef(s).GetSet()) {
-            if (present.count(feature->GetFeatureEnum()))
+            if (std::binary_search(present.begin(), present.end(), feature->GetFeatureEnum()))
                 continue;
             if (context.IsFeatJob())
                 result.InsertSetting(FeatureIdWithContext(*feature));
@@ -231,7 +233,7 @@ void SupportedFeatureNotificationManager::CollectPresentFeatures(const SettingsI
                                                                  const FeatureIdWithContext& context,
                                                                  const SettingIdWithContext& parent,
                                                                  const ListValue& list, bool unspecified,
-                                                                 std::set<int32_t>& present, SetOfSettingIds& result)
+                                                                 PresentFeatures& present, SetOfSettingIds& result)
 {
     for (uint32_t i = 0; i < list.GetSize(); ++i) {
         const Attribute* item = list.GetAttributeByIndexOrNull(i);
@@ -241,8 +243,9 @@ void SupportedFeatureNotificationManager::CollectPresentFeatures(const SettingsI
         const bool isFeature = id.GetAttributeIdType() == AttributeId::E_FEATURE_ID;
         if (isFeature && m_environment.IsCpssContextFeature(static_cast<const FeatureId&>(id)))
             continue;
-        const auto* childList = dynamic_cast<const ListValue*>(item->GetValuePtr());
-        if (childList) {
+        const AttributeValue* value = item->GetValuePtr();
+        if (value && value->IsList()) {
+            const auto* childList = static_cast<const ListValue*>(value);
             std::unique_ptr<SettingIdWithContext> child = m_environment.CreateChildSettingId(parent, id, instance);
             if (child && child->GetAttributeIdType() == AttributeId::E_FEATURE_ID) {
                 const auto& childFeature = static_cast<const FeatureIdWithContext&>(*child);
@@ -257,8 +260,12 @@ void SupportedFeatureNotificationManager::CollectPresentFeatures(const SettingsI
                 }
             }
         }
-        if (isFeature)
-            present.insert(static_cast<const FeatureId&>(id).GetFeatureEnum());
+        if (isFeature) {
+            const int32_t number = static_cast<const FeatureId&>(id).GetFeatureEnum();
+            const auto place = std::lower_bound(present.begin(), present.end(), number);
+            if (place == present.end() || *place != number)
+                present.insert(place, number);
+        }
     }
 }
 

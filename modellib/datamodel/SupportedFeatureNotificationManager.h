@@ -131,9 +131,11 @@ private:
     void CollectUnsetSupportedFeatures(const SettingsInstanceId& instance, const FeatureIdWithContext& context,
                                        const SettingIdWithContext& parent, const ListValue& list, bool unspecified,
                                        SetOfSettingIds& result);
+    // The feature numbers present at one level, sorted, each once.
+    using PresentFeatures = std::vector<int32_t>;
     void CollectPresentFeatures(const SettingsInstanceId& instance, const FeatureIdWithContext& context,
                                 const SettingIdWithContext& parent, const ListValue& list, bool unspecified,
-                                std::set<int32_t>& present, SetOfSettingIds& result);
+                                PresentFeatures& present, SetOfSettingIds& result);
 
     SupportedFeatureNotificationEnvironment& m_environment;
     std::vector<SettingsInstanceId> m_vManaged;

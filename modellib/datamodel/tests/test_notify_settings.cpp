@@ -99,6 +99,49 @@ TEST_F(NotifySettings, GatesWithoutObserversAndWhileDisabled)
     EXPECT_EQ(Features(), (std::vector<std::vector<int32_t>>{{lovOfLoa}}));
 }
 
+// A reported set passes the gates as its keys would one by one, a set of one
+// key as a larger one: while only changes are recorded, only a list of
+// collections goes out; under a deferral, nothing before the marker.
+TEST_F(NotifySettings, ReportedSetsPassTheGatesAsTheirKeys)
+{
+    const int32_t lovOfLoa = FindListOfCollectionsFeature();
+    ASSERT_NE(lovOfLoa, FEATURE_ANY);
+    const int32_t plain = F(5);
+    const auto report = [this](std::initializer_list<int32_t> features) {
+        SetOfSettingIds set;
+        for (int32_t f : features)
+            set.InsertSetting(*Key(static_cast<tagFeatureEnum>(f)));
+        log.clear();
+        snm.ReportChanges(set, FEAT_CHANGE_VALUE_CHANGED);
+        changes.NotifyObservers();
+        std::vector<int32_t> out;
+        for (const std::vector<int32_t>& d : Features())
+            out.insert(out.end(), d.begin(), d.end());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<int32_t> both{plain, lovOfLoa};
+    std::sort(both.begin(), both.end());
+
+    snm.DisableNotifications(true);
+    EXPECT_TRUE(report({plain}).empty());
+    EXPECT_EQ(report({lovOfLoa}), (std::vector<int32_t>{lovOfLoa}));
+    EXPECT_EQ(report({plain, lovOfLoa}), (std::vector<int32_t>{lovOfLoa}));
+    snm.EnableNotifications();
+    EXPECT_EQ(report({plain}), (std::vector<int32_t>{plain}));
+    EXPECT_EQ(report({plain, lovOfLoa}), both);
+
+    snm.BeginDeferringNotifications();
+    EXPECT_TRUE(report({plain}).empty());
+    log.clear();
+    snm.EndDeferringNotifications();
+    changes.NotifyObservers();
+    std::vector<int32_t> released;
+    for (const std::vector<int32_t>& d : Features())
+        released.insert(released.end(), d.begin(), d.end());
+    EXPECT_EQ(released, (std::vector<int32_t>{plain}));
+}
+
 TEST_F(NotifySettings, NestedDeferralReleasesThroughTheMarkerAt26020)
 {
     std::vector<Delivery> lateLog;

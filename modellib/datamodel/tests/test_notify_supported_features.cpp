@@ -278,3 +278,41 @@ TEST_F(NotifySupportedFeatures, SynchronizingReportsMissingSupportedFeatures)
 }
 
 } // namespace
+
+namespace {
+
+// The features at the root in the order given, the supported ones of the
+// job level, and the ones the synchronisation reports as missing (a CPSS
+// context feature held is never counted as present).
+struct SynchronizeCase {
+    std::vector<int32_t> held;
+    std::vector<int32_t> reported;
+};
+
+} // namespace
+
+TEST_F(NotifySupportedFeatures, SynchronizingSkipsEveryHeldFeatureInAnyOrder)
+{
+    SharedFeatureIdSet set;
+    for (int32_t f : {24, 25, 27, 28, 30})
+        set.Insert(FeatureId(F(f)));
+    environment.supportedFeatures = SharedFeatureIdIndexedSets(set);
+    const SynchronizeCase cases[] = {
+        {{30, 24}, {25, 27, 28}},
+        {{30, 28, 27, 25, 24}, {27}},
+        {{28, 30, 25, 24, 28}, {27}},
+        {{25}, {24, 27, 28, 30}},
+    };
+    for (const SynchronizeCase& c : cases) {
+        environment.root = std::make_unique<ListOfAttributes>();
+        for (int32_t f : c.held)
+            environment.root->AddOrReplaceAttribute(FeatureId(F(f)), std::make_unique<IntegerValue>(1));
+        environment.reportedValues.clear();
+        manager.SynchronizeSettingsInstance(SETTINGS_CURRENT);
+        ASSERT_EQ(environment.reportedValues.size(), 1u) << ::testing::PrintToString(c.held);
+        const SetOfSettingIds& reported = environment.reportedValues[0];
+        EXPECT_EQ(reported.GetSize(), c.reported.size()) << ::testing::PrintToString(c.held);
+        for (int32_t f : c.reported)
+            EXPECT_TRUE(reported.Contains(*Key(F(f)))) << f << " after " << ::testing::PrintToString(c.held);
+    }
+}

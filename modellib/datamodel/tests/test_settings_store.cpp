@@ -5,6 +5,7 @@
 #include "modellib/datamodel/tests/test_featurehandles_support.h"
 #include "modellib/datamodel/tests/test_settings_support.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "modellib/datamodel/FeatureRefAdapters.h"
@@ -67,6 +68,55 @@ TEST_F(SettingsStore, MediaColMembersAndUnspecifiedParents)
     settings.GetChildSettingIds(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}), children);
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(Entries(*children[0]), (std::vector<int32_t>{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}));
+}
+
+// The parents a write makes or specifies again are reported as specified in
+// the order they were reached: a new collection alone, one specified again
+// with the specified members it holds.
+TEST_F(SettingsStore, ParentsSpecifiedAreReportedWithTheirSpecifiedMembers)
+{
+    const auto parentReports = [this] {
+        std::vector<std::vector<int32_t>> out;
+        for (const Report& r : observer.reports)
+            if (r.change == kParentSpecified)
+                out.push_back(r.entries);
+        return out;
+    };
+    const std::vector<int32_t> col{FEATURE_MEDIA_COL};
+    const std::vector<int32_t> size{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE};
+    const FeatureIdWithContext x = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+
+    // Made by the write: each new collection once, the outer one first.
+    settings.SetDimensionValue(x, Dimension(21000.0, Dimension::UNITS_100THS_OF_MMS));
+    EXPECT_EQ(parentReports(), (std::vector<std::vector<int32_t>>{col, size}));
+
+    // Specified again: the collection and the specified collection it holds.
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL}), false);
+    observer.reports.clear();
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL}), true);
+    const std::vector<std::vector<int32_t>> again = parentReports();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_NE(std::find(again.begin(), again.end(), col), again.end());
+    EXPECT_NE(std::find(again.begin(), again.end(), size), again.end());
+    EXPECT_TRUE(observer.Saw(kValueChanged, {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}));
+
+}
+
+TEST_F(SettingsStore, DeferredParentsSpecifiedFollowAtTheEndOfTheDeferral)
+{
+    // Delivered in bundles, as the data model sends them.
+    const FeatureIdWithContext x = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    featureChanges.DisableObserverNotification();
+    {
+        DeferSettingsNotifications defer(settings.GetSettingsContext());
+        settings.SetDimensionValue(x, Dimension(21000.0, Dimension::UNITS_100THS_OF_MMS));
+    }
+    EXPECT_EQ(observer.Count(kParentSpecified), 0u);
+    featureChanges.EnableObserverNotification();
+    EXPECT_EQ(observer.Count(kParentSpecified), 2u);
+    EXPECT_TRUE(observer.Saw(kParentSpecified, {FEATURE_MEDIA_COL}));
+    EXPECT_TRUE(observer.Saw(kParentSpecified, {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}));
+    EXPECT_TRUE(observer.Saw(kValueChanged, {FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}));
 }
 
 // Reads walk the key level by level: the item id after a list of
