@@ -216,10 +216,32 @@ void WriteListBody(ByteBuffer& out, const AttributeBytesList& list, unsigned dep
 struct AttributeBytesRecordReader {
     static AttributeBytesSharedPtr Read(ByteBufferReader& in, unsigned depth) {
         const uint8_t* begin = in.current();
+        // The ids of one number are read in place: the record keeps a copy.
+        if (in.remaining() != 0) {
+            switch (*begin) {
+                case E_ABID_FEATURE:
+                    in.readByte();
+                    return WithId(AttributeBytesFeatureId(in.readLong()), in, depth, begin);
+                case E_ABID_VALUE:
+                    in.readByte();
+                    return WithId(AttributeBytesValueId(in.readLong()), in, depth, begin);
+                case E_ABID_LIST_OF_VALUES_ITEM:
+                    in.readByte();
+                    return WithId(AttributeBytesListOfValuesItemId(in.readDword()), in, depth, begin);
+                default:
+                    break;
+            }
+        }
         std::unique_ptr<AttributeBytesId> id = AttributeBytesId::CreateFromByteStream(in);
         std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::CreateFromByteStream(in, depth);
         return AttributeBytesSharedPtr(new AttributeBytes(std::move(id), std::move(value), begin,
                                                           static_cast<size_t>(in.current() - begin)));
+    }
+    static AttributeBytesSharedPtr WithId(const AttributeBytesId& id, ByteBufferReader& in, unsigned depth,
+                                          const uint8_t* begin) {
+        std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::CreateFromByteStream(in, depth);
+        return AttributeBytesSharedPtr(
+            new AttributeBytes(id, std::move(value), begin, static_cast<size_t>(in.current() - begin)));
     }
     static AttributeBytesRecordVector& RecordsOf(AttributeBytesList& list) { return list.m_vRecords; }
 };
@@ -330,6 +352,72 @@ void AttributeBytes::MakeStoredForm() {
     m_oStored = StoredForm(w.Data(), w.Used(), nesting);
 }
 
+// ---- the held id --------------------------------------------------------------
+
+namespace {
+template <class Id>
+AttributeBytesId* PlaceCopy(unsigned char* room, const AttributeBytesId& id) {
+    static_assert(sizeof(Id) <= sizeof(AttributeBytesFeatureId) && alignof(Id) <= alignof(AttributeBytesFeatureId));
+    return ::new (static_cast<void*>(room)) Id(static_cast<const Id&>(id));
+}
+}  // namespace
+
+void AttributeBytes::HeldId::CopyFrom(const AttributeBytesId& id) {
+    switch (id.GetIdType()) {
+        case E_ABID_FEATURE:
+            m_pId = PlaceCopy<AttributeBytesFeatureId>(m_abInline, id);
+            return;
+        case E_ABID_VALUE:
+            m_pId = PlaceCopy<AttributeBytesValueId>(m_abInline, id);
+            return;
+        case E_ABID_LIST_OF_VALUES_ITEM:
+            m_pId = PlaceCopy<AttributeBytesListOfValuesItemId>(m_abInline, id);
+            return;
+        case E_ABID_NAME_SPACES:
+            m_pId = PlaceCopy<AttributeBytesNameSpacesId>(m_abInline, id);
+            return;
+        default:
+            m_pId = id.Clone().release();
+            return;
+    }
+}
+
+void AttributeBytes::HeldId::TakeFrom(HeldId& other) noexcept {
+    if (!other.IsInline()) {
+        m_pId = other.m_pId;
+        other.m_pId = nullptr;
+        return;
+    }
+    // The one-number kinds copy without throwing.
+    CopyFrom(*other.m_pId);
+    other.Free();
+}
+
+void AttributeBytes::HeldId::Free() noexcept {
+    if (IsInline())
+        m_pId->~AttributeBytesId();
+    else
+        delete m_pId;
+    m_pId = nullptr;
+}
+
+AttributeBytes::AttributeBytes(const AttributeBytesId& id, std::unique_ptr<AttributeBytesValue> value,
+                               const uint8_t* stored, size_t storedSize)
+    : m_pId(id), m_pValue(std::move(value)), m_oStored(stored, storedSize, ListNestingOf(*m_pValue)) {}
+
+AttributeBytes::AttributeBytes(const AttributeBytesId& id, std::unique_ptr<AttributeBytesValue> value)
+    : m_pId(id), m_pValue(std::move(value)) {
+    if (!m_pValue) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no value");
+    MakeStoredForm();
+}
+
+AttributeBytes::AttributeBytes(const AttributeBytesId& id, std::unique_ptr<AttributeBytesValue> value,
+                               WithoutStoredForm)
+    : m_pId(id), m_pValue(std::move(value)) {
+    if (!m_pValue) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no value");
+    m_oStored = StoredForm(nullptr, 0, ListNestingOf(*m_pValue));
+}
+
 AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
                                const uint8_t* stored, size_t storedSize)
     : m_pId(std::move(id)), m_pValue(std::move(value)), m_oStored(stored, storedSize, ListNestingOf(*m_pValue)) {}
@@ -347,7 +435,7 @@ AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique
 }
 
 AttributeBytes::AttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value)
-    : m_pId(id.Clone()), m_pValue(value.Clone()) {
+    : m_pId(id), m_pValue(value.Clone()) {
     MakeStoredForm();
 }
 
@@ -359,11 +447,11 @@ AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique
 }
 
 AttributeBytes::AttributeBytes(const AttributeBytes& other)
-    : m_pId(other.m_pId->Clone()), m_pValue(other.m_pValue->Clone()), m_oStored(other.m_oStored) {}
+    : m_pId(other.m_pId), m_pValue(other.m_pValue->Clone()), m_oStored(other.m_oStored) {}
 
 AttributeBytes& AttributeBytes::operator=(const AttributeBytes& other) {
     if (this != &other) {
-        auto id = other.m_pId->Clone();
+        HeldId id(other.m_pId);
         auto value = other.m_pValue->Clone();
         StoredForm stored(other.m_oStored);
         m_pId = std::move(id);

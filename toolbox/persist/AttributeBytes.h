@@ -137,6 +137,10 @@ public:
     struct WithoutStoredForm {};
     AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
                    WithoutStoredForm);
+    // The same with a copy of the id (one of a single number is kept in the
+    // record itself, without a block of its own).
+    AttributeBytes(const AttributeBytesId& id, std::unique_ptr<AttributeBytesValue> value);
+    AttributeBytes(const AttributeBytesId& id, std::unique_ptr<AttributeBytesValue> value, WithoutStoredForm);
     AttributeBytes(const AttributeBytes& other);
     AttributeBytes(AttributeBytes&& other) noexcept = default;
     AttributeBytes& operator=(const AttributeBytes& other);
@@ -180,6 +184,49 @@ public:
     static constexpr size_t kInlineStoredSize = 43;
 
 private:
+    // The record's id: one made of a single number (feature, value, list
+    // item, namespace) is a copy kept in the object, any other is owned on
+    // the heap.
+    class HeldId {
+    public:
+        HeldId() noexcept = default;
+        explicit HeldId(std::unique_ptr<AttributeBytesId> id) noexcept : m_pId(id.release()) {}
+        explicit HeldId(const AttributeBytesId& id) { CopyFrom(id); }
+        HeldId(const HeldId& other) : HeldId() { if (other.m_pId) CopyFrom(*other.m_pId); }
+        HeldId(HeldId&& other) noexcept : HeldId() { TakeFrom(other); }
+        HeldId& operator=(const HeldId& other) {
+            if (this != &other) {
+                HeldId copy(other);
+                Free();
+                TakeFrom(copy);
+            }
+            return *this;
+        }
+        HeldId& operator=(HeldId&& other) noexcept {
+            if (this != &other) {
+                Free();
+                TakeFrom(other);
+            }
+            return *this;
+        }
+        ~HeldId() { Free(); }
+        explicit operator bool() const noexcept { return m_pId != nullptr; }
+        const AttributeBytesId& operator*() const noexcept { return *m_pId; }
+        const AttributeBytesId* operator->() const noexcept { return m_pId; }
+
+    private:
+        bool IsInline() const noexcept {
+            return static_cast<const void*>(m_pId) == static_cast<const void*>(m_abInline);
+        }
+        // Copies a one-number id into the object, any other onto the heap.
+        void CopyFrom(const AttributeBytesId& id);
+        // Takes the other's id, leaving it empty.
+        void TakeFrom(HeldId& other) noexcept;
+        void Free() noexcept;
+        AttributeBytesId* m_pId = nullptr;
+        alignas(AttributeBytesFeatureId) unsigned char m_abInline[sizeof(AttributeBytesFeatureId)];
+    };
+
     // Bytes kept in the object up to kInline, else on the heap.
     class StoredForm {
     public:
@@ -205,11 +252,13 @@ private:
     // Reads the record starting at `in`, keeping its bytes.
     AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
                    const uint8_t* stored, size_t storedSize);
+    AttributeBytes(const AttributeBytesId& id, std::unique_ptr<AttributeBytesValue> value, const uint8_t* stored,
+                   size_t storedSize);
     friend struct AttributeBytesRecordReader;
     void MakeStoredForm();
     static unsigned ListNestingOf(const AttributeBytesValue& value) noexcept;
 
-    std::unique_ptr<AttributeBytesId> m_pId;
+    HeldId m_pId;
     std::unique_ptr<AttributeBytesValue> m_pValue;
     StoredForm m_oStored;
 };

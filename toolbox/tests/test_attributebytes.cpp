@@ -462,6 +462,60 @@ TEST(AttributeBytesTest, RecordsAndListValuesAreDeepCopies) {
     EXPECT_THROW(AttributeBytesOptionValue(std::unique_ptr<AttributeBytesId>(), true), ExceptionInvalidArgumentNullPointer);
 }
 
+// Records keep ids of one number in themselves and others on the heap:
+// every kind survives copy, move and assignment between kinds, and a record
+// read back holds the id it was written with.
+TEST(AttributeBytesTest, IdsOfEveryKindSurviveCopyMoveAndAssignment) {
+    std::vector<std::unique_ptr<AttributeBytesId>> ids;
+    ids.push_back(std::make_unique<AttributeBytesFeatureId>(231));
+    ids.push_back(std::make_unique<AttributeBytesValueId>(-7));
+    ids.push_back(std::make_unique<AttributeBytesListOfValuesItemId>(4));
+    ids.push_back(std::make_unique<AttributeBytesNameSpacesId>(12));
+    ids.push_back(std::make_unique<AttributeBytesNewFeatureId>(CKString(u"a-new-feature")));
+    ids.push_back(std::make_unique<AttributeBytesNewValueId>(CKString(u"a-new-value")));
+    ids.push_back(std::make_unique<AttributeBytesCapabilityId>(231, 3));
+    ids.push_back(std::make_unique<AttributeBytesNewCapabilityId>(CKString(u"a-new-capability"), 3));
+    for (const auto& from : ids) {
+        for (const auto& to : ids) {
+            SCOPED_TRACE(from->GetDumpDisplayString().ToUtf8() + " over " + to->GetDumpDisplayString().ToUtf8());
+            AttributeBytes source(*from, AttributeBytesIntegerValue(5, true));
+            EXPECT_EQ(source.GetAttributeBytesId(), *from);
+            EXPECT_NE(&source.GetAttributeBytesId(), from.get());
+
+            AttributeBytes copied(*to, AttributeBytesIntegerValue(6, false));
+            copied = source;
+            EXPECT_EQ(copied, source);
+            EXPECT_NE(&copied.GetAttributeBytesId(), &source.GetAttributeBytesId());
+
+            AttributeBytes moved(std::move(copied));
+            EXPECT_EQ(moved, source);
+            AttributeBytes assigned(*to, std::make_unique<AttributeBytesIntegerValue>(6, false));
+            assigned = std::move(moved);
+            EXPECT_EQ(assigned, source);
+            EXPECT_EQ(assigned.GetAttributeBytesId().GetAttributeBytesIdType(), from->GetAttributeBytesIdType());
+
+            ByteBuffer stored;
+            assigned.PersistToByteStream(stored);
+            ByteBufferReader in(stored);
+            const AttributeBytes read = AttributeBytes::CreateFromByteStream(in);
+            EXPECT_EQ(read, source);
+            EXPECT_EQ(in.remaining(), 0u);
+        }
+    }
+    // A record read from a list keeps its id when the list is copied and
+    // the original goes away.
+    AttributeBytesRawList list;
+    for (const auto& id : ids)
+        list.AddAttributeBytes(*id, AttributeBytesIntegerValue(1, true));
+    ByteBuffer state;
+    list.GetAttributeBytesRawListState(state);
+    auto read = std::make_unique<AttributeBytesRawList>(state);
+    AttributeBytesRawList copy;
+    copy.ImportFromOtherList(*read);
+    read.reset();
+    EXPECT_EQ(copy, list);
+}
+
 TEST(AttributeBytesTest, ValueEqualityCoversKindFlagAndStoredUnit) {
     EXPECT_EQ(AttributeBytesIntegerValue(1, true), AttributeBytesIntegerValue(1, true));
     EXPECT_NE(AttributeBytesIntegerValue(1, true), AttributeBytesIntegerValue(1, false));

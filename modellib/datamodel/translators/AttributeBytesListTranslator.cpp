@@ -336,6 +336,28 @@ AttributeBytes* MakeRecord(std::unique_ptr<AttributeBytesId> id, std::unique_ptr
     return new AttributeBytes(std::move(id), std::move(value));
 }
 
+// The same for the record of an attribute: an id of one number is made in
+// place (the record keeps a copy of it), any other converted as it is.
+AttributeBytes* MakeRecordOf(const AttributeId& id, std::unique_ptr<AttributeBytesValue> value, bool nested)
+{
+    const auto make = [&](const AttributeBytesId& bytesId) {
+        if (nested)
+            return new AttributeBytes(bytesId, std::move(value), AttributeBytes::WithoutStoredForm{});
+        return new AttributeBytes(bytesId, std::move(value));
+    };
+    switch (id.GetAttributeIdType()) {
+    case AttributeId::E_FEATURE_ID:
+        if (const auto& feature = static_cast<const FeatureId&>(id); !feature.IsDynamicallyGeneratedAttributeId())
+            return make(AttributeBytesFeatureId(static_cast<int32_t>(feature.GetFeatureEnum())));
+        break;
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+        return make(AttributeBytesListOfValuesItemId(static_cast<const ListOfValuesItemId&>(id).GetItemIndex()));
+    default:
+        break;
+    }
+    return MakeRecord(AttributeBytesListTranslator::ConvertToAttributeBytesId(id), std::move(value), nested);
+}
+
 bool IsSealedRecord(const AttributeBytesId& id, const AttributeBytesValue& value)
 {
     return id.GetAttributeBytesIdType() == E_ABID_FEATURE && value.IsList() &&
@@ -725,8 +747,9 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
                                  ? AttributeBytesListValue::kKindOfListAttributes
                                  : AttributeBytesListValue::kKindOfListValues;
         AddRecord(out, inIdOrder,
-                  MakeRecord(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                             std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified), nested));
+                  MakeRecordOf(attribute.GetAttributeId(),
+                               std::make_unique<AttributeBytesListValue>(kind, std::move(members), specified),
+                               nested));
         anySpecified = anySpecified || specified || inner;
         return;
     }
@@ -754,8 +777,7 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
         AddRecord(out, inIdOrder, sealed);
     } else {
         AddRecord(out, inIdOrder,
-                  MakeRecord(ConvertToAttributeBytesId(attribute.GetAttributeId()),
-                             ScalarToBytes(attribute.GetValue()), nested));
+                  MakeRecordOf(attribute.GetAttributeId(), ScalarToBytes(attribute.GetValue()), nested));
     }
     anySpecified = anySpecified || specified;
 }
