@@ -323,8 +323,9 @@ private:
     void RegisterEntry(const RefPtr& ref, const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
     // A new set of the subject, holding `copy` or else a clone.
     static ObserverSetPtr NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
-    // The exact registry's set of the subject, made (as NewSet) when it has none.
-    ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // The exact registry's set of the subject, made (as NewSet) when it has
+    // none, which `made` tells.
+    ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy, bool& made);
     // The exact registry's entry of a subject, found through the hits of
     // recent lookups first.
     ExactRegistry::value_type* FindExact(const IObserverSubject& subject);
