@@ -69,6 +69,11 @@ void DataModelFeatureServices::RegisterObservers(IObserver& observer, const Sett
     manager.RegisterObservers(ref, shared, pairs, count, made);
 }
 
+void DataModelFeatureServices::ReserveFeatureChangeSubjects(size_t count)
+{
+    GetFeatureChangeObserverManagerRef().ReserveExactSubjects(count);
+}
+
 void DataModelFeatureServices::UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,
                                                    const InstanceAndChange* pairs, size_t count, unsigned priority)
 {

@@ -233,6 +233,15 @@ public:
         SharedPtr<Notification> owned = notification;
         Send(*notification, notification->GetObserverSubject(), &owned);
     }
+    // Room in the exact registry for `count` subjects more than it holds,
+    // made at once (a registry that grows one subject at a time is rebuilt
+    // whenever it doubles).
+    void ReserveExactSubjects(size_t count)
+    {
+        const size_t wanted = m_exact.size() + count;
+        if (static_cast<double>(wanted) > static_cast<double>(m_exact.bucket_count()) * m_exact.max_load_factor())
+            m_exact.reserve(wanted);
+    }
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {

@@ -139,6 +139,7 @@ void ConstraintEngineMkII::AddAllConstraints()
             options.reset();
         }
     } scope(m_pRepresentedStatesMemo, m_pSpecialisedOptionsMemo);
+    m_pHost->PrepareForSpecialisation(m_definitions.size());
     for (size_t i = 0; i < m_definitions.size(); ++i)
         m_definitions[i]->AddConstraints();
     m_bInitialized = true;

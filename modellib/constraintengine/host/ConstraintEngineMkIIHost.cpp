@@ -488,6 +488,14 @@ void ConstraintEngineMkIIHost::AddIntegerRangeCapability(const FeatureIdWithCont
     Caps().AddIntegerRangeCapability(feature, lower, upper);
 }
 
+void ConstraintEngineMkIIHost::PrepareForSpecialisation(size_t definitions)
+{
+    // A definition names a state or two, each observed with every pair of
+    // kStateObservations (rule sets measured: 7 to 11 subjects a definition).
+    constexpr size_t kSubjectsPerDefinition = 12;
+    m_rServices.ReserveFeatureChangeSubjects(definitions * kSubjectsPerDefinition);
+}
+
 void ConstraintEngineMkIIHost::ProvidePriorityFeatures(ConstraintEngineMkII& engine)
 {
     PriorityFeatureList::ProvidePriorityFeatures(engine);

@@ -111,6 +111,8 @@ public:
     void AddIntegerRangeCapability(const FeatureIdWithContext& feature, int32_t lower, int32_t upper) override;
     // The fixed list of PriorityFeatureList, numbered by the engine.
     void ProvidePriorityFeatures(ConstraintEngineMkII& engine) override;
+    // Room in the feature-change registry for the states' observations.
+    void PrepareForSpecialisation(size_t definitions) override;
     // The setting placed under the nearest context root enclosing `from`
     // (with takeFirst, the first candidate; otherwise the first supported
     // one); a setting given from the root (feature 2 outermost) stays as it
