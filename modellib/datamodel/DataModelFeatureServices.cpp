@@ -74,6 +74,11 @@ void DataModelFeatureServices::ReserveFeatureChangeSubjects(size_t count)
     GetFeatureChangeObserverManagerRef().ReserveExactSubjects(count);
 }
 
+size_t DataModelFeatureServices::GetNumberOfFeatureChangeSubjects()
+{
+    return GetFeatureChangeObserverManagerRef().GetNumberOfExactSubjects();
+}
+
 void DataModelFeatureServices::UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,
                                                    const InstanceAndChange* pairs, size_t count, unsigned priority)
 {

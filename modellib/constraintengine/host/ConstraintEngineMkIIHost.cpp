@@ -488,12 +488,25 @@ void ConstraintEngineMkIIHost::AddIntegerRangeCapability(const FeatureIdWithCont
     Caps().AddIntegerRangeCapability(feature, lower, upper);
 }
 
-void ConstraintEngineMkIIHost::PrepareForSpecialisation(size_t definitions)
+namespace {
+
+// The feature-change subjects that the last specialisation on this thread
+// added: a further model of a product adds as many. Only room depends on it.
+thread_local size_t t_uSubjectsOfLastSpecialisation = 0;
+
+}  // namespace
+
+void ConstraintEngineMkIIHost::BeginSpecialisation()
 {
-    // A definition names a state or two, each observed with every pair of
-    // kStateObservations (rule sets measured: 7 to 11 subjects a definition).
-    constexpr size_t kSubjectsPerDefinition = 12;
-    m_rServices.ReserveFeatureChangeSubjects(definitions * kSubjectsPerDefinition);
+    m_uSubjectsBeforeSpecialisation = m_rServices.GetNumberOfFeatureChangeSubjects();
+    m_rServices.ReserveFeatureChangeSubjects(t_uSubjectsOfLastSpecialisation);
+}
+
+void ConstraintEngineMkIIHost::EndSpecialisation()
+{
+    const size_t subjects = m_rServices.GetNumberOfFeatureChangeSubjects();
+    t_uSubjectsOfLastSpecialisation =
+        subjects > m_uSubjectsBeforeSpecialisation ? subjects - m_uSubjectsBeforeSpecialisation : 0;
 }
 
 void ConstraintEngineMkIIHost::ProvidePriorityFeatures(ConstraintEngineMkII& engine)
