@@ -1350,7 +1350,7 @@ TEST(NotifyEvents, ManagerForwardsBundlesItReceives)
 // Room made in the exact registry (the sends have noted where they found
 // their subjects) changes nothing that is served, and the subjects
 // registered after it and those unregistered are followed.
-TEST(NotifyDelivery, RoomMadeInTheExactRegistryLeavesTheSendsAsTheyWere)
+TEST(NotifyRegistryRoom, RoomMadeInTheExactRegistryLeavesTheSendsAsTheyWere)
 {
     std::vector<Delivery> log;
     RecordingObserver first(log), second(log), third(log);
