@@ -69,6 +69,16 @@ void DataModelFeatureServices::RegisterObservers(IObserver& observer, const Sett
     manager.RegisterObservers(ref, shared, pairs, count, made);
 }
 
+void DataModelFeatureServices::ReserveFeatureChangeSubjects(size_t count)
+{
+    GetFeatureChangeObserverManagerRef().ReserveExactSubjects(count);
+}
+
+size_t DataModelFeatureServices::GetNumberOfFeatureChangeSubjects()
+{
+    return GetFeatureChangeObserverManagerRef().GetNumberOfExactSubjects();
+}
+
 void DataModelFeatureServices::UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,
                                                    const InstanceAndChange* pairs, size_t count, unsigned priority)
 {

@@ -45,6 +45,10 @@ public:
     // of them exist.
     void RegisterObservers(IObserver& observer, const SettingIdWithContext& setting,
                            const InstanceAndChange* pairs, size_t count, unsigned priority, unsigned& made);
+    // Room for `count` more exactly registered subjects of feature changes,
+    // and the number of them registered.
+    void ReserveFeatureChangeSubjects(size_t count);
+    size_t GetNumberOfFeatureChangeSubjects();
     // UnregisterObserver for the first `count` pairs in turn, each tried
     // even when one before it failed; the first failure is rethrown after.
     void UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,

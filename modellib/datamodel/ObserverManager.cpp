@@ -94,17 +94,25 @@ void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& s
     const bool wildcard = subject.HasWildcards();
     // Nothing erases a set while an entry is registered.
     ObserverSet* observers;
+    bool made = false;
     if (wildcard) {
         auto it = m_wildcards.find(&subject);
         if (it == m_wildcards.end()) {
-            ObserverSetPtr made = NewSet(subject, copy);
-            const IObserverSubject* key = made->subject.get();
-            it = m_wildcards.emplace(key, std::move(made)).first;
+            ObserverSetPtr set = NewSet(subject, copy);
+            const IObserverSubject* key = set->subject.get();
+            it = m_wildcards.emplace(key, std::move(set)).first;
             m_wildcardIndex.Insert(it);
+            made = true;
         }
         observers = it->second.get();
     } else {
-        observers = ExactSetFor(subject, copy);
+        observers = ExactSetFor(subject, copy, made);
+    }
+    if (made) {
+        // A new set, neither hollow before nor after: the entry is its first.
+        observers->emplace_hint(observers->end(), ObserverEntry{ref, false, false});
+        observers->Changed();
+        return;
     }
     bool hollow = observers->IsHollow();
     auto [entry, inserted] = observers->insert(ObserverEntry{ref, false, false});
@@ -125,9 +133,10 @@ void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& s
 }
 
 ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubject& subject,
-                                                          std::unique_ptr<IObserverSubject>& copy)
+                                                          std::unique_ptr<IObserverSubject>& copy, bool& made)
 {
     const auto [it, inserted] = m_exact.try_emplace(SubjectKey(&subject));
+    made = inserted;
     if (inserted) {
         ++m_uExactStamp;
         try {

@@ -233,6 +233,15 @@ public:
         SharedPtr<Notification> owned = notification;
         Send(*notification, notification->GetObserverSubject(), &owned);
     }
+    // Room in the exact registry for `count` subjects more than it holds,
+    // made at once (a registry that grows one subject at a time is rebuilt
+    // whenever it doubles).
+    void ReserveExactSubjects(size_t count)
+    {
+        const size_t wanted = m_exact.size() + count;
+        if (static_cast<double>(wanted) > static_cast<double>(m_exact.bucket_count()) * m_exact.max_load_factor())
+            m_exact.reserve(wanted);
+    }
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {
@@ -323,8 +332,9 @@ private:
     void RegisterEntry(const RefPtr& ref, const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
     // A new set of the subject, holding `copy` or else a clone.
     static ObserverSetPtr NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
-    // The exact registry's set of the subject, made (as NewSet) when it has none.
-    ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // The exact registry's set of the subject, made (as NewSet) when it has
+    // none, which `made` tells.
+    ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy, bool& made);
     // The exact registry's entry of a subject, found through the hits of
     // recent lookups first.
     ExactRegistry::value_type* FindExact(const IObserverSubject& subject);

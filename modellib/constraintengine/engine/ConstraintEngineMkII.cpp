@@ -139,8 +139,10 @@ void ConstraintEngineMkII::AddAllConstraints()
             options.reset();
         }
     } scope(m_pRepresentedStatesMemo, m_pSpecialisedOptionsMemo);
+    m_pHost->BeginSpecialisation();
     for (size_t i = 0; i < m_definitions.size(); ++i)
         m_definitions[i]->AddConstraints();
+    m_pHost->EndSpecialisation();
     m_bInitialized = true;
 }
 

@@ -139,6 +139,11 @@ public:
     // Hands the engine the host's ordered priority features
     // (ConstraintEngineMkII::RegisterPriorityFeatures).
     virtual void ProvidePriorityFeatures(ConstraintEngineMkII& engine) = 0;
+    // Around the specialisation of the engine's definitions (the end is not
+    // told when it fails): a host may make room for the observations that
+    // the states they name will register. Nothing by default.
+    virtual void BeginSpecialisation() {}
+    virtual void EndSpecialisation() {}
     virtual void FindSettingInEnclosingContext(std::unique_ptr<FeatureIdWithContext>& result,
                                                const SettingIdWithContext& from, const FeatureIdWithContext& setting,
                                                bool& movedOutward, bool takeFirst) = 0;

@@ -488,6 +488,27 @@ void ConstraintEngineMkIIHost::AddIntegerRangeCapability(const FeatureIdWithCont
     Caps().AddIntegerRangeCapability(feature, lower, upper);
 }
 
+namespace {
+
+// The feature-change subjects that the last specialisation on this thread
+// added: a further model of a product adds as many. Only room depends on it.
+thread_local size_t t_uSubjectsOfLastSpecialisation = 0;
+
+}  // namespace
+
+void ConstraintEngineMkIIHost::BeginSpecialisation()
+{
+    m_uSubjectsBeforeSpecialisation = m_rServices.GetNumberOfFeatureChangeSubjects();
+    m_rServices.ReserveFeatureChangeSubjects(t_uSubjectsOfLastSpecialisation);
+}
+
+void ConstraintEngineMkIIHost::EndSpecialisation()
+{
+    const size_t subjects = m_rServices.GetNumberOfFeatureChangeSubjects();
+    t_uSubjectsOfLastSpecialisation =
+        subjects > m_uSubjectsBeforeSpecialisation ? subjects - m_uSubjectsBeforeSpecialisation : 0;
+}
+
 void ConstraintEngineMkIIHost::ProvidePriorityFeatures(ConstraintEngineMkII& engine)
 {
     PriorityFeatureList::ProvidePriorityFeatures(engine);

@@ -111,6 +111,10 @@ public:
     void AddIntegerRangeCapability(const FeatureIdWithContext& feature, int32_t lower, int32_t upper) override;
     // The fixed list of PriorityFeatureList, numbered by the engine.
     void ProvidePriorityFeatures(ConstraintEngineMkII& engine) override;
+    // Room in the feature-change registry for as many subjects as the last
+    // specialisation on this thread added to its model's.
+    void BeginSpecialisation() override;
+    void EndSpecialisation() override;
     // The setting placed under the nearest context root enclosing `from`
     // (with takeFirst, the first candidate; otherwise the first supported
     // one); a setting given from the root (feature 2 outermost) stays as it
@@ -213,5 +217,7 @@ private:
                        PooledAllocator<std::pair<const FeatureIdWithContext, unsigned>>>
         m_stateObservations;
     size_t m_stateObservationCount = 0;
+    // The feature-change subjects registered when the specialisation began.
+    size_t m_uSubjectsBeforeSpecialisation = 0;
     void RegisterStateObservations(const FeatureIdWithContext& setting);
 };

@@ -1347,6 +1347,48 @@ TEST(NotifyEvents, ManagerForwardsBundlesItReceives)
     EXPECT_EQ(log.size(), 1u);
 }
 
+// Room made in the exact registry (the sends have noted where they found
+// their subjects) changes nothing that is served, and the subjects
+// registered after it and those unregistered are followed.
+TEST(NotifyRegistryRoom, RoomMadeInTheExactRegistryLeavesTheSendsAsTheyWere)
+{
+    std::vector<Delivery> log;
+    RecordingObserver first(log), second(log), third(log);
+    FeatureChangeObserverManager m(CKString(u"room"));
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    const auto reg = [&](RecordingObserver& o, int32_t feature) {
+        m.RegisterObserver(o, SettingsInstanceId(SETTINGS_CURRENT), Key(F(feature)),
+                           FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), priority);
+    };
+    const auto served = [&](int32_t feature) {
+        log.clear();
+        m.AddFeatureChangeNotification(SettingsInstanceId(SETTINGS_CURRENT), Key(F(feature)),
+                                       FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+        m.NotifyObservers();
+        std::vector<unsigned> ids;
+        for (const Delivery& d : log)
+            ids.push_back(d.observerId);
+        return ids;
+    };
+    reg(first, 9);
+    reg(second, 11);
+    EXPECT_EQ(served(9), std::vector<unsigned>{first.GetObserverId()});
+    EXPECT_EQ(served(11), std::vector<unsigned>{second.GetObserverId()});
+    m.ReserveExactSubjects(5000);
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), 2u);
+    EXPECT_EQ(served(9), std::vector<unsigned>{first.GetObserverId()});
+    reg(third, 12);
+    EXPECT_EQ(served(12), std::vector<unsigned>{third.GetObserverId()});
+    m.UnregisterObserver(first, SettingsInstanceId(SETTINGS_CURRENT), Key(F(9)),
+                         FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), priority);
+    EXPECT_TRUE(served(9).empty());
+    EXPECT_EQ(served(11), std::vector<unsigned>{second.GetObserverId()});
+    // Less room than it has leaves the registry as it is.
+    m.ReserveExactSubjects(1);
+    EXPECT_EQ(served(11), std::vector<unsigned>{second.GetObserverId()});
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), 2u);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
