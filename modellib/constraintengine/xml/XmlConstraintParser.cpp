@@ -229,6 +229,8 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     for (KnownOperation& known : m_knownOperations)
         known = KnownOperation();
     m_nextKnownOperation = 0;
+    m_pLastTypeText = nullptr;
+    m_eLastTypeKind = RelationshipKind::Other;
     try {
         const XmlDomNode none;
         if (length > m_oLimits.maximumDocumentBytes)
@@ -295,32 +297,59 @@ bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlRecordNode& root
     return handedOver;
 }
 
+XmlConstraintParser::RelationshipKind XmlConstraintParser::KindOf(const CKString& typeText)
+{
+    // Equal texts of the record are one string, kept while the read holds
+    // the record.
+    const std::u16string_view type = typeText.View();
+    if (type.data() && type.data() == m_pLastTypeText)
+        return m_eLastTypeKind;
+    RelationshipKind kind = RelationshipKind::Other;
+    if (Is(type, V::kUiStateRestriction))
+        kind = RelationshipKind::UiStateRestriction;
+    else if (Is(type, V::kPreference))
+        kind = RelationshipKind::Preference;
+    else if (Is(type, V::kDefaultRestriction))
+        kind = RelationshipKind::DefaultRestriction;
+    else if (Is(type, V::kSynchronization))
+        kind = RelationshipKind::Synchronization;
+    m_pLastTypeText = type.data();
+    m_eLastTypeKind = kind;
+    return kind;
+}
+
 bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(const XmlRecordNode& relationship,
                                                                              const CKString& typeText, int, bool isRemoval)
 {
-    const std::u16string_view type = typeText.View();
+    const RelationshipKind kind = KindOf(typeText);
     Condition trigger;
     Condition target;
     SharedPtr<IConditionMkII> disableTarget;
     ConstraintMkIIOptions options;
+    // The first reason a child gives to skip the relationship; the children
+    // after it write theirs to `ignored`.
     CKString skipReason;
+    CKString ignored;
     // Whether anything of the relationship sets its options.
     bool optionsSet = false;
     m_bAppliedUiStates = false;
-    const bool uiStateRestriction = Is(type, V::kUiStateRestriction);
     for (XmlRecordNode child = relationship.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        CKString reason;
+        CKString& reason = skipReason.IsEmpty() ? skipReason : ignored;
         if (NameIs(child, V::kIf)) {
-            const Condition condition = ReadConditionList(child, options, false, reason);
-            if (!condition.IsEmpty())
-                trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
+            Condition condition = ReadConditionList(child, options, false, reason);
+            if (!condition.IsEmpty()) {
+                if (trigger.IsEmpty())
+                    trigger = std::move(condition);
+                else
+                    trigger = Condition(trigger, condition, ComplexConditionOptions());
+            }
         } else if (NameIs(child, V::kAlways)) {
             const Condition condition(ConstrainableFeature(DataModelIds::FEATURE_KDRV_DRIVER_PDL),
                                       DataModelIds::NOT_EQUAL_TO, DataModelIds::VALUE_UNSPECIFIED,
                                       ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
             trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
         } else if (NameIs(child, V::kThen)) {
-            if (uiStateRestriction)
+            if (kind == RelationshipKind::UiStateRestriction)
                 disableTarget = ReadUiStateConditionList(child, options, true, reason);
             else
                 target = ReadConditionList(child, options, true, reason);
@@ -331,18 +360,21 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
                    !NameIs(child, V::kCodeOrigin)) {
             KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a relationship", Quoted(child.getNodeName()));
         }
-        if (skipReason.IsEmpty())
-            skipReason = reason;
     }
-    if (Is(type, V::kPreference)) {
+    switch (kind) {
+    case RelationshipKind::Preference:
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
         optionsSet = true;
-    } else if (Is(type, V::kDefaultRestriction)) {
+        break;
+    case RelationshipKind::DefaultRestriction:
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION);
         optionsSet = true;
-    } else if (Is(type, V::kSynchronization)) {
+        break;
+    case RelationshipKind::Synchronization:
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_SYNCHRONIZATION);
         optionsSet = true;
+        break;
+    default: break;
     }
     optionsSet = optionsSet || m_bAppliedUiStates;
 

@@ -192,6 +192,12 @@ private:
     // record's text (false for a name the vocabulary lacks).
     std::unordered_map<const char16_t*, std::pair<bool, DataModelIds::tagFeatureEnum>> m_featuresByName;
     XmlKeywordValueMemo m_valueMemo;
+    // What a relationship-type text asks of its relationship; the type met
+    // last in this read is known again by the address of the record's text.
+    enum class RelationshipKind { Other, UiStateRestriction, Preference, DefaultRestriction, Synchronization };
+    RelationshipKind KindOf(const CKString& type);
+    const char16_t* m_pLastTypeText = nullptr;
+    RelationshipKind m_eLastTypeKind = RelationshipKind::Other;
     // The builder's operations of the comparison keywords met last in this
     // read, by the address of the record's text (null: none).
     void SetOperation(const CKString& keyword, XmlConditionBuilder& builder);
