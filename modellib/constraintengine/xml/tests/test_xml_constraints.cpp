@@ -988,6 +988,30 @@ TEST_F(XmlConstraintsTest, TypesMetAgainInOneReadAndTheFirstReasonToSkip)
     }
 }
 
+// Each rule's XML text is its own relationship's, also when it is first
+// asked for after the document's tree and the thread's rules are gone.
+TEST_F(XmlConstraintsTest, EachRuleKeepsTheXmlOfItsOwnRelationship)
+{
+    const char* values[] = {"one-sided", "two-sided-long-edge", "two-sided-short-edge"};
+    std::string relationships;
+    for (const char* value : values)
+        relationships += Relationship("restriction", kWorkedIf + "<then>" + Keyword("sides", "equal-to", {value}) +
+                                                         "</then>");
+    XmlRuleSetCache::ForThisThread().Clear();
+    XmlDocumentCache::ForProcess().Clear();
+    ASSERT_TRUE(Import(Document(relationships)));
+    ASSERT_EQ(integrator.added.size(), std::size(values));
+    XmlRuleSetCache::ForThisThread().Clear();
+    XmlDocumentCache::ForProcess().Clear();
+    for (size_t k = 0; k < std::size(values); ++k) {
+        SCOPED_TRACE(k);
+        const std::string xml = integrator.added[k]->GetXmlDebugOutputString().ToUtf8();
+        EXPECT_EQ(xml.rfind("<inter-attribute-relationship relationship-type=\"restriction\">", 0), 0u) << xml;
+        for (size_t other = 0; other < std::size(values); ++other)
+            EXPECT_EQ(xml.find(std::string(">") + values[other] + "<") != std::string::npos, other == k) << xml;
+    }
+}
+
 // One builder serves every condition list of a read: nothing an earlier
 // list set (feature, contexts, kind and values, condition options, UI
 // states, a reason to skip) reaches a later one, which reads as it does
