@@ -10,6 +10,7 @@
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
 #include "modellib/datamodel/CpssSyntax.h"
+#include "modellib/datamodel/ValueDictionary.h"
 #include "modellib/datamodel/ValueId.h"
 #include "toolbox/core/KovraException.h"
 
@@ -99,7 +100,11 @@ void XmlConditionBuilder::AddKeywordValue(const CKString& name)
         m_aKeywordValues.push_back(known);
         return;
     }
-    const bool exists = ValueId::DoesValueIdExist(m_oFeature, name);
+    // One look-up answers both whether the vocabulary knows the value and
+    // which it is.
+    const ValueDictionaryEntry* entry =
+        ValueId::GetValueDictionaryInstance().FindEntryByName(m_oFeature.GetFeatureEnum(), name.View());
+    const bool exists = entry != nullptr;
     if (!exists) {
         // A value only the run time knows: made within the document's budget.
         if (m_pBudget) {
@@ -116,7 +121,8 @@ void XmlConditionBuilder::AddKeywordValue(const CKString& name)
             ++m_pBudget->made;
         }
     }
-    m_aKeywordValues.push_back(ValueId::GetValueIdForStringValue(m_oFeature, name).GetValueEnum());
+    m_aKeywordValues.push_back(exists ? entry->GetValueEnum()
+                                      : ValueId::GetValueIdForStringValue(m_oFeature, name).GetValueEnum());
     if (exists && m_pValueMemo)
         m_pValueMemo->Keep(m_oFeature.GetFeatureEnum(), name, m_aKeywordValues.back());
 }

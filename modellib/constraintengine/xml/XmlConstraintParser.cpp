@@ -148,12 +148,20 @@ int32_t XmlConstraintParser::GetLineOf(const XmlDomNode& node) noexcept
 namespace {
 // A relationship's debug texts, made when first asked for from its
 // conditions and its node (and with it the document, which nothing changes
-// once it is read).
+// once it is read). The rules of one read name their nodes by their place
+// in the read's record, which one shared holder keeps.
 class RelationshipOrigin final : public XmlRuleOrigin {
 public:
     // One per rule read: from the thread's pools.
     KOVRA_POOLED_ALLOCATION
 
+    // The node's place in the record `read` holds.
+    RelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
+                       const SharedPtr<const XmlConstraintParser::ReadRecord>& read, uint32_t index)
+        : XmlRuleOrigin(file, line), m_oTrigger(trigger), m_oTarget(target), m_pRead(read), m_uIndex(index)
+    {
+    }
+    // The node itself.
     RelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
                        const XmlDomNode& node)
         : XmlRuleOrigin(file, line), m_oTrigger(trigger), m_oTarget(target), m_oNode(node)
@@ -167,7 +175,7 @@ protected:
     }
     CKString MakeXml() const override
     {
-        CKString xml = m_oNode.getXml();
+        CKString xml = m_pRead ? XmlRecordNode(m_pRead->record.get(), m_uIndex).GetDomNode().getXml() : m_oNode.getXml();
         if (xml.GetLength() > XmlConstraintLimits::kMaximumXmlDebugLength)
             xml = xml.Left(XmlConstraintLimits::kMaximumXmlDebugLength);
         return xml;
@@ -176,6 +184,8 @@ protected:
 private:
     Condition m_oTrigger;
     Condition m_oTarget;
+    SharedPtr<const XmlConstraintParser::ReadRecord> m_pRead;
+    uint32_t m_uIndex = 0;
     XmlDomNode m_oNode;
 };
 }  // namespace
@@ -229,6 +239,9 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     for (KnownOperation& known : m_knownOperations)
         known = KnownOperation();
     m_nextKnownOperation = 0;
+    m_pLastTypeText = nullptr;
+    m_eLastTypeKind = RelationshipKind::Other;
+    m_pReadRecord = SharedPtr<const ReadRecord>();
     try {
         const XmlDomNode none;
         if (length > m_oLimits.maximumDocumentBytes)
@@ -243,6 +256,8 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
         m_pKeptBytes = loaded.bytes;
         // The walk reads the record made of the tree when it was loaded.
         const std::shared_ptr<const XmlConstraintRecord> record = loaded.record;
+        if (record)
+            m_pReadRecord = SharedPtr<const ReadRecord>(new ReadRecord{record});
         const XmlRecordNode root = record ? record->GetRoot() : XmlRecordNode();
         if (loaded.depth > m_oLimits.maximumDepth)
             KOVRA_XML_PARSE_FAILED(root, u"elements are nested deeper than %u", m_oLimits.maximumDepth);
@@ -295,32 +310,59 @@ bool XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlRecordNode& root
     return handedOver;
 }
 
+XmlConstraintParser::RelationshipKind XmlConstraintParser::KindOf(const CKString& typeText)
+{
+    // Equal texts of the record are one string, kept while the read holds
+    // the record.
+    const std::u16string_view type = typeText.View();
+    if (type.data() && type.data() == m_pLastTypeText)
+        return m_eLastTypeKind;
+    RelationshipKind kind = RelationshipKind::Other;
+    if (Is(type, V::kUiStateRestriction))
+        kind = RelationshipKind::UiStateRestriction;
+    else if (Is(type, V::kPreference))
+        kind = RelationshipKind::Preference;
+    else if (Is(type, V::kDefaultRestriction))
+        kind = RelationshipKind::DefaultRestriction;
+    else if (Is(type, V::kSynchronization))
+        kind = RelationshipKind::Synchronization;
+    m_pLastTypeText = type.data();
+    m_eLastTypeKind = kind;
+    return kind;
+}
+
 bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(const XmlRecordNode& relationship,
                                                                              const CKString& typeText, int, bool isRemoval)
 {
-    const std::u16string_view type = typeText.View();
+    const RelationshipKind kind = KindOf(typeText);
     Condition trigger;
     Condition target;
     SharedPtr<IConditionMkII> disableTarget;
     ConstraintMkIIOptions options;
+    // The first reason a child gives to skip the relationship; the children
+    // after it write theirs to `ignored`.
     CKString skipReason;
+    CKString ignored;
     // Whether anything of the relationship sets its options.
     bool optionsSet = false;
     m_bAppliedUiStates = false;
-    const bool uiStateRestriction = Is(type, V::kUiStateRestriction);
     for (XmlRecordNode child = relationship.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
-        CKString reason;
+        CKString& reason = skipReason.IsEmpty() ? skipReason : ignored;
         if (NameIs(child, V::kIf)) {
-            const Condition condition = ReadConditionList(child, options, false, reason);
-            if (!condition.IsEmpty())
-                trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
+            Condition condition = ReadConditionList(child, options, false, reason);
+            if (!condition.IsEmpty()) {
+                if (trigger.IsEmpty())
+                    trigger = std::move(condition);
+                else
+                    trigger = Condition(trigger, condition, ComplexConditionOptions());
+            }
         } else if (NameIs(child, V::kAlways)) {
             const Condition condition(ConstrainableFeature(DataModelIds::FEATURE_KDRV_DRIVER_PDL),
                                       DataModelIds::NOT_EQUAL_TO, DataModelIds::VALUE_UNSPECIFIED,
                                       ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
             trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
         } else if (NameIs(child, V::kThen)) {
-            if (uiStateRestriction)
+            if (kind == RelationshipKind::UiStateRestriction)
                 disableTarget = ReadUiStateConditionList(child, options, true, reason);
             else
                 target = ReadConditionList(child, options, true, reason);
@@ -331,18 +373,21 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
                    !NameIs(child, V::kCodeOrigin)) {
             KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a relationship", Quoted(child.getNodeName()));
         }
-        if (skipReason.IsEmpty())
-            skipReason = reason;
     }
-    if (Is(type, V::kPreference)) {
+    switch (kind) {
+    case RelationshipKind::Preference:
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
         optionsSet = true;
-    } else if (Is(type, V::kDefaultRestriction)) {
+        break;
+    case RelationshipKind::DefaultRestriction:
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION);
         optionsSet = true;
-    } else if (Is(type, V::kSynchronization)) {
+        break;
+    case RelationshipKind::Synchronization:
         options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_SYNCHRONIZATION);
         optionsSet = true;
+        break;
+    default: break;
     }
     optionsSet = optionsSet || m_bAppliedUiStates;
 
@@ -360,8 +405,13 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     // The debug texts are made when first asked for: the recipe keeps the
     // conditions and the relationship's node (and with it the document,
     // which nothing changes once it is read).
-    auto origin = std::make_unique<RelationshipOrigin>(m_sDocumentName, static_cast<unsigned>(relationship.GetLine()),
-                                                       trigger, target, relationship.GetDomNode());
+    const unsigned line = static_cast<unsigned>(relationship.GetLine());
+    std::unique_ptr<RelationshipOrigin> origin;
+    if (m_pReadRecord && relationship.GetRecord() == m_pReadRecord->record.get())
+        origin = std::make_unique<RelationshipOrigin>(m_sDocumentName, line, trigger, target, m_pReadRecord,
+                                                      relationship.GetIndex());
+    else
+        origin = std::make_unique<RelationshipOrigin>(m_sDocumentName, line, trigger, target, relationship.GetDomNode());
     SharedPtr<ConstraintMkIIDefinition> definition;
     if (m_bPatterns) {
         if (!m_pPatternMetaData)

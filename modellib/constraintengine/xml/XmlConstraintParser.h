@@ -98,6 +98,12 @@ public:
         return m_pKeptBytes;
     }
 
+    // The record of the last read, as the rules it read keep it for their
+    // debug texts.
+    struct ReadRecord {
+        std::shared_ptr<const XmlConstraintRecord> record;
+    };
+
     // The steps of the read, in the order they call each other.
     bool WalkDomTreeAndAddConstraints(const XmlRecordNode& root);
     bool CreateConstraintFromInterAttributeRelationshipNode(const XmlRecordNode& relationship, const CKString& type,
@@ -192,6 +198,13 @@ private:
     // record's text (false for a name the vocabulary lacks).
     std::unordered_map<const char16_t*, std::pair<bool, DataModelIds::tagFeatureEnum>> m_featuresByName;
     XmlKeywordValueMemo m_valueMemo;
+    // What a relationship-type text asks of its relationship; the type met
+    // last in this read is known again by the address of the record's text.
+    enum class RelationshipKind { Other, UiStateRestriction, Preference, DefaultRestriction, Synchronization };
+    RelationshipKind KindOf(const CKString& type);
+    SharedPtr<const ReadRecord> m_pReadRecord;
+    const char16_t* m_pLastTypeText = nullptr;
+    RelationshipKind m_eLastTypeKind = RelationshipKind::Other;
     // The builder's operations of the comparison keywords met last in this
     // read, by the address of the record's text (null: none).
     void SetOperation(const CKString& keyword, XmlConditionBuilder& builder);

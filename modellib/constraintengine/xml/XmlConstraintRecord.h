@@ -59,6 +59,9 @@ public:
     // aside): the number its group of equal lists has (below the record's
     // GetListGroupCount). kNone for any other node.
     uint32_t GetListGroup() const noexcept;
+    // The record it is a node of (null for no node) and its place there.
+    const XmlConstraintRecord* GetRecord() const noexcept { return m_pRecord; }
+    uint32_t GetIndex() const noexcept { return m_uIndex; }
 
 private:
     const XmlConstraintRecord* m_pRecord = nullptr;

@@ -937,6 +937,81 @@ TEST_F(XmlConstraintsTest, OperationsMetAgainInOneReadCompareAsTheFirstTime)
     }
 }
 
+// Relationship types met again in one read (in any order) give what they
+// give the first time; the first child that gives a reason to skip the
+// relationship names it, whatever the later children give.
+TEST_F(XmlConstraintsTest, TypesMetAgainInOneReadAndTheFirstReasonToSkip)
+{
+    const std::string uiThen = "<then><attribute attribute-name=\"sides\"/><operation test-ui-state=\"not-restricted\"/></then>";
+    const struct {
+        const char* type;
+        uint32_t constraintType;
+        bool disables;
+    } types[] = {
+        {"restriction", OPT::CT_INTERATTRIBUTE_RESTRICTION, false},
+        {"preference", OPT::CT_INTERATTRIBUTE_PREFERENCE, false},
+        {"default-restriction", OPT::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION, false},
+        {"synchronization", OPT::CT_INTERATTRIBUTE_SYNCHRONIZATION, false},
+        {"ui-state-restriction", OPT::CT_INTERATTRIBUTE_RESTRICTION, true},
+    };
+    const size_t order[] = {1, 1, 0, 2, 3, 4, 4, 0, 3, 2, 1, 4, 0};
+    std::string relationships;
+    for (size_t i : order)
+        relationships += Relationship(types[i].type, kWorkedIf + (types[i].disables ? uiThen : kWorkedThen));
+    ASSERT_TRUE(Import(Document(relationships)));
+    ASSERT_EQ(integrator.added.size(), std::size(order));
+    for (size_t k = 0; k < std::size(order); ++k) {
+        SCOPED_TRACE(k);
+        const ConstraintMkIIDefinition& d = *integrator.added[k];
+        EXPECT_EQ(static_cast<uint32_t>(d.GetConstraintOptions().GetConstraintType()), types[order[k]].constraintType);
+        EXPECT_EQ(d.GetTargetCondition().GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION,
+                  types[order[k]].disables);
+    }
+
+    // Each child's reason in turn: the first one given is reported.
+    const std::string unknownIf = "<if>" + Keyword("no-such-feature-a", "equal-to", {"x"}) + "</if>";
+    const std::string unknownThen = "<then>" + Keyword("no-such-feature-b", "equal-to", {"x"}) + "</then>";
+    integrator.added.clear();
+    XmlRuleSetCache::ForThisThread().Clear();
+    EXPECT_FALSE(Import(Document(Relationship("restriction", unknownIf + unknownThen) +
+                                 Relationship("restriction", kWorkedIf + unknownThen + unknownIf) +
+                                 Relationship("restriction", unknownThen + kWorkedIf))));
+    EXPECT_TRUE(integrator.added.empty());
+    const std::vector<CKString>& skipped = services.GetSkippedRelationships();
+    ASSERT_EQ(skipped.size(), 3u);
+    const char* first[] = {"no-such-feature-a", "no-such-feature-b", "no-such-feature-b"};
+    for (size_t k = 0; k < 3; ++k) {
+        const std::string line = skipped[k].ToUtf8();
+        EXPECT_NE(line.find(first[k]), std::string::npos) << line;
+        EXPECT_EQ(line.find(first[k][16] == 'a' ? "no-such-feature-b" : "no-such-feature-a"), std::string::npos)
+            << line;
+    }
+}
+
+// Each rule's XML text is its own relationship's, also when it is first
+// asked for after the document's tree and the thread's rules are gone.
+TEST_F(XmlConstraintsTest, EachRuleKeepsTheXmlOfItsOwnRelationship)
+{
+    const char* values[] = {"one-sided", "two-sided-long-edge", "two-sided-short-edge"};
+    std::string relationships;
+    for (const char* value : values)
+        relationships += Relationship("restriction", kWorkedIf + "<then>" + Keyword("sides", "equal-to", {value}) +
+                                                         "</then>");
+    XmlRuleSetCache::ForThisThread().Clear();
+    XmlDocumentCache::ForProcess().Clear();
+    ASSERT_TRUE(Import(Document(relationships)));
+    ASSERT_EQ(integrator.added.size(), std::size(values));
+    XmlRuleSetCache::ForThisThread().Clear();
+    XmlDocumentCache::ForProcess().Clear();
+    for (size_t k = 0; k < std::size(values); ++k) {
+        SCOPED_TRACE(k);
+        const std::string xml = integrator.added[k]->GetXmlDebugOutputString().ToUtf8();
+        EXPECT_EQ(xml.rfind("<inter-attribute-relationship relationship-type=\"restriction\">", 0), 0u) << xml;
+        for (size_t other = 0; other < std::size(values); ++other)
+            EXPECT_EQ(xml.find(std::string(">") + values[other] + "<") != std::string::npos, other == k) << xml;
+    }
+}
+
 // One builder serves every condition list of a read: nothing an earlier
 // list set (feature, contexts, kind and values, condition options, UI
 // states, a reason to skip) reaches a later one, which reads as it does
