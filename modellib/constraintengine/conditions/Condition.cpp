@@ -87,7 +87,6 @@ Condition::Condition(const SharedPtr<IConditionMkII>& condition) : m_pCondition(
 
 Condition::Condition(const Condition& other) = default;
 Condition& Condition::operator=(const Condition& other) = default;
-Condition::~Condition() = default;
 
 bool Condition::operator==(const Condition& other) const
 {

@@ -69,7 +69,8 @@ public:
     // A move hands the condition over and leaves the source empty.
     Condition(Condition&& other) noexcept = default;
     Condition& operator=(Condition&& other) noexcept = default;
-    ~Condition();
+    // Inline: the definitions of a model release theirs by the thousand.
+    ~Condition() = default;
 
     IConditionMkII* GetICondition() const noexcept { return m_pCondition.get(); }
     const SharedPtr<IConditionMkII>& GetSharedICondition() const noexcept { return m_pCondition; }

@@ -62,7 +62,8 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
     return *this;
 }
 
-ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
+// Flattened: a model's definitions die together, one per rule.
+[[gnu::flatten]] ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
 
 DataModelIds::ObserverPriorityEnum ConstraintMkIIDefinition::GetPriority() const
 {

@@ -486,7 +486,9 @@ SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, 
 {
 }
 SingleValueCondition& SingleValueCondition::operator=(const SingleValueCondition& other) = default;
-SingleValueCondition::~SingleValueCondition() = default;
+// The base part inlined: the conditions of every rule's constraint and
+// definition die with their model, thousands at a time.
+[[gnu::flatten]] SingleValueCondition::~SingleValueCondition() = default;
 
 bool SingleValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues()
 {

@@ -129,7 +129,8 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
                                    !IsDisableCondition(*m_target);
 }
 
-ConstraintMkII::~ConstraintMkII() = default;
+// Flattened: a model's constraints die together, one or more per rule.
+[[gnu::flatten]] ConstraintMkII::~ConstraintMkII() = default;
 
 ConstraintMkIIOptions& ConstraintMkII::GetConstraintOptions()
 {
