@@ -8,7 +8,7 @@
 
 namespace CacheLineAllocation {
 
-constinit thread_local FreeLists t_freeLists = {};
+constinit thread_local FreeLists t_freeLists __attribute__((tls_model("initial-exec"))) = {};
 
 namespace {
 

@@ -42,14 +42,16 @@ inline constexpr uint32_t kMaximumKeptPerSize = 8192;
 
 // The calling thread's free lists, by block size in lines (trivial, so that
 // the hot path reads them without a guard; the set-up registers the
-// thread's clean-up).
+// thread's clean-up). Initial-exec, as the data model's storage pointer
+// (CoreDllPerThreadStorageBase.h): the library's thread-local block is in
+// the static block already, so a use is one load with no call.
 struct FreeLists {
     void* heads[kMaximumKeptLines + 1];
     uint32_t counts[kMaximumKeptLines + 1];
     // 0 not set up, 1 in use, 2 the thread's clean-up has run.
     int32_t state;
 };
-extern constinit thread_local FreeLists t_freeLists;
+extern constinit thread_local FreeLists t_freeLists __attribute__((tls_model("initial-exec")));
 
 // Sets the calling thread's lists up (registers their clean-up at the end
 // of the thread); false when the clean-up has run already.
