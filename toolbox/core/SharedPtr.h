@@ -75,7 +75,10 @@ extern const SharedPtrInfoStruct kEmptyInfoBlock;
 // pool of the thread's own, alive and unserialized, with blocks of 16
 // bytes. It serves only while the slot is set up: at unload the other
 // threads' objects are freed with their pools and only the slot tells.
-extern constinit thread_local FixedBlockSizeMemoryPool* t_pThreadPool;
+// Initial-exec (one load from the thread's static block, no call): the
+// library is loaded with every program that uses it, never opened later on
+// its own.
+extern constinit thread_local FixedBlockSizeMemoryPool* t_pThreadPool __attribute__((tls_model("initial-exec")));
 
 // AllocateInfoBlock and ReturnInfoBlock with the thread's own pool taken
 // here; any other case goes to them.

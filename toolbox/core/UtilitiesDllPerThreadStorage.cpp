@@ -15,11 +15,11 @@
 static_assert(sizeof(SharedPtrInfoStruct) <= 16, "a control block fits a 16-byte pool block");
 
 namespace KovraPerThreadDetail {
-constinit thread_local UtilitiesDllPerThreadStorage* t_pCurrentStorage = nullptr;
+constinit thread_local UtilitiesDllPerThreadStorage* t_pCurrentStorage __attribute__((tls_model("initial-exec"))) = nullptr;
 constinit std::atomic<bool> g_bSlotAllocated{false};
 }  // namespace KovraPerThreadDetail
 
-constinit thread_local FixedBlockSizeMemoryPool* SharedPtrInfoPool::t_pThreadPool = nullptr;
+constinit thread_local FixedBlockSizeMemoryPool* SharedPtrInfoPool::t_pThreadPool __attribute__((tls_model("initial-exec"))) = nullptr;
 
 namespace {
 

@@ -41,7 +41,8 @@ class UtilitiesDllPerThreadStorage;
 namespace KovraPerThreadDetail {
 // The calling thread's object (the lock-free fast path) and whether the
 // thread-local slot is set up; owned by UtilitiesDllPerThreadStorage.cpp.
-extern constinit thread_local UtilitiesDllPerThreadStorage* t_pCurrentStorage;
+// Initial-exec, as SharedPtrInfoPool::t_pThreadPool.
+extern constinit thread_local UtilitiesDllPerThreadStorage* t_pCurrentStorage __attribute__((tls_model("initial-exec")));
 extern std::atomic<bool> g_bSlotAllocated;
 }  // namespace KovraPerThreadDetail
 
