@@ -282,21 +282,78 @@ SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()
     return m_pStateInfoManager;
 }
 
+// The numbers a priority list gives its features from the first number on,
+// with the list they were made for (compared by the comparison keys, which
+// alone decide the numbers). Made once, then only read: engines share it.
+struct ConstraintEngineMkII::PriorityNumbers {
+    std::vector<FeatureIdWithContext> list;
+    std::unordered_map<FeatureIdWithContext, int32_t, NaturalNumberHash, NaturalNumberEqual> numbers;
+    int32_t next = 0;
+};
+
+namespace {
+constexpr int32_t kFirstNaturalNumber = 11;
+}  // namespace
+
+std::shared_ptr<const ConstraintEngineMkII::PriorityNumbers> ConstraintEngineMkII::PriorityNumbersFor(
+    const std::vector<FeatureIdWithContext>& features)
+{
+    // The numbers of the list the thread's last engine registered: a
+    // further model of a product registers the same list. Held with the
+    // general allocator, so the thread's end may free them at any point.
+    thread_local std::shared_ptr<const PriorityNumbers> t_last;
+    const auto sameList = [&features](const std::vector<FeatureIdWithContext>& list) {
+        if (list.size() != features.size())
+            return false;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!NaturalNumberEqual()(list[i], features[i]))
+                return false;
+        return true;
+    };
+    if (t_last && sameList(t_last->list))
+        return t_last;
+    auto made = std::make_shared<PriorityNumbers>();
+    made->list = features;
+    made->numbers.reserve(features.size());
+    int32_t next = kFirstNaturalNumber;
+    for (const FeatureIdWithContext& f : features)
+        if (made->numbers.emplace(f, next).second)
+            ++next;
+    made->next = next;
+    t_last = made;
+    return made;
+}
+
 int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const SettingIdWithContext& feature) const
 {
     // The keys compare by their comparison keys alone: no copy as a feature key.
+    if (m_pPriorityNumbers) {
+        auto it = m_pPriorityNumbers->numbers.find(feature);
+        if (it != m_pPriorityNumbers->numbers.end())
+            return it->second;
+    }
     auto it = m_naturalNumbers.find(feature);
     return it == m_naturalNumbers.end() ? 0 : it->second;
 }
 
 int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const uint64_t* keys, uint32_t count) const
 {
+    if (m_pPriorityNumbers) {
+        auto it = m_pPriorityNumbers->numbers.find(KeyRun{keys, count});
+        if (it != m_pPriorityNumbers->numbers.end())
+            return it->second;
+    }
     auto it = m_naturalNumbers.find(KeyRun{keys, count});
     return it == m_naturalNumbers.end() ? 0 : it->second;
 }
 
 int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithContext& feature)
 {
+    if (m_pPriorityNumbers) {
+        auto it = m_pPriorityNumbers->numbers.find(feature);
+        if (it != m_pPriorityNumbers->numbers.end())
+            return it->second;
+    }
     auto it = m_naturalNumbers.find(feature);
     if (it == m_naturalNumbers.end()) {
         it = m_naturalNumbers.emplace(FeatureIdWithContext(feature), m_iNextNaturalNumber).first;
@@ -307,14 +364,24 @@ int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithCont
 
 void ConstraintEngineMkII::RegisterPriorityFeatures(const std::vector<FeatureIdWithContext>& features)
 {
+    // Nothing numbered yet: the shared numbers of the list, which are the
+    // numbers the insertions below would give.
+    if (!m_pPriorityNumbers && m_naturalNumbers.empty() && m_iNextNaturalNumber == kFirstNaturalNumber) {
+        m_pPriorityNumbers = PriorityNumbersFor(features);
+        m_iNextNaturalNumber = m_pPriorityNumbers->next;
+        return;
+    }
     // The list is long and holds each feature once as a rule: room for all
     // of it at once, and one insertion per entry (a feature numbered before
     // keeps its number, as AssignFeatureNaturalNumber does). The map is
     // only ever looked up, never walked: its buckets are not observable.
     m_naturalNumbers.reserve(m_naturalNumbers.size() + features.size());
-    for (const FeatureIdWithContext& f : features)
+    for (const FeatureIdWithContext& f : features) {
+        if (m_pPriorityNumbers && m_pPriorityNumbers->numbers.count(f))
+            continue;
         if (m_naturalNumbers.emplace(f, m_iNextNaturalNumber).second)
             ++m_iNextNaturalNumber;
+    }
 }
 
 void ConstraintEngineMkII::UpdateListOfCollectionsConstraints(const SharedPtr<FeatureInfo>& state)

@@ -109,6 +109,10 @@ public:
     // run of another key's entries), without making that key; 0 when unknown.
     int32_t GetFeatureNaturalNumber(const uint64_t* keys, uint32_t count) const;
     int32_t AssignFeatureNaturalNumber(const SettingIdWithContext& feature);
+    // Numbers the features in their order from the next number on (a
+    // feature numbered before keeps its number). The first list an engine
+    // is given takes the numbers the thread made for an equal list before,
+    // shared with the engines that took them, instead of a map of its own.
     void RegisterPriorityFeatures(const std::vector<FeatureIdWithContext>& features);
 
     void UpdateListOfCollectionsConstraints(const SharedPtr<FeatureInfo>& state);
@@ -219,6 +223,12 @@ private:
     std::unordered_map<FeatureIdWithContext, int32_t, NaturalNumberHash, NaturalNumberEqual,
                        PooledAllocator<std::pair<const FeatureIdWithContext, int32_t>>>
         m_naturalNumbers;
+    // The numbers of the first priority list, made for an equal list on this
+    // thread and never changed (null until one is registered); the features
+    // numbered later are in m_naturalNumbers.
+    struct PriorityNumbers;
+    std::shared_ptr<const PriorityNumbers> m_pPriorityNumbers;
+    static std::shared_ptr<const PriorityNumbers> PriorityNumbersFor(const std::vector<FeatureIdWithContext>& features);
     int32_t m_iNextNaturalNumber = 11;
     std::map<SharedPtr<FeatureIdWithContext>, int32_t, SharedFeatureIdWithContextLess> m_listOfCollectionsCounts;
     bool m_bInitialized = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "modellib/constraintengine/InterpretedState.h"
 #include "modellib/constraintengine/engine/StateInfoManagerMkII.h"
@@ -90,6 +91,54 @@ TEST_F(StatesTest, FactoryChoosesTheKindBySyntaxAndKeepsNoStateForOthers)
     EXPECT_EQ(media->GetKind(), FeatureInfo::E_CONTEXT);
     // Asked without creation, an unknown state stays absent.
     EXPECT_FALSE(host->GetFeatureInfo(Key(FEATURE_COPIES), false));
+}
+
+// Engines on one thread given equal priority lists share the list's
+// numbers: each answers the numbers of the list it was given, and what one
+// numbers afterwards (or was given before its list) stays its own.
+TEST_F(StatesTest, EnginesGivenEqualPriorityListsAnswerTheirOwnNumbers)
+{
+    const std::vector<int32_t> f = FindOptionFeatures(4);
+    ASSERT_EQ(f.size(), 4u);
+    const std::vector<FeatureIdWithContext> first = {Key(f[0]), Key(f[1]), Key(f[0])};
+    const std::vector<FeatureIdWithContext> other = {Key(f[1]), Key(f[2]), Key(f[0])};
+    const auto numbers = [&](const ConstraintEngineMkII& e) {
+        std::vector<int32_t> out;
+        for (int32_t feature : f)
+            out.push_back(e.GetFeatureNaturalNumber(Key(feature)));
+        return out;
+    };
+    ConstraintEngineMkII a{SharedPtr<IConstraintEngineMkIIHost>()};
+    a.RegisterPriorityFeatures(first);
+    EXPECT_EQ(a.AssignFeatureNaturalNumber(Key(f[3])), 13);
+    EXPECT_EQ(a.AssignFeatureNaturalNumber(Key(f[1])), 12);
+    ConstraintEngineMkII b{SharedPtr<IConstraintEngineMkIIHost>()};
+    b.RegisterPriorityFeatures(first);
+    EXPECT_EQ(numbers(b), (std::vector<int32_t>{11, 12, 0, 0}));
+    EXPECT_EQ(b.AssignFeatureNaturalNumber(Key(f[2])), 13);
+    EXPECT_EQ(numbers(a), (std::vector<int32_t>{11, 12, 0, 13}));
+    EXPECT_EQ(numbers(b), (std::vector<int32_t>{11, 12, 13, 0}));
+    // Another list numbers by its own order; the first one after it by its
+    // own again, also after another thread registered the other list.
+    ConstraintEngineMkII c{SharedPtr<IConstraintEngineMkIIHost>()};
+    c.RegisterPriorityFeatures(other);
+    EXPECT_EQ(numbers(c), (std::vector<int32_t>{13, 11, 12, 0}));
+    std::thread([&f] {
+        ConstraintEngineMkII t{SharedPtr<IConstraintEngineMkIIHost>()};
+        t.RegisterPriorityFeatures({Key(f[2]), Key(f[1])});
+        EXPECT_EQ(t.GetFeatureNaturalNumber(Key(f[2])), 11);
+    }).join();
+    ConstraintEngineMkII d{SharedPtr<IConstraintEngineMkIIHost>()};
+    d.RegisterPriorityFeatures(first);
+    EXPECT_EQ(numbers(d), (std::vector<int32_t>{11, 12, 0, 0}));
+    // A second list numbers only what is not numbered yet, after the first.
+    d.RegisterPriorityFeatures(other);
+    EXPECT_EQ(numbers(d), (std::vector<int32_t>{11, 12, 13, 0}));
+    // A list given after a feature was numbered numbers after it.
+    ConstraintEngineMkII e{SharedPtr<IConstraintEngineMkIIHost>()};
+    EXPECT_EQ(e.AssignFeatureNaturalNumber(Key(f[3])), 11);
+    e.RegisterPriorityFeatures(first);
+    EXPECT_EQ(numbers(e), (std::vector<int32_t>{12, 13, 0, 11}));
 }
 
 TEST_F(StatesTest, PriorityFeaturesAreNumberedFromElevenInListOrder)
