@@ -65,6 +65,13 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
 // Flattened: a model's definitions die together, one per rule.
 [[gnu::flatten]] ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
 
+[[gnu::flatten]] void ConstraintMkIIDefinition::ReleaseAll(
+    std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions) noexcept
+{
+    while (!definitions.empty())
+        definitions.pop_back();
+}
+
 DataModelIds::ObserverPriorityEnum ConstraintMkIIDefinition::GetPriority() const
 {
     return m_pOptions ? m_pOptions->GetPriority() : ConstraintMkIIOptions().GetPriority();

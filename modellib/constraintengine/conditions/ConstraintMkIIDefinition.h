@@ -158,6 +158,9 @@ public:
     // flag. This definition is only read (it may be a pattern that is never
     // handed to an engine itself).
     SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const;
+    // Empties an engine's list of definitions, last first, with each
+    // definition's destruction inlined here (nothing observes their order).
+    static void ReleaseAll(std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions) noexcept;
 
     // Records the engine, initialises trigger then target with the options'
     // priority, then normalises.

@@ -48,9 +48,14 @@ ConstraintEngineMkII::ConstraintEngineMkII(const SharedPtr<IConstraintEngineMkII
 
 ConstraintEngineMkII::~ConstraintEngineMkII()
 {
-    // The host's registry refers to the constraints: it goes first.
+    // The host's registry refers to the constraints: it goes first. Then
+    // the constraints, the removals and the definitions, as the members'
+    // destruction would take them.
     m_pStateInfoManager.Unshare();
     m_pHost.Unshare();
+    ConstraintMkII::ReleaseAll(m_constraints);
+    ConstraintMkIIDefinition::ReleaseAll(m_removals);
+    ConstraintMkIIDefinition::ReleaseAll(m_definitions);
 }
 
 void ConstraintEngineMkII::AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition)

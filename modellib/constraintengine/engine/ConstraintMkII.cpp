@@ -132,6 +132,12 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
 // Flattened: a model's constraints die together, one or more per rule.
 [[gnu::flatten]] ConstraintMkII::~ConstraintMkII() = default;
 
+[[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept
+{
+    while (!constraints.empty())
+        constraints.pop_back();
+}
+
 ConstraintMkIIOptions& ConstraintMkII::GetConstraintOptions()
 {
     if (!m_bOwnOptions) {

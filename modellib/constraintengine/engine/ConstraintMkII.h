@@ -96,6 +96,10 @@ public:
     // The next id that a constructor takes (diagnostics and tests).
     static uint32_t PeekNextConstraintId() noexcept { return s_uNextConstraintId.load(); }
 
+    // Empties an engine's list of constraints, last first, with each
+    // constraint's destruction inlined here (nothing observes their order).
+    static void ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept;
+
 private:
     bool IsExecutable();
     void Release();
