@@ -298,6 +298,7 @@ struct ConstraintEngineMkII::PriorityNumbers {
 
 namespace {
 constexpr int32_t kFirstNaturalNumber = 11;
+constexpr size_t kLaterNaturalNumbers = 128;
 }  // namespace
 
 std::shared_ptr<const ConstraintEngineMkII::PriorityNumbers> ConstraintEngineMkII::PriorityNumbersFor(
@@ -374,6 +375,9 @@ void ConstraintEngineMkII::RegisterPriorityFeatures(const std::vector<FeatureIdW
     if (!m_pPriorityNumbers && m_naturalNumbers.empty() && m_iNextNaturalNumber == kFirstNaturalNumber) {
         m_pPriorityNumbers = PriorityNumbersFor(features);
         m_iNextNaturalNumber = m_pPriorityNumbers->next;
+        // Room for the features a model numbers besides the list (some
+        // dozens as a rule) at once, rather than growing through rehashes.
+        m_naturalNumbers.reserve(kLaterNaturalNumbers);
         return;
     }
     // The list is long and holds each feature once as a rule: room for all
