@@ -11,6 +11,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
@@ -262,6 +263,71 @@ TEST_F(LanFaxModelTest, PreferencesAreStoredPerPrinterWhenAllowed) {
     feature->SetMayWriteUserRegistry(false);
     model->GetBooleanFeature(Path({353})).SetValue(false);
     EXPECT_TRUE(user.GetUserDataBooleanFromRegistry(key, CKString(u"PersistRecipients"), false, true));
+}
+
+namespace {
+
+uint64_t g_clockNow = 0;
+uint64_t TestClock() { return g_clockNow; }
+
+}  // namespace
+
+// Every build sets the personal phone book of the model; the printer's cache
+// is written only when it holds another path, also when another thread
+// changed it after this one read it.
+TEST_F(LanFaxModelTest, PersonalPhonebookIsWrittenOnlyWhenTheCacheHoldsAnotherPath) {
+    DataCache::SetClock(&TestClock);
+    struct ClockReset {
+        ~ClockReset() { DataCache::SetClock(nullptr); }
+    } reset;
+    g_clockNow = 1000;
+    Build(Facts(8431, u"PT99", "", kPcl));
+    // The cache of the printer the model's printer name names.
+    const CKString printer = model->GetOptionFeature(Path({255})).GetValue().GetDisplayString();
+    ASSERT_FALSE(printer.IsEmpty());
+    DataCache cache(printer, LanFaxVerticalFeature::PreferencesKeyFor(printer), 0xFFFFFFFFu, true);
+    const CKString personal = LanFaxVerticalFeature::ReadPersonalPhonebook(printer);
+    ASSERT_FALSE(personal.IsEmpty());
+    auto writeTime = [&] {
+        ByteBuffer bytes;
+        uint64_t time = 0;
+        EXPECT_TRUE(cache.GetCachedBytesValue(CKString(u"KFaxPersonalPhonebook"), bytes, &time));
+        return time;
+    };
+    EXPECT_EQ(writeTime(), 1000u);
+
+    // The same path again: nothing written.
+    g_clockNow = 2000;
+    Build(Facts(8431, u"PT99", "", kPcl));
+    EXPECT_EQ(writeTime(), 1000u);
+    const uint64_t stamp = plat::RegChangeStamp();
+    model->GetStringFeature(Path({2301})).SetValue(CKString(u"C:\\books\\other.kpb"));
+    EXPECT_EQ(LanFaxVerticalFeature::ReadPersonalPhonebook(printer), CKString(u"C:\\books\\other.kpb"));
+    EXPECT_EQ(writeTime(), 2000u);
+    EXPECT_NE(plat::RegChangeStamp(), stamp);
+    model->GetStringFeature(Path({2301})).SetValue(personal);
+    EXPECT_EQ(LanFaxVerticalFeature::ReadPersonalPhonebook(printer), personal);
+
+    // This thread read the path the model is about to take, then another
+    // thread changed the cache: the change is written over.
+    g_clockNow = 3000;
+    Build(Facts(8431, u"PT99", "", kPcl));
+    EXPECT_EQ(writeTime(), 2000u);
+    model->GetStringFeature(Path({2301})).SetValue(CKString(u"C:\\books\\first.kpb"));
+    auto writeElsewhere = [&printer](const CKString& path) {
+        std::thread other([&] {
+            DataCache(printer, LanFaxVerticalFeature::PreferencesKeyFor(printer), 0xFFFFFFFFu, true)
+                .SetCachedValue(CKString(u"KFaxPersonalPhonebook"), path);
+        });
+        other.join();
+    };
+    writeElsewhere(personal);
+    EXPECT_EQ(LanFaxVerticalFeature::ReadPersonalPhonebook(printer), personal);
+    writeElsewhere(CKString(u"D:\\elsewhere.kpb"));
+    g_clockNow = 4000;
+    model->GetStringFeature(Path({2301})).SetValue(personal);
+    EXPECT_EQ(LanFaxVerticalFeature::ReadPersonalPhonebook(printer), personal);
+    EXPECT_EQ(writeTime(), 4000u);
 }
 
 TEST_F(LanFaxModelTest, PasscodeTravelsInItsThreeForms) {
