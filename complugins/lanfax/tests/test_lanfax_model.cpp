@@ -64,6 +64,8 @@ class Device : public DataSource {
 public:
     bool fax = true;
     bool printFeatures = true;
+    // The paper sizes of the fax collection (none: not offered).
+    std::vector<int> faxSizes;
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
         std::vector<FeatureId> root = {F(36), F(231), F(8), F(470), F(332), F(696)};
@@ -84,6 +86,14 @@ public:
                     ids.push_back(V(v));
                 caps.AddOptionsCapability(Path({f}), ids, false);
             }
+        if (!faxSizes.empty()) {
+            caps.AddListOfFeaturesSupportedCapability(Path({332}), {F(210)}, true);
+            caps.AddListOfFeaturesSupportedCapability(Path({332, 210}), {F(168)}, true);
+            std::vector<ValueId> sizes;
+            for (int v : faxSizes)
+                sizes.push_back(V(v));
+            caps.AddOptionsCapability(Path({332, 210, 168}), sizes, false);
+        }
         std::vector<ValueId> jobTypes = {V(7890)};
         if (fax)
             jobTypes.push_back(V(7894));
@@ -222,6 +232,61 @@ TEST_F(LanFaxModelTest, RulesOfEachPrinterMatchTheGoldenDump) {
     if (const char* w = std::getenv("KOVRA_WRITE_GOLDEN"); w && std::string(w) == "1")
         std::ofstream(golden, std::ios::binary) << all;
     EXPECT_EQ(all, ReadText(golden));
+}
+
+// Rules kept from an earlier model of the thread serve only a model whose
+// facts, measurement and capabilities are alike: each model gets what a
+// thread that kept nothing builds for it.
+TEST_F(LanFaxModelTest, KeptRulesServeOnlyModelsThatAskAlike) {
+    const LanFaxVerticalFeature::ProductFacts facts = Facts(8431, u"PT99", "", kPcl | kPs);
+    struct Case {
+        std::vector<int> faxSizes;
+        const char* measurement;
+    };
+    const Case cases[] = {{{}, "en_US.UTF-8"},
+                          {{6436, 6430}, "en_US.UTF-8"},
+                          {{6436}, "en_US.UTF-8"},
+                          {{}, "de_DE.UTF-8"},
+                          {{}, "en_US.UTF-8"}};
+    // A model of its own, built, its rules recorded and torn down on the
+    // calling thread.
+    auto dumpOf = [&](const Case& c) {
+        setenv("LC_MEASUREMENT", c.measurement, 1);
+        Device own;
+        own.faxSizes = c.faxSizes;
+        ProductStringLoader strings;
+        LanFaxVerticalFeature fax;
+        fax.SetPrinterContext(m_queue, nullptr, true, false);
+        fax.SetProductFacts(facts);
+        DataModelManager built(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), strings, nullptr, false, false);
+        std::vector<DataSource*> sources{&own, &fax};
+        built.PopulateFromSourceData(sources, false);
+        LanFaxVerticalFeature rules;
+        rules.SetPrinterContext(m_queue, nullptr, true, false);
+        rules.SetProductFacts(facts);
+        RecordingRules recording(built);
+        rules.IntegrateSourceData(recording);
+        rules.AddFaxConstraints();
+        std::string dump = recording.recorder.Dump();
+        dump = std::regex_replace(dump, std::regex("\\b" + std::to_string(rules.GetWatermarkNoneValue()) + "\\b"),
+                                  "first-entry");
+        return std::regex_replace(dump, std::regex("\\b" + std::to_string(rules.GetWatermarkReservedValue()) + "\\b"),
+                                  "second-entry");
+    };
+    std::vector<std::string> here;
+    for (const Case& c : cases)
+        here.push_back(dumpOf(c));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string fresh;
+        std::thread builder([&] { fresh = dumpOf(cases[i]); });
+        builder.join();
+        EXPECT_EQ(here[i], fresh) << i;
+    }
+    // Each differs from the others but the last, the first again.
+    for (size_t i = 0; i + 1 < std::size(cases); ++i)
+        for (size_t j = i + 1; j + 1 < std::size(cases); ++j)
+            EXPECT_NE(here[i], here[j]) << i << " " << j;
+    EXPECT_EQ(here[0], here.back());
 }
 
 TEST_F(LanFaxModelTest, EngineForcesTheFaxResolutionAndPrintOnlyFeatures) {
