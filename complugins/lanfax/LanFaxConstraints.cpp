@@ -148,7 +148,6 @@ std::vector<ValueId> Values(std::initializer_list<int32_t> numbers) {
     return out;
 }
 
-
 // The fax rules as built for an earlier model on this thread, with what
 // chose and shaped them: the product facts and the other inputs of the
 // builders, and every question they asked the model (in the order asked)
@@ -204,6 +203,7 @@ public:
     RecordingScope(const RecordingScope&) = delete;
     RecordingScope& operator=(const RecordingScope&) = delete;
 };
+
 }  // namespace
 
 bool LanFaxVerticalFeature::Supported(const FeatureIdWithContext& feature) const {
