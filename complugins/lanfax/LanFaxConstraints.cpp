@@ -3,6 +3,7 @@
 // per-family tables and the family builders.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
@@ -11,6 +12,7 @@
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/Condition.h"
 #include "modellib/constraintengine/conditions/ConditionOptions.h"
+#include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/ValSet.h"
@@ -146,10 +148,73 @@ std::vector<ValueId> Values(std::initializer_list<int32_t> numbers) {
     return out;
 }
 
+// The fax rules as built for an earlier model on this thread, with what
+// chose and shaped them: the product facts and the other inputs of the
+// builders, and every question they asked the model (in the order asked)
+// with its answer. A later model whose facts are the same and whose
+// capabilities answer every question alike gets the same rules: the
+// builders' choices depend on nothing else. Its rules are then copies of
+// the kept patterns (each hand-over names its builder and number as
+// before), so each model binds and specialises rules of its own.
+//
+// THREADING: per thread, as the rule frames' patterns (reference counts
+// and block pools are the thread's own).
+struct FaxRuleMemo {
+    struct Question {
+        FeatureIdWithContext path;
+        bool options = false;  // GetOptions (else IsSupported)
+        bool supported = false;
+        std::vector<ValueId> values;
+    };
+    struct Rule {
+        const char* builder;
+        unsigned number;
+        SharedPtr<ConstraintMkIIDefinition> pattern;
+    };
+    LanFaxVerticalFeature::ProductFacts facts;
+    bool initialisation = false;
+    bool metric = false;
+    int32_t watermarkNone = 0;
+    int32_t watermarkReserved = 0;
+    std::vector<Question> questions;
+    std::vector<Rule> rules;
+};
+
+// The memos of this thread (the latest few) and the one being recorded.
+struct FaxRuleMemos {
+    static constexpr size_t kKept = 8;
+    std::vector<FaxRuleMemo> kept;
+    size_t next = 0;
+    FaxRuleMemo* recording = nullptr;
+};
+thread_local FaxRuleMemos t_faxRules;
+
+bool SameFacts(const LanFaxVerticalFeature::ProductFacts& a, const LanFaxVerticalFeature::ProductFacts& b) {
+    return a.controllerFamily == b.controllerFamily && a.productId == b.productId &&
+           a.jobTicketSupport == b.jobTicketSupport && a.jobTicketLevel == b.jobTicketLevel &&
+           a.pdlFlags == b.pdlFlags && a.deviceAddressBook == b.deviceAddressBook && a.colorDevice == b.colorDevice;
+}
+
+// Ends the recording when the builders are done or one of them threw.
+class RecordingScope {
+public:
+    explicit RecordingScope(FaxRuleMemo& memo) noexcept { t_faxRules.recording = &memo; }
+    ~RecordingScope() { t_faxRules.recording = nullptr; }
+    RecordingScope(const RecordingScope&) = delete;
+    RecordingScope& operator=(const RecordingScope&) = delete;
+};
+
 }  // namespace
 
 bool LanFaxVerticalFeature::Supported(const FeatureIdWithContext& feature) const {
-    return m_pIntegrator->GetCapabilitiesIntegrator().IsSupported(feature, true, true);
+    const bool supported = m_pIntegrator->GetCapabilitiesIntegrator().IsSupported(feature, true, true);
+    if (FaxRuleMemo* memo = t_faxRules.recording) {
+        FaxRuleMemo::Question question;
+        question.path = feature;
+        question.supported = supported;
+        memo->questions.push_back(std::move(question));
+    }
+    return supported;
 }
 
 bool LanFaxVerticalFeature::IsLdapLessProduct() const {
@@ -158,7 +223,71 @@ bool LanFaxVerticalFeature::IsLdapLessProduct() const {
 
 void LanFaxVerticalFeature::AddRule(const char* builder, unsigned number, const Condition& trigger,
                                     const Condition& target, const ConstraintMkIIOptions& options) {
-    RuleSets::HandOverRule(m_pIntegrator->GetConstraintsIntegrator(), builder, number, trigger, target, options);
+    IConstraintsIntegratorMkII& integrator = m_pIntegrator->GetConstraintsIntegrator();
+    if (FaxRuleMemo* memo = t_faxRules.recording) {
+        // Kept as a pattern; this model gets a copy like every later one.
+        SharedPtr<ConstraintMkIIDefinition> pattern = RuleSets::MakeRulePattern(builder, number, trigger, target, options);
+        memo->rules.push_back(FaxRuleMemo::Rule{builder, number, pattern});
+        RuleSets::HandOverCopyOf(integrator, builder, number, *pattern);
+        return;
+    }
+    RuleSets::HandOverRule(integrator, builder, number, trigger, target, options);
+}
+
+bool LanFaxVerticalFeature::HandOverKeptFaxRules(bool metric) {
+    ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
+    for (const FaxRuleMemo& memo : t_faxRules.kept) {
+        if (memo.initialisation != m_bInitialisation || memo.metric != metric ||
+            memo.watermarkNone != m_iWatermarkNone || memo.watermarkReserved != m_iWatermarkReserved ||
+            !SameFacts(memo.facts, m_oFacts))
+            continue;
+        bool alike = true;
+        for (const FaxRuleMemo::Question& q : memo.questions) {
+            if (q.options) {
+                std::vector<ValueId> values;
+                caps.GetOptions(q.path, values);
+                alike = values == q.values;
+            } else {
+                alike = caps.IsSupported(q.path, true, true) == q.supported;
+            }
+            if (!alike)
+                break;
+        }
+        if (!alike)
+            continue;
+        IConstraintsIntegratorMkII& integrator = m_pIntegrator->GetConstraintsIntegrator();
+        for (const FaxRuleMemo::Rule& rule : memo.rules)
+            RuleSets::HandOverCopyOf(integrator, rule.builder, rule.number, *rule.pattern);
+        return true;
+    }
+    return false;
+}
+
+void LanFaxVerticalFeature::AddFamilyFaxConstraints() {
+    const bool metric = OperatingSystem().IsMetricCountry();
+    if (t_faxRules.recording) {
+        AddFaxConstraintsOfFamily();
+        return;
+    }
+    if (HandOverKeptFaxRules(metric))
+        return;
+    FaxRuleMemo memo;
+    memo.facts = m_oFacts;
+    memo.initialisation = m_bInitialisation;
+    memo.metric = metric;
+    memo.watermarkNone = m_iWatermarkNone;
+    memo.watermarkReserved = m_iWatermarkReserved;
+    {
+        RecordingScope scope(memo);
+        AddFaxConstraintsOfFamily();
+    }
+    FaxRuleMemos& memos = t_faxRules;
+    if (memos.kept.size() < FaxRuleMemos::kKept) {
+        memos.kept.push_back(std::move(memo));
+    } else {
+        memos.kept[memos.next] = std::move(memo);
+        memos.next = (memos.next + 1) % FaxRuleMemos::kKept;
+    }
 }
 
 void LanFaxVerticalFeature::AddFaxConstraints() {
@@ -215,6 +344,11 @@ void LanFaxVerticalFeature::AddFaxConstraints() {
         caps.AddOptionsCapability(Path({kUiLdapStatus}), Values({10440, 10441, 10442}), false);
     caps.AddListOfFeaturesSupportedCapability(job, Features({kUiCsNew, kUiCsEdit, kUiCsDelete}), true);
 
+    AddFamilyFaxConstraints();
+    SetFaxDefaultSettings();
+}
+
+void LanFaxVerticalFeature::AddFaxConstraintsOfFamily() {
     AddCommonFaxConstraints();
     switch (m_oFacts.controllerFamily) {
     case kFamilyZandrel:
@@ -241,7 +375,6 @@ void LanFaxVerticalFeature::AddFaxConstraints() {
     default:
         break;
     }
-    SetFaxDefaultSettings();
 }
 
 void LanFaxVerticalFeature::AddCommonFaxConstraints() {
@@ -307,8 +440,16 @@ void LanFaxVerticalFeature::AddSharedFaxConstraints(const int32_t* mediaSizes, c
     std::vector<ValueId> sizes;
     const FeatureIdWithContext faxSize = Path({kFaxOutCol, kMediaCol, kMediaSizeOption});
     const bool faxSizeSupported = Supported(faxSize);
-    if (faxSizeSupported)
+    if (faxSizeSupported) {
         m_pIntegrator->GetCapabilitiesIntegrator().GetOptions(faxSize, sizes);
+        if (FaxRuleMemo* memo = t_faxRules.recording) {
+            FaxRuleMemo::Question question;
+            question.path = faxSize;
+            question.options = true;
+            question.values = sizes;
+            memo->questions.push_back(std::move(question));
+        }
+    }
     else if (mediaSizes)
         for (const int32_t* m = mediaSizes; *m != kUnspecified; ++m)
             sizes.push_back(V(*m));

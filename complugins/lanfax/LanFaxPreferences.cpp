@@ -142,7 +142,17 @@ void LanFaxVerticalFeature::SavePersonalPhonebookPath(int32_t feature) {
         const CKString printer = settings.GetOptionFeature(Path({kPrinterName})).GetValue().GetDisplayString();
         if (printer.IsEmpty())
             return;
-        DataCache(printer, PreferencesKeyFor(printer), kCacheSeed, true).SetCachedValue(kPersonalPhonebook, path);
+        DataCache cache(printer, PreferencesKeyFor(printer), kCacheSeed, true);
+        // A path the cache holds already is not written again: the stored
+        // value would only get a new write time, which nobody reads, and
+        // every model built for the printer would commit to the store.
+        // The read follows every write made since, by any process.
+        ByteBuffer wanted(path);
+        wanted.appendNullChar();
+        ByteBuffer stored;
+        if (cache.GetCachedBytesValue(kPersonalPhonebook, stored) && stored == wanted)
+            return;
+        cache.SetCachedValue(kPersonalPhonebook, path);
     } catch (const KovraException&) {
         // The old path stays.
     }

@@ -269,6 +269,13 @@ private:
     bool IsLdapLessProduct() const;
     void AddRule(const char* builder, unsigned number, const Condition& trigger, const Condition& target,
                  const ConstraintMkIIOptions& options);
+    // The rules of AddCommonFaxConstraints and of the controller family, as
+    // kept for an earlier model of the thread when its facts and answers
+    // were the same, else built (and kept).
+    void AddFamilyFaxConstraints();
+    void AddFaxConstraintsOfFamily();
+    // False when no kept rules fit this model.
+    bool HandOverKeptFaxRules(bool metric);
     void AddFaxQualityPairs(const char* builder, unsigned first, int32_t standard, int32_t fine, int32_t superFine,
                             bool infoFirst);
     void AddVontaGroup(unsigned first);

@@ -481,8 +481,16 @@ T User::Read(char kind, plat::HKEY root, const CKString& subKey, const CKString&
         const RegistryKey* key = stamp != 0 ? kept.Find(stamp, root, path.View()) : nullptr;
         RegistryKey opened;
         if (!key) {
-            if (!RegistryKey::OpenRegistryKey(opened, root, path, plat::KEY_READ))
+            if (!RegistryKey::OpenRegistryKey(opened, root, path, plat::KEY_READ)) {
+                // No key: the default, which the same read answers again
+                // while nothing changed (a key made moves the stamp).
+                if (stamp != 0 && values.entries.size() < KeptReadValues<T>::kMaxEntries &&
+                    plat::RegChangeStamp() == stamp)
+                    values.entries.push_back(typename KeptReadValues<T>::Entry{
+                        kind, root, low, versioned, std::u16string(m_csComponent.View()),
+                        std::u16string(subKey.View()), std::u16string(name.View()), defaultValue, defaultValue});
                 return defaultValue;
+            }
             key = &opened;
             // Kept only when nothing changed while it was opened.
             if (stamp != 0 && kept.entries.size() < KeptReadKeys::kMaxEntries && plat::RegChangeStamp() == stamp) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "complugins/lanfax/LanFaxVerticalFeature.h"
@@ -63,6 +64,8 @@ class Device : public DataSource {
 public:
     bool fax = true;
     bool printFeatures = true;
+    // The paper sizes of the fax collection (none: not offered).
+    std::vector<int> faxSizes;
     void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
         ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
         std::vector<FeatureId> root = {F(36), F(231), F(8), F(470), F(332), F(696)};
@@ -83,6 +86,14 @@ public:
                     ids.push_back(V(v));
                 caps.AddOptionsCapability(Path({f}), ids, false);
             }
+        if (!faxSizes.empty()) {
+            caps.AddListOfFeaturesSupportedCapability(Path({332}), {F(210)}, true);
+            caps.AddListOfFeaturesSupportedCapability(Path({332, 210}), {F(168)}, true);
+            std::vector<ValueId> sizes;
+            for (int v : faxSizes)
+                sizes.push_back(V(v));
+            caps.AddOptionsCapability(Path({332, 210, 168}), sizes, false);
+        }
         std::vector<ValueId> jobTypes = {V(7890)};
         if (fax)
             jobTypes.push_back(V(7894));
@@ -223,6 +234,61 @@ TEST_F(LanFaxModelTest, RulesOfEachPrinterMatchTheGoldenDump) {
     EXPECT_EQ(all, ReadText(golden));
 }
 
+// Rules kept from an earlier model of the thread serve only a model whose
+// facts, measurement and capabilities are alike: each model gets what a
+// thread that kept nothing builds for it.
+TEST_F(LanFaxModelTest, KeptRulesServeOnlyModelsThatAskAlike) {
+    const LanFaxVerticalFeature::ProductFacts facts = Facts(8431, u"PT99", "", kPcl | kPs);
+    struct Case {
+        std::vector<int> faxSizes;
+        const char* measurement;
+    };
+    const Case cases[] = {{{}, "en_US.UTF-8"},
+                          {{6436, 6430}, "en_US.UTF-8"},
+                          {{6436}, "en_US.UTF-8"},
+                          {{}, "de_DE.UTF-8"},
+                          {{}, "en_US.UTF-8"}};
+    // A model of its own, built, its rules recorded and torn down on the
+    // calling thread.
+    auto dumpOf = [&](const Case& c) {
+        setenv("LC_MEASUREMENT", c.measurement, 1);
+        Device own;
+        own.faxSizes = c.faxSizes;
+        ProductStringLoader strings;
+        LanFaxVerticalFeature fax;
+        fax.SetPrinterContext(m_queue, nullptr, true, false);
+        fax.SetProductFacts(facts);
+        DataModelManager built(DM_MODE_DOC_AND_DEVICE, CKString(u"C:\\drivers"), strings, nullptr, false, false);
+        std::vector<DataSource*> sources{&own, &fax};
+        built.PopulateFromSourceData(sources, false);
+        LanFaxVerticalFeature rules;
+        rules.SetPrinterContext(m_queue, nullptr, true, false);
+        rules.SetProductFacts(facts);
+        RecordingRules recording(built);
+        rules.IntegrateSourceData(recording);
+        rules.AddFaxConstraints();
+        std::string dump = recording.recorder.Dump();
+        dump = std::regex_replace(dump, std::regex("\\b" + std::to_string(rules.GetWatermarkNoneValue()) + "\\b"),
+                                  "first-entry");
+        return std::regex_replace(dump, std::regex("\\b" + std::to_string(rules.GetWatermarkReservedValue()) + "\\b"),
+                                  "second-entry");
+    };
+    std::vector<std::string> here;
+    for (const Case& c : cases)
+        here.push_back(dumpOf(c));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string fresh;
+        std::thread builder([&] { fresh = dumpOf(cases[i]); });
+        builder.join();
+        EXPECT_EQ(here[i], fresh) << i;
+    }
+    // Each differs from the others but the last, the first again.
+    for (size_t i = 0; i + 1 < std::size(cases); ++i)
+        for (size_t j = i + 1; j + 1 < std::size(cases); ++j)
+            EXPECT_NE(here[i], here[j]) << i << " " << j;
+    EXPECT_EQ(here[0], here.back());
+}
+
 TEST_F(LanFaxModelTest, EngineForcesTheFaxResolutionAndPrintOnlyFeatures) {
     Build(Facts(8434, u"HX01", "", kPcl));
     model->GetOptionFeature(Path({706})).SetValue(V(9586), true, false);
@@ -262,6 +328,71 @@ TEST_F(LanFaxModelTest, PreferencesAreStoredPerPrinterWhenAllowed) {
     feature->SetMayWriteUserRegistry(false);
     model->GetBooleanFeature(Path({353})).SetValue(false);
     EXPECT_TRUE(user.GetUserDataBooleanFromRegistry(key, CKString(u"PersistRecipients"), false, true));
+}
+
+namespace {
+
+uint64_t g_clockNow = 0;
+uint64_t TestClock() { return g_clockNow; }
+
+}  // namespace
+
+// Every build sets the personal phone book of the model; the printer's cache
+// is written only when it holds another path, also when another thread
+// changed it after this one read it.
+TEST_F(LanFaxModelTest, PersonalPhonebookIsWrittenOnlyWhenTheCacheHoldsAnotherPath) {
+    DataCache::SetClock(&TestClock);
+    struct ClockReset {
+        ~ClockReset() { DataCache::SetClock(nullptr); }
+    } reset;
+    g_clockNow = 1000;
+    Build(Facts(8431, u"PT99", "", kPcl));
+    // The cache of the printer the model's printer name names.
+    const CKString printer = model->GetOptionFeature(Path({255})).GetValue().GetDisplayString();
+    ASSERT_FALSE(printer.IsEmpty());
+    DataCache cache(printer, LanFaxVerticalFeature::PreferencesKeyFor(printer), 0xFFFFFFFFu, true);
+    const CKString personal = LanFaxVerticalFeature::ReadPersonalPhonebook(printer);
+    ASSERT_FALSE(personal.IsEmpty());
+    auto writeTime = [&] {
+        ByteBuffer bytes;
+        uint64_t time = 0;
+        EXPECT_TRUE(cache.GetCachedBytesValue(CKString(u"KFaxPersonalPhonebook"), bytes, &time));
+        return time;
+    };
+    EXPECT_EQ(writeTime(), 1000u);
+
+    // The same path again: nothing written.
+    g_clockNow = 2000;
+    Build(Facts(8431, u"PT99", "", kPcl));
+    EXPECT_EQ(writeTime(), 1000u);
+    const uint64_t stamp = plat::RegChangeStamp();
+    model->GetStringFeature(Path({2301})).SetValue(CKString(u"C:\\books\\other.kpb"));
+    EXPECT_EQ(LanFaxVerticalFeature::ReadPersonalPhonebook(printer), CKString(u"C:\\books\\other.kpb"));
+    EXPECT_EQ(writeTime(), 2000u);
+    EXPECT_NE(plat::RegChangeStamp(), stamp);
+    model->GetStringFeature(Path({2301})).SetValue(personal);
+    EXPECT_EQ(LanFaxVerticalFeature::ReadPersonalPhonebook(printer), personal);
+
+    // This thread read the path the model is about to take, then another
+    // thread changed the cache: the change is written over.
+    g_clockNow = 3000;
+    Build(Facts(8431, u"PT99", "", kPcl));
+    EXPECT_EQ(writeTime(), 2000u);
+    model->GetStringFeature(Path({2301})).SetValue(CKString(u"C:\\books\\first.kpb"));
+    auto writeElsewhere = [&printer](const CKString& path) {
+        std::thread other([&] {
+            DataCache(printer, LanFaxVerticalFeature::PreferencesKeyFor(printer), 0xFFFFFFFFu, true)
+                .SetCachedValue(CKString(u"KFaxPersonalPhonebook"), path);
+        });
+        other.join();
+    };
+    writeElsewhere(personal);
+    EXPECT_EQ(LanFaxVerticalFeature::ReadPersonalPhonebook(printer), personal);
+    writeElsewhere(CKString(u"D:\\elsewhere.kpb"));
+    g_clockNow = 4000;
+    model->GetStringFeature(Path({2301})).SetValue(personal);
+    EXPECT_EQ(LanFaxVerticalFeature::ReadPersonalPhonebook(printer), personal);
+    EXPECT_EQ(writeTime(), 4000u);
 }
 
 TEST_F(LanFaxModelTest, PasscodeTravelsInItsThreeForms) {

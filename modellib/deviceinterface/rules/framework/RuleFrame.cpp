@@ -226,6 +226,18 @@ void HandOverRule(IConstraintsIntegratorMkII& integrator, const char* method, un
     HandOver(integrator, method, number, MakeRuleDefinition(method, number, trigger, target, options));
 }
 
+SharedPtr<ConstraintMkIIDefinition> MakeRulePattern(const char* method, unsigned number, const Condition& trigger,
+                                                    const Condition& target, const ConstraintMkIIOptions& options)
+{
+    return MakeRuleDefinition(method, number, trigger, target, options);
+}
+
+void HandOverCopyOf(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
+                    const ConstraintMkIIDefinition& pattern)
+{
+    HandOver(integrator, method, number, pattern.CopyForAnotherEngine());
+}
+
 NestedRuleContext::NestedRuleContext() : m_lifetime(NestedContext()) {}
 
 RuleFrame::RuleFrame(IConstraintsIntegratorMkII& integrator, const RuleTable& table, const char* sourceFile, int line)

@@ -41,7 +41,9 @@
 
 #include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/SharedPtr.h"
 
+class ConstraintMkIIDefinition;
 class IConstraintsIntegratorMkII;
 class MediaSizeRangeConditionHandler;
 class MediaSizeTypeConditionHandler;
@@ -78,6 +80,16 @@ const RuleOrigin* CurrentRuleOrigin() noexcept;
 // SharedPtr and handed over at once.
 void HandOverRule(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
                   const Condition& trigger, const Condition& target, const ConstraintMkIIOptions& options);
+// The definition HandOverRule would hand over, as a pattern for a builder
+// that keeps the rules it made for later models of the thread (as the
+// frames' patterns are kept, RulePatternCache.h): never handed to an engine
+// itself, it is handed over by HandOverCopyOf.
+SharedPtr<ConstraintMkIIDefinition> MakeRulePattern(const char* method, unsigned number, const Condition& trigger,
+                                                    const Condition& target, const ConstraintMkIIOptions& options);
+// Hands a copy of the pattern (ConstraintMkIIDefinition::CopyForAnotherEngine)
+// over as HandOverRule hands over the rule it makes.
+void HandOverCopyOf(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
+                    const ConstraintMkIIDefinition& pattern);
 
 // Opens a nested tracing context (the innermost open context's number, an
 // empty message) for its scope.
