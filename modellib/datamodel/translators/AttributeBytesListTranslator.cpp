@@ -831,7 +831,8 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
                              state.IsRootUnspecified(), false, root);
     UnspecifyTheseParents(source, action, state);
     FinishImport(state);
-    ReportImportChanges(state);
+    // The class is final and keeps the base's report: no look-up of the state's type.
+    ReportSingleSettingsImportChanges(state);
 }
 
 void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDataEnum source,
