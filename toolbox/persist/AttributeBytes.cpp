@@ -352,55 +352,6 @@ void AttributeBytes::MakeStoredForm() {
     m_oStored = StoredForm(w.Data(), w.Used(), nesting);
 }
 
-// ---- the held id --------------------------------------------------------------
-
-namespace {
-template <class Id>
-AttributeBytesId* PlaceCopy(unsigned char* room, const AttributeBytesId& id) {
-    static_assert(sizeof(Id) <= sizeof(AttributeBytesFeatureId) && alignof(Id) <= alignof(AttributeBytesFeatureId));
-    return ::new (static_cast<void*>(room)) Id(static_cast<const Id&>(id));
-}
-}  // namespace
-
-void AttributeBytes::HeldId::CopyFrom(const AttributeBytesId& id) {
-    switch (id.GetIdType()) {
-        case E_ABID_FEATURE:
-            m_pId = PlaceCopy<AttributeBytesFeatureId>(m_abInline, id);
-            return;
-        case E_ABID_VALUE:
-            m_pId = PlaceCopy<AttributeBytesValueId>(m_abInline, id);
-            return;
-        case E_ABID_LIST_OF_VALUES_ITEM:
-            m_pId = PlaceCopy<AttributeBytesListOfValuesItemId>(m_abInline, id);
-            return;
-        case E_ABID_NAME_SPACES:
-            m_pId = PlaceCopy<AttributeBytesNameSpacesId>(m_abInline, id);
-            return;
-        default:
-            m_pId = id.Clone().release();
-            return;
-    }
-}
-
-void AttributeBytes::HeldId::TakeFrom(HeldId& other) noexcept {
-    if (!other.IsInline()) {
-        m_pId = other.m_pId;
-        other.m_pId = nullptr;
-        return;
-    }
-    // The one-number kinds copy without throwing.
-    CopyFrom(*other.m_pId);
-    other.Free();
-}
-
-void AttributeBytes::HeldId::Free() noexcept {
-    if (IsInline())
-        m_pId->~AttributeBytesId();
-    else
-        delete m_pId;
-    m_pId = nullptr;
-}
-
 AttributeBytes::AttributeBytes(const AttributeBytesId& id, std::unique_ptr<AttributeBytesValue> value,
                                const uint8_t* stored, size_t storedSize)
     : m_pId(id), m_pValue(std::move(value)), m_oStored(stored, storedSize, ListNestingOf(*m_pValue)) {}

@@ -184,48 +184,8 @@ public:
     static constexpr size_t kInlineStoredSize = 43;
 
 private:
-    // The record's id: one made of a single number (feature, value, list
-    // item, namespace) is a copy kept in the object, any other is owned on
-    // the heap.
-    class HeldId {
-    public:
-        HeldId() noexcept = default;
-        explicit HeldId(std::unique_ptr<AttributeBytesId> id) noexcept : m_pId(id.release()) {}
-        explicit HeldId(const AttributeBytesId& id) { CopyFrom(id); }
-        HeldId(const HeldId& other) : HeldId() { if (other.m_pId) CopyFrom(*other.m_pId); }
-        HeldId(HeldId&& other) noexcept : HeldId() { TakeFrom(other); }
-        HeldId& operator=(const HeldId& other) {
-            if (this != &other) {
-                HeldId copy(other);
-                Free();
-                TakeFrom(copy);
-            }
-            return *this;
-        }
-        HeldId& operator=(HeldId&& other) noexcept {
-            if (this != &other) {
-                Free();
-                TakeFrom(other);
-            }
-            return *this;
-        }
-        ~HeldId() { Free(); }
-        explicit operator bool() const noexcept { return m_pId != nullptr; }
-        const AttributeBytesId& operator*() const noexcept { return *m_pId; }
-        const AttributeBytesId* operator->() const noexcept { return m_pId; }
-
-    private:
-        bool IsInline() const noexcept {
-            return static_cast<const void*>(m_pId) == static_cast<const void*>(m_abInline);
-        }
-        // Copies a one-number id into the object, any other onto the heap.
-        void CopyFrom(const AttributeBytesId& id);
-        // Takes the other's id, leaving it empty.
-        void TakeFrom(HeldId& other) noexcept;
-        void Free() noexcept;
-        AttributeBytesId* m_pId = nullptr;
-        alignas(AttributeBytesFeatureId) unsigned char m_abInline[sizeof(AttributeBytesFeatureId)];
-    };
+    // The record's id: one of a single number is kept in the record.
+    using HeldId = AttributeBytesHeldId;
 
     // Bytes kept in the object up to kInline, else on the heap.
     class StoredForm {

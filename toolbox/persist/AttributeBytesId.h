@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
@@ -226,6 +227,101 @@ private:
     CKString m_sName;
     uint16_t m_wCapabilityType;
 };
+
+// An identifier held by a record or an option value: one made of a single
+// number (feature, value, list item, namespace) is a copy kept in the
+// holder itself, any other is owned on the heap. Empty only when made so or
+// moved from.
+class AttributeBytesHeldId {
+public:
+    AttributeBytesHeldId() noexcept = default;
+    explicit AttributeBytesHeldId(std::unique_ptr<AttributeBytesId> id) noexcept : m_pId(id.release()) {}
+    explicit AttributeBytesHeldId(const AttributeBytesId& id) { CopyFrom(id); }
+    AttributeBytesHeldId(const AttributeBytesHeldId& other) : AttributeBytesHeldId() {
+        if (other.m_pId) CopyFrom(*other.m_pId);
+    }
+    AttributeBytesHeldId(AttributeBytesHeldId&& other) noexcept : AttributeBytesHeldId() { TakeFrom(other); }
+    AttributeBytesHeldId& operator=(const AttributeBytesHeldId& other) {
+        if (this != &other) {
+            AttributeBytesHeldId copy(other);
+            Free();
+            TakeFrom(copy);
+        }
+        return *this;
+    }
+    AttributeBytesHeldId& operator=(AttributeBytesHeldId&& other) noexcept {
+        if (this != &other) {
+            Free();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    ~AttributeBytesHeldId() { Free(); }
+    explicit operator bool() const noexcept { return m_pId != nullptr; }
+    const AttributeBytesId& operator*() const noexcept { return *m_pId; }
+    const AttributeBytesId* operator->() const noexcept { return m_pId; }
+
+private:
+    bool IsInline() const noexcept {
+        return static_cast<const void*>(m_pId) == static_cast<const void*>(m_abInline);
+    }
+    // Copies a one-number id into the object, any other onto the heap.
+    void CopyFrom(const AttributeBytesId& id);
+    // Takes the other's id, leaving it empty.
+    void TakeFrom(AttributeBytesHeldId& other) noexcept;
+    void Free() noexcept;
+    AttributeBytesId* m_pId = nullptr;
+    alignas(AttributeBytesFeatureId) unsigned char m_abInline[sizeof(AttributeBytesFeatureId)];
+};
+
+// The held id's copies and releases are inline: records and option values
+// make and free them by the thousand.
+namespace AttributeBytesHeldIdDetail {
+template <class Id>
+AttributeBytesId* PlaceCopy(unsigned char* room, const AttributeBytesId& id) {
+    static_assert(sizeof(Id) <= sizeof(AttributeBytesFeatureId) && alignof(Id) <= alignof(AttributeBytesFeatureId));
+    return ::new (static_cast<void*>(room)) Id(static_cast<const Id&>(id));
+}
+}  // namespace AttributeBytesHeldIdDetail
+
+inline void AttributeBytesHeldId::CopyFrom(const AttributeBytesId& id) {
+    using AttributeBytesHeldIdDetail::PlaceCopy;
+    switch (id.GetIdType()) {
+        case E_ABID_FEATURE:
+            m_pId = PlaceCopy<AttributeBytesFeatureId>(m_abInline, id);
+            return;
+        case E_ABID_VALUE:
+            m_pId = PlaceCopy<AttributeBytesValueId>(m_abInline, id);
+            return;
+        case E_ABID_LIST_OF_VALUES_ITEM:
+            m_pId = PlaceCopy<AttributeBytesListOfValuesItemId>(m_abInline, id);
+            return;
+        case E_ABID_NAME_SPACES:
+            m_pId = PlaceCopy<AttributeBytesNameSpacesId>(m_abInline, id);
+            return;
+        default:
+            m_pId = id.Clone().release();
+            return;
+    }
+}
+
+inline void AttributeBytesHeldId::TakeFrom(AttributeBytesHeldId& other) noexcept {
+    if (!other.IsInline()) {
+        m_pId = other.m_pId;
+        other.m_pId = nullptr;
+        return;
+    }
+    // The one-number kinds copy without throwing.
+    CopyFrom(*other.m_pId);
+    other.Free();
+}
+
+inline void AttributeBytesHeldId::Free() noexcept {
+    // The one-number kinds hold nothing to release: no destructor to run.
+    if (!IsInline())
+        delete m_pId;
+    m_pId = nullptr;
+}
 
 // The type number of an identifier (the same as id.GetAttributeBytesIdType()).
 inline AttributeBytesIdTypeEnum GetAttributeBytesIdType(const AttributeBytesId& id) noexcept {

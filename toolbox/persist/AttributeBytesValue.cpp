@@ -63,6 +63,21 @@ std::unique_ptr<AttributeBytesValue> AttributeBytesValue::CreateFromByteStream(B
     const bool specified = (flags & AttributeBytesFormat::kValueFlagSpecified) != 0;
     switch (type) {
         case E_ABVT_OPTION:
+            // The ids of one number are read in place: the value keeps a copy.
+            if (in.remaining() != 0) {
+                switch (*in.current()) {
+                    case E_ABID_VALUE:
+                        in.readByte();
+                        return std::make_unique<AttributeBytesOptionValue>(AttributeBytesValueId(in.readLong()),
+                                                                           specified);
+                    case E_ABID_FEATURE:
+                        in.readByte();
+                        return std::make_unique<AttributeBytesOptionValue>(AttributeBytesFeatureId(in.readLong()),
+                                                                           specified);
+                    default:
+                        break;
+                }
+            }
             return std::make_unique<AttributeBytesOptionValue>(AttributeBytesId::CreateFromByteStream(in), specified);
         case E_ABVT_INTEGER:
             return std::make_unique<AttributeBytesIntegerValue>(in.readLong(), specified);
@@ -140,14 +155,14 @@ AttributeBytesOptionValue::AttributeBytesOptionValue(std::unique_ptr<AttributeBy
 }
 
 AttributeBytesOptionValue::AttributeBytesOptionValue(const AttributeBytesId& option, bool specified)
-    : AttributeBytesValue(E_ABVT_OPTION, specified), m_pOption(option.Clone()) {}
+    : AttributeBytesValue(E_ABVT_OPTION, specified), m_pOption(option) {}
 
 AttributeBytesOptionValue::AttributeBytesOptionValue(const AttributeBytesOptionValue& other)
-    : AttributeBytesValue(other), m_pOption(other.m_pOption->Clone()) {}
+    : AttributeBytesValue(other), m_pOption(other.m_pOption) {}
 
 AttributeBytesOptionValue& AttributeBytesOptionValue::operator=(const AttributeBytesOptionValue& other) {
     if (this != &other) {
-        m_pOption = other.m_pOption->Clone();
+        m_pOption = other.m_pOption;
         AttributeBytesValue::operator=(other);
     }
     return *this;

@@ -96,6 +96,8 @@ class AttributeBytesOptionValue : public AttributeBytesValue {
 public:
     // Takes the identifier over; a null identifier throws ExceptionInvalidArgumentNullPointer.
     AttributeBytesOptionValue(std::unique_ptr<AttributeBytesId> option, bool specified);
+    // A copy of the identifier (one of a single number is kept in the value
+    // itself, without a block of its own).
     AttributeBytesOptionValue(const AttributeBytesId& option, bool specified);
     AttributeBytesOptionValue(const AttributeBytesOptionValue& other);
     AttributeBytesOptionValue& operator=(const AttributeBytesOptionValue& other);
@@ -109,7 +111,7 @@ protected:
     bool IsContentEqual(const AttributeBytesValue& sameType) const override;
 
 private:
-    std::unique_ptr<AttributeBytesId> m_pOption;
+    AttributeBytesHeldId m_pOption;
 };
 
 class AttributeBytesIntegerValue : public AttributeBytesValue {

@@ -42,6 +42,27 @@ DocHolder::~DocHolder() {
     if (doc) xmlFreeDoc(doc);
 }
 
+// See below, with the other checks of names.
+bool IsPlainAsciiName(std::string_view name) noexcept;
+
+const xmlChar* DocHolder::PlainName(std::string_view name) {
+    if (!doc || !doc->dict || name.empty() || name.size() > 64) return nullptr;
+    // Direct-mapped by length and end characters: the names of one kind of
+    // document are few, and a miss only costs the look-up it saves.
+    const size_t slot = (name.size() * 31u + static_cast<unsigned char>(name.front()) * 7u +
+                         static_cast<unsigned char>(name.back())) %
+                        kKnownNameSlots;
+    KnownName& known = m_aKnownNames[slot];
+    if (known.interned && known.name == name) return known.interned;
+    if (!IsPlainAsciiName(name)) return nullptr;
+    const xmlChar* interned =
+        xmlDictLookup(doc->dict, reinterpret_cast<const xmlChar*>(name.data()), static_cast<int>(name.size()));
+    if (!interned) return nullptr;
+    known.name.assign(name);
+    known.interned = interned;
+    return interned;
+}
+
 void DocHolder::CompactDetached() {
     std::sort(detached.begin(), detached.end());
     detached.erase(std::unique(detached.begin(), detached.end()), detached.end());
@@ -153,15 +174,19 @@ void RequireValid(const XmlDomNode& node, const char16_t* what) {
 
 xmlNodePtr Raw(const XmlDomNode& node) noexcept { return reinterpret_cast<xmlNodePtr>(node.GetRawNode()); }
 
+}  // namespace
+
 // A name of ASCII letters, digits, '-', '_' and '.' that starts with a letter
 // or '_' is a valid qualified name; any other goes to libxml2's check.
-bool IsPlainAsciiName(const std::string& name) noexcept {
+bool xmldom_detail::IsPlainAsciiName(std::string_view name) noexcept {
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
     if (name.empty() || !letter(name[0])) return false;
     for (const char c : name)
         if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
     return true;
 }
+
+namespace {
 
 bool IsValidQualifiedName(const std::string& name) {
     return IsPlainAsciiName(name) || (!name.empty() && xmlValidateQName(X(name), 0) == 0);
@@ -325,11 +350,13 @@ void SetAttributeText(DocHolder& holder, xmlAttrPtr attr, const std::string& val
     attr->children = attr->last = text;
 }
 
-// Sets an attribute by local name and namespace (null: none).
-void SetAttributeValue(DocHolder& holder, xmlNodePtr element, xmlNsPtr ns, const std::string& local,
-                       const std::string& value) {
+// Sets an attribute by local name and namespace (null: none). `interned`,
+// when given, is the same name as the document's dictionary holds it (see
+// DocHolder::PlainName): a new attribute takes it without a look-up.
+void SetAttributeValue(DocHolder& holder, xmlNodePtr element, xmlNsPtr ns, const xmlChar* local,
+                       const std::string& value, const xmlChar* interned = nullptr) {
     for (xmlAttrPtr a = element->properties; a; a = a->next) {
-        if (!xmlStrEqual(a->name, X(local))) continue;
+        if (!xmlStrEqual(a->name, local)) continue;
         const bool sameNamespace = ns ? (a->ns && xmlStrEqual(a->ns->href, ns->href)) : a->ns == nullptr;
         if (!sameNamespace) continue;
         a->ns = ns;  // the prefix asked for now
@@ -339,7 +366,8 @@ void SetAttributeValue(DocHolder& holder, xmlNodePtr element, xmlNsPtr ns, const
     if (!ns && !MayDeclareIds(holder.doc)) {
         // A new plain attribute where nothing can make it an ID: its value
         // may be held in its text node (see NewDocText).
-        xmlAttrPtr attr = xmlNewNsProp(element, nullptr, X(local), nullptr);
+        xmlAttrPtr attr = interned ? xmlNewNsPropEatName(element, nullptr, const_cast<xmlChar*>(interned), nullptr)
+                                   : xmlNewNsProp(element, nullptr, local, nullptr);
         if (!attr) KOVRA_THROW(ExceptionOutOfMemory, u"cannot set an attribute");
         xmlNodePtr text = NewDocText(holder.doc, value);
         if (!text) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML text node");
@@ -347,7 +375,12 @@ void SetAttributeValue(DocHolder& holder, xmlNodePtr element, xmlNsPtr ns, const
         attr->children = attr->last = text;
         return;
     }
-    if (!xmlSetNsProp(element, ns, X(local), X(value))) KOVRA_THROW(ExceptionOutOfMemory, u"cannot set an attribute");
+    if (!xmlSetNsProp(element, ns, local, X(value))) KOVRA_THROW(ExceptionOutOfMemory, u"cannot set an attribute");
+}
+
+void SetAttributeValue(DocHolder& holder, xmlNodePtr element, xmlNsPtr ns, const std::string& local,
+                       const std::string& value) {
+    SetAttributeValue(holder, element, ns, X(local), value);
 }
 
 int32_t ParseLong(const std::string& text) noexcept {
@@ -770,6 +803,14 @@ void XmlDomElement::setAttribute(const CKString& name, const CKString& value) {
 
 void XmlDomElement::setAttributeUtf8(std::string_view name, std::string_view value) {
     RequireValid(*this, u"setAttribute on an invalid element");
+    // A plain name that declares no namespace, where no document type can
+    // make it an ID: what SetAttributeFromUtf8 does for it, with the name
+    // checked and looked up once per document.
+    if (name != "xmlns" && !MayDeclareIds(m_holder->doc))
+        if (const xmlChar* plain = m_holder->PlainName(name)) {
+            SetAttributeValue(*m_holder, Raw(*this), nullptr, plain, std::string(value), plain);
+            return;
+        }
     SetAttributeFromUtf8(std::string(name), std::string(value));
 }
 
@@ -923,6 +964,13 @@ std::unique_ptr<XmlDomElement> XmlDomDocument::createElement(const CKString& nam
 }
 
 XmlDomElement XmlDomDocument::createElementUtf8(std::string_view name) const {
+    // A plain name is checked and looked up once per document.
+    if (const xmlChar* plain = m_holder->PlainName(name)) {
+        xmlNodePtr node = xmlNewDocNodeEatName(m_holder->doc, nullptr, const_cast<xmlChar*>(plain), nullptr);
+        if (!node) KOVRA_THROW(ExceptionOutOfMemory, u"cannot create an XML element");
+        m_holder->AddCreated(node);
+        return XmlDomAccess::Element(m_holder, node);
+    }
     const std::string qname(name);
     if (!IsValidQualifiedName(qname))
         KOVRA_THROW(ExceptionInvalidArgument, u"\"%s\" is no element name", CKString::FromUtf8(qname));

@@ -80,6 +80,21 @@ struct DocHolder {
     // the namespaces its subtree uses are declared inside it (or are the
     // XML namespace, in scope everywhere), wherever it is put.
     bool elementTakenOut = false;
+
+    // A plain name (ASCII letters, digits, '-', '_', '.', starting with a
+    // letter or '_') as the document's dictionary holds it, for elements and
+    // attributes made here: the name is checked and looked up once, then
+    // found in a small table. Null when the name is not plain or the
+    // document has no dictionary (its names are then copied as before).
+    const xmlChar* PlainName(std::string_view name);
+
+private:
+    struct KnownName {
+        std::string name;
+        const xmlChar* interned = nullptr;
+    };
+    static constexpr size_t kKnownNameSlots = 32;
+    KnownName m_aKnownNames[kKnownNameSlots];
 };
 
 // A new empty document.

@@ -502,6 +502,32 @@ TEST(AttributeBytesTest, IdsOfEveryKindSurviveCopyMoveAndAssignment) {
             EXPECT_EQ(in.remaining(), 0u);
         }
     }
+    // Option values keep their id the same way: an option of every kind
+    // survives copy, clone and assignment over another kind once its source
+    // is gone, and reads back as it was written (the reader makes the ids
+    // of one number in place).
+    for (const auto& from : ids) {
+        for (const auto& to : ids) {
+            SCOPED_TRACE("option " + from->GetDumpDisplayString().ToUtf8() + " over " +
+                         to->GetDumpDisplayString().ToUtf8());
+            auto source = std::make_unique<AttributeBytesOptionValue>(*from, true);
+            AttributeBytesOptionValue assigned(*to, false);
+            assigned = *source;
+            const AttributeBytesOptionValue copied(*source);
+            const std::unique_ptr<AttributeBytesValue> cloned = source->Clone();
+            source.reset();
+            const AttributeBytesValue* const values[] = {&assigned, &copied, cloned.get()};
+            for (const AttributeBytesValue* value : values) {
+                EXPECT_EQ(static_cast<const AttributeBytesOptionValue&>(*value).GetValue(), *from);
+                EXPECT_TRUE(value->IsSpecified());
+                ByteBuffer stored;
+                value->PersistToByteStream(stored);
+                ByteBufferReader in(stored);
+                EXPECT_EQ(*AttributeBytesValue::CreateFromByteStream(in), *value);
+                EXPECT_EQ(in.remaining(), 0u);
+            }
+        }
+    }
     // A record read from a list keeps its id when the list is copied and
     // the original goes away.
     AttributeBytesRawList list;

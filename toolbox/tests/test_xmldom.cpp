@@ -500,6 +500,40 @@ TEST(XmlDomEdit, Utf8FormsAndAppendedTextBuildWhatTheTextFormsBuild) {
     EXPECT_FALSE(narrowChild.hasChildNodes());
 }
 
+// Plain names are checked and looked up once per document and then found
+// in a small table: names that share a place in it (same length, first and
+// last letter), used in turn, each keep their own spelling, and a repeated
+// attribute replaces its value; "xmlns", prefixed and checked names take
+// the path they took before, in a parsed and in a new document alike.
+TEST(XmlDomEdit, NamesUsedInTurnKeepTheirSpelling) {
+    MicrosoftXmlParser parser(u"t", false);
+    ASSERT_TRUE(Parse(parser, "<r xmlns:p=\"urn:p\"/>"));
+    std::unique_ptr<XmlDomDocument> parsed = parser.getDocument();
+    XmlDomDocument created;
+    created.AsNode().appendChild(*created.createElement(u"r"));
+    for (XmlDomDocument* doc : {parsed.get(), &created}) {
+        SCOPED_TRACE(doc == &created ? "new document" : "parsed document");
+        XmlDomElement root = doc->getDocumentElement();
+        for (const char* name : {"a-b", "a.b", "axb", "a-b", "axb"}) {
+            XmlDomElement e = doc->createElementUtf8(name);
+            e.setAttributeUtf8(name, "1");
+            e.setAttributeUtf8("a.b", "2");
+            root.appendChild(e);
+        }
+        XmlDomElement last = XmlDomElement(root.getLastChild());
+        last.setAttributeUtf8("xmlns:s", "urn:s");
+        last.setAttributeUtf8("s:q", "3");
+        last.setAttributeUtf8("a.b", "4");
+        EXPECT_THROW(doc->createElementUtf8("a b"), ExceptionInvalidArgument);
+        EXPECT_THROW(last.setAttributeUtf8("-ab", "v"), ExceptionInvalidArgument);
+        const std::string saved = doc->SaveToBytes();
+        EXPECT_NE(saved.find("<a-b a-b=\"1\" a.b=\"2\"/><a.b a.b=\"2\"/><axb axb=\"1\" a.b=\"2\"/>"
+                             "<a-b a-b=\"1\" a.b=\"2\"/><axb xmlns:s=\"urn:s\" axb=\"1\" a.b=\"4\" s:q=\"3\"/></r>"),
+                  std::string::npos)
+            << saved;
+    }
+}
+
 // Nodes made, moved and taken out many times are each freed once with the
 // document (the sanitizer build reports a double free or a leak).
 TEST(XmlDomEdit, NodesMovedBackAndForthAreFreedOnceWithTheDocument) {

@@ -44,10 +44,27 @@ std::unique_ptr<AttributeBytesValue> ScalarToBytes(const AttributeValue& value)
 {
     const bool specified = value.IsSpecified();
     switch (value.GetAttributeValueType()) {
-    case AVK::AVTE_OPTION:
+    case AVK::AVTE_OPTION: {
+        // A vocabulary value or feature is named by its number, made in
+        // place (the value keeps a copy); any other id is converted as it is.
+        const AttributeId& option = static_cast<const OptionValue&>(value).GetValue();
+        switch (option.GetAttributeIdType()) {
+        case AttributeId::E_VALUE_ID:
+            if (const auto& named = static_cast<const ValueId&>(option); !named.IsDynamicallyGeneratedAttributeId())
+                return std::make_unique<AttributeBytesOptionValue>(
+                    AttributeBytesValueId(static_cast<int32_t>(named.GetValueEnum())), specified);
+            break;
+        case AttributeId::E_FEATURE_ID:
+            if (const auto& named = static_cast<const FeatureId&>(option); !named.IsDynamicallyGeneratedAttributeId())
+                return std::make_unique<AttributeBytesOptionValue>(
+                    AttributeBytesFeatureId(static_cast<int32_t>(named.GetFeatureEnum())), specified);
+            break;
+        default:
+            break;
+        }
         return std::make_unique<AttributeBytesOptionValue>(
-            AttributeBytesListTranslator::ConvertToAttributeBytesId(static_cast<const OptionValue&>(value).GetValue()),
-            specified);
+            AttributeBytesListTranslator::ConvertToAttributeBytesId(option), specified);
+    }
     case AVK::AVTE_INTEGER:
         return std::make_unique<AttributeBytesIntegerValue>(static_cast<const IntegerValue&>(value).GetValue(),
                                                             specified);
@@ -814,7 +831,8 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
                              state.IsRootUnspecified(), false, root);
     UnspecifyTheseParents(source, action, state);
     FinishImport(state);
-    ReportImportChanges(state);
+    // The class is final and keeps the base's report: no look-up of the state's type.
+    ReportSingleSettingsImportChanges(state);
 }
 
 void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDataEnum source,

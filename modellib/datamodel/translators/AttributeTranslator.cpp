@@ -226,10 +226,10 @@ void SingleSettingsImportState::HoldReplacedItems(const ListValue& list,
 {
     for (auto& [held, kept] : m_vHeldItems)
         if (held == &list) {
-            kept = items;
+            kept.assign(items.begin(), items.end());
             return;
         }
-    m_vHeldItems.emplace_back(&list, items);
+    m_vHeldItems.emplace_back(&list, HeldItems(items.begin(), items.end()));
 }
 
 SharedPtr<Attribute>* SingleSettingsImportState::GetHeldItem(const ListValue& list, uint32_t position)
@@ -290,9 +290,13 @@ const ListOfAttributes& AttributeTransformer::GetListOfAttributesFromSettings(co
 
 void AttributeTransformer::ReportImportChanges(ImportState& baseState)
 {
-    auto* state = dynamic_cast<SingleSettingsImportState*>(&baseState);
-    if (!state)
-        return;
+    if (auto* state = dynamic_cast<SingleSettingsImportState*>(&baseState))
+        ReportSingleSettingsImportChanges(*state);
+}
+
+void AttributeTransformer::ReportSingleSettingsImportChanges(SingleSettingsImportState& singleState)
+{
+    SingleSettingsImportState* const state = &singleState;
     AssignTimeZoneOffsetToImportedDateTimeAttributes(*state);
     Settings& destination = state->GetDestination();
     ChangeMap& changes = state->GetChanges();

@@ -40,6 +40,7 @@
 #include "modellib/datamodel/SettingIdSets.h"
 #include "modellib/datamodel/SupportedFeatureNotificationManager.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/PooledAllocation.h"
 
 class Attribute;
 class AttributeValue;
@@ -221,7 +222,10 @@ private:
     std::optional<SharedFeatureIdSet> m_oNewFeatures;
     Attribute* m_pTimeZone = nullptr;
     std::vector<Attribute*> m_vDateTimes;
-    std::vector<std::pair<const ListValue*, std::vector<SharedPtr<Attribute>>>> m_vHeldItems;
+    // Short-lived and small: their storage comes from the thread's pools.
+    using HeldItems = std::vector<SharedPtr<Attribute>, PooledAllocator<SharedPtr<Attribute>>>;
+    using HeldList = std::pair<const ListValue*, HeldItems>;
+    std::vector<HeldList, PooledAllocator<HeldList>> m_vHeldItems;
     size_t m_uLastHeld = 0;
     Settings& m_rDestination;
     ListOfAttributes& m_rRoot;
@@ -251,6 +255,9 @@ public:
     virtual ~AttributeTransformer() = default;
     // Turns the state's sets into notifications (single-settings states only).
     virtual void ReportImportChanges(ImportState& state);
+    // The same for a state known to be a single-settings one (what the
+    // base class's ReportImportChanges does for it).
+    void ReportSingleSettingsImportChanges(SingleSettingsImportState& state);
 
 protected:
     using ChangeMap = IListOfFeaturesNotifier::ChangeMap;

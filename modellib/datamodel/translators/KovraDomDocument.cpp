@@ -72,10 +72,22 @@ const std::string& KovraDomDocument::CurrentLineBreak()
     return m_aLineBreaks[depth];
 }
 
+const CKString& KovraDomDocument::IndentationOf(int32_t depth)
+{
+    const size_t level = depth > 0 ? static_cast<size_t>(depth) : 0;
+    if (m_aIndentations.empty())
+        m_aIndentations.emplace_back();
+    while (m_aIndentations.size() <= level)
+        m_aIndentations.push_back(m_aIndentations.back() + m_sIndentationUnit);
+    return m_aIndentations[level];
+}
+
+// The current indentation is the unit once a level (each level begun here
+// ends here): a level's text is made once and shared.
 void KovraDomDocument::BeginChildLevel(XmlDomElement&)
 {
     ++m_iDepth;
-    m_sCurrentIndentation += m_sIndentationUnit;
+    m_sCurrentIndentation = IndentationOf(m_iDepth);
     m_aLevelFlags.push_back(0);
 }
 
@@ -96,8 +108,7 @@ void KovraDomDocument::EndChildLevel(XmlDomElement& parent, bool closeCategories
     const bool hadChild = m_aLevelFlags.back() != 0;
     m_aLevelFlags.pop_back();
     --m_iDepth;
-    const int keep = m_sCurrentIndentation.GetLength() - m_sIndentationUnit.GetLength();
-    m_sCurrentIndentation = m_sCurrentIndentation.Left(keep > 0 ? keep : 0);
+    m_sCurrentIndentation = IndentationOf(m_iDepth);
     if (hadChild && m_bLayout)
         AppendLayoutText(parent, CurrentLineBreak());
 }

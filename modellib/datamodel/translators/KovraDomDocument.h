@@ -83,6 +83,8 @@ private:
     void AppendLayoutText(XmlDomElement& parent, const std::string& text);
     // "\r\n" and the indentation of the current level, in UTF-8.
     const std::string& CurrentLineBreak();
+    // The indentation unit `depth` times, made once for each level.
+    const CKString& IndentationOf(int32_t depth);
 
     std::unique_ptr<XmlDomDocument> m_pDocument;
     CKString m_sIndentationUnit;
@@ -101,6 +103,7 @@ private:
     std::vector<const _xmlNode*> m_oLayoutNodes;
     bool m_bLayoutNodesSorted = true;
     std::vector<std::string> m_aLineBreaks;  // by level
+    std::vector<CKString> m_aIndentations;   // by level
 };
 
 // The capability document: two blanks a level, and the capability section
