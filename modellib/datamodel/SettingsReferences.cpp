@@ -103,7 +103,8 @@ bool ListOfFeaturesSettingsReference::IsFeatureIdInList(const SharedPtr<const Fe
 
 bool ListOfFeaturesSettingsReference::HasAtLeastOneFeatureInCommon(const ListOfFeaturesSettingsReference& other) const
 {
-    return !GetAsSharedFeatureIdIndexedSets().GetIntersection(other.GetAsSharedFeatureIdIndexedSets()).IsEmpty();
+    const SharedFeatureIdIndexedSets& mine = GetAsSharedFeatureIdIndexedSets();
+    return mine.HasFeatureInCommon(other.GetAsSharedFeatureIdIndexedSets());
 }
 
 bool ListOfFeaturesSettingsReference::IsEmpty() const
