@@ -189,6 +189,17 @@ SharedFeatureIdSet SharedFeatureIdIndexedSets::GetIntersection(const SharedFeatu
     return result;
 }
 
+bool SharedFeatureIdIndexedSets::HasFeatureInCommon(const SharedFeatureIdIndexedSets& other) const
+{
+    if (!m_pSets || !other.m_pSets)
+        return false;
+    for (const SharedFeatureIdSet& theirs : *other.m_pSets)
+        for (const SharedFeatureIdPtr& feature : theirs.GetSet())
+            if (feature && IsFeatureIdInAnySet(*feature))
+                return true;
+    return false;
+}
+
 SharedFeatureIdIndexedSets SharedFeatureIdIndexedSets::CreateDeepCopy(const SharedFeatureIdIndexedSets& source)
 {
     SharedFeatureIdIndexedSets copy;

@@ -130,6 +130,8 @@ public:
     // The union of this collection's sets intersected with the union of the
     // other's; empty when either has no vector.
     SharedFeatureIdSet GetIntersection(const SharedFeatureIdIndexedSets& other) const;
+    // Whether that intersection holds anything, without making it.
+    bool HasFeatureInCommon(const SharedFeatureIdIndexedSets& other) const;
     static SharedFeatureIdIndexedSets CreateDeepCopy(const SharedFeatureIdIndexedSets& source);
     void Dump() const {}
 

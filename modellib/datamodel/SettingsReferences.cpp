@@ -68,6 +68,21 @@ ListOfFeaturesSettingsReference& ListOfFeaturesSettingsReference::operator=(
     return *this;
 }
 
+ListOfFeaturesSettingsReference& ListOfFeaturesSettingsReference::operator=(
+    ListOfFeaturesSettingsReference&& other) noexcept
+{
+    if (this != &other) {
+        m_pSettings = other.m_pSettings;
+        m_pSetting = std::move(other.m_pSetting);
+        m_pOwnList = other.m_pOwnList;
+        m_pList = other.m_pList;
+        m_bFlag = other.m_bFlag;
+        m_bSetsBuilt = other.m_bSetsBuilt;
+        m_oSets = other.m_oSets;
+    }
+    return *this;
+}
+
 ListOfFeaturesSettingsReference::~ListOfFeaturesSettingsReference() = default;
 
 SharedFeatureIdIndexedSets& ListOfFeaturesSettingsReference::GetAsNonConstSharedFeatureIdIndexedSets() const
@@ -103,7 +118,8 @@ bool ListOfFeaturesSettingsReference::IsFeatureIdInList(const SharedPtr<const Fe
 
 bool ListOfFeaturesSettingsReference::HasAtLeastOneFeatureInCommon(const ListOfFeaturesSettingsReference& other) const
 {
-    return !GetAsSharedFeatureIdIndexedSets().GetIntersection(other.GetAsSharedFeatureIdIndexedSets()).IsEmpty();
+    const SharedFeatureIdIndexedSets& mine = GetAsSharedFeatureIdIndexedSets();
+    return mine.HasFeatureInCommon(other.GetAsSharedFeatureIdIndexedSets());
 }
 
 bool ListOfFeaturesSettingsReference::IsEmpty() const

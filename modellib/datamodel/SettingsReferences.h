@@ -28,6 +28,8 @@ public:
                                     bool flag);
     ListOfFeaturesSettingsReference(const ListOfFeaturesSettingsReference& other);
     ListOfFeaturesSettingsReference& operator=(const ListOfFeaturesSettingsReference& other);
+    // Takes the other's key instead of a copy; the other is left to be destroyed.
+    ListOfFeaturesSettingsReference& operator=(ListOfFeaturesSettingsReference&& other) noexcept;
     ~ListOfFeaturesSettingsReference();
 
     // Built on first use from the settings' feature list caches.

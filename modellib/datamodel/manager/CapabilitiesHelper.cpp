@@ -25,7 +25,7 @@ int ListOfFeaturesCapabilitiesHelper::ReadCapability(const Settings& capabilitie
     int code = Settings::E_ABSENT;
     ListOfFeaturesSettingsReference found = capabilities.GetListOfFeaturesValue(capability, code);
     if (code != Settings::E_ABSENT)
-        m_rOut = found;
+        m_rOut = std::move(found);
     return code;
 }
 

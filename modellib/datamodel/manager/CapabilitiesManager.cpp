@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/DataModelFeatureServices.h"
 #include "modellib/datamodel/FeatureChangeNotification.h"
+#include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureIdList.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/Settings.h"
@@ -186,10 +188,71 @@ void CapabilityContextWalker::AddCandidate(const FeatureIdWithContext& context, 
     m_vCandidates.push_back(Candidate{context, exact});
 }
 
+namespace {
+
+// A walk reads nothing but the place it starts from and the feature
+// vocabulary (parents, context features and their names). While the
+// thread's vocabulary is the one built from the tables, the same place
+// always gives the same walk: the thread keeps the walks it made then. Once
+// a feature is added or changed at run time, walks are made afresh.
+struct WalkPlace {
+    std::vector<uint64_t> keys;
+    bool keepLeaf;
+    bool operator==(const WalkPlace& other) const noexcept
+    {
+        return keepLeaf == other.keepLeaf && keys == other.keys;
+    }
+};
+
+struct WalkPlaceHash {
+    size_t operator()(const WalkPlace& place) const noexcept
+    {
+        uint64_t h = place.keepLeaf ? 0x9e3779b97f4a7c15ull : 0x2545f4914f6cdd1dull;
+        for (uint64_t key : place.keys)
+            h = (h ^ key) * 0x100000001b3ull + (h >> 29);
+        return static_cast<size_t>(h);
+    }
+};
+
+using RememberedWalks = std::unordered_map<WalkPlace, std::shared_ptr<const std::vector<CapabilityContextWalker::Candidate>>,
+                                           WalkPlaceHash>;
+
+// Bounded: a thread that walks from ever new places starts over.
+constexpr size_t kMaxRememberedWalks = 1024;
+
+RememberedWalks& ThreadWalks()
+{
+    thread_local RememberedWalks walks;
+    return walks;
+}
+
+}  // namespace
+
 CapabilityContextWalker::CapabilityContextWalker(const SettingIdWithContext& parent, bool keepLeaf)
 {
     if (parent.GetAttributeIdType() != AttributeId::E_FEATURE_ID || parent.IsFeatJob())
         return;
+    if (!FeatureId::GetFeatureDictionaryInstance().IsAsBuilt()) {
+        Walk(parent, keepLeaf);
+        return;
+    }
+    const SettingIdWithContext::ComparisonKeyVector& keys = parent.GetComparisonKeys();
+    WalkPlace place{std::vector<uint64_t>(keys.begin(), keys.end()), keepLeaf};
+    RememberedWalks& walks = ThreadWalks();
+    if (const auto found = walks.find(place); found != walks.end()) {
+        m_pRemembered = found->second;
+        return;
+    }
+    Walk(parent, keepLeaf);
+    if (walks.size() >= kMaxRememberedWalks)
+        walks.clear();
+    m_pRemembered = std::make_shared<const std::vector<Candidate>>(std::move(m_vCandidates));
+    m_vCandidates.clear();
+    walks.emplace(std::move(place), m_pRemembered);
+}
+
+void CapabilityContextWalker::Walk(const SettingIdWithContext& parent, bool keepLeaf)
+{
     FeatureIdWithContext p(parent);
     // The leaf, unless it is a context parent itself, is kept aside and put
     // back on every candidate.
@@ -405,21 +468,25 @@ int CapabilitiesManager::FindCapability(CapabilitiesHelper& helper, const Featur
     if (type != CAPTYPE_SUPPORTED_FEATURES && !IsSupported(feature, true, true))
         return Settings::E_ABSENT;
 
+    // The capability held in its own place needs no walk: the context it
+    // would start from is made only when the walk is taken.
     Settings& settings = GetCapabilitiesSettings();
-    FeatureIdWithContext parent;
-    if (std::unique_ptr<SettingIdWithContext> p = capability.GetSettingParent();
-        p && p->GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-        parent = FeatureIdWithContext(*p);
-
     int code = helper.ReadCapability(settings, capability);
     if (code != Settings::E_ABSENT)
         return code;
 
+    FeatureIdWithContext parent;
+    if (std::unique_ptr<SettingIdWithContext> p = capability.GetSettingParent();
+        p && p->GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+        parent = FeatureIdWithContext(*p);
     const CapabilityId& id = static_cast<const CapabilityId&>(capability.GetSetting());
     const bool listOfMembers = type == CAPTYPE_REQUIRED_FEATURES || type == CAPTYPE_USER_DEFINABLE;
     std::unique_ptr<ListOfFeaturesSettingsReference> parentSupported;
-    const CapabilityIdWithContext rootList(FeatureIdWithContext(FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)),
-                                           CAPTYPE_SUPPORTED_FEATURES);
+    // A supported list is looked for up to the job's own list and no further.
+    std::optional<CapabilityIdWithContext> rootList;
+    if (type == CAPTYPE_SUPPORTED_FEATURES)
+        rootList.emplace(FeatureIdWithContext(FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)),
+                         CAPTYPE_SUPPORTED_FEATURES);
     const CapabilityContextWalker walker(parent);
     for (const CapabilityContextWalker::Candidate& candidate : walker.GetCandidates()) {
         const CapabilityIdWithContext candidateCapability(candidate.context, id);
@@ -445,7 +512,7 @@ int CapabilitiesManager::FindCapability(CapabilitiesHelper& helper, const Featur
             }
             return code;
         }
-        if (type == CAPTYPE_SUPPORTED_FEATURES && candidateCapability.IsEqual(rootList))
+        if (rootList && candidateCapability.IsEqual(*rootList))
             break;
     }
     return Settings::E_ABSENT;
@@ -1420,6 +1487,10 @@ void CapabilitiesManager::CollectListOfFeaturesChanges(const SettingIdWithContex
     for (FeatureChangeEnum k : {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
                                 FEAT_CHANGE_USER_DEFINABLE_CHANGED})
         changes[FeatureChangeId(k)];
+    // The sets filled below, found once (a map's elements stay in place).
+    SetOfSettingIds& ofKind = changes[FeatureChangeId(kind)];
+    SetOfSettingIds& requiredChanged = changes[FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED)];
+    SetOfSettingIds& userDefinableChanged = changes[FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED)];
 
     // The context of the members: the collection for a supported list (the
     // root for feature 2's own), the context the list is kept in otherwise.
@@ -1441,11 +1512,11 @@ void CapabilitiesManager::CollectListOfFeaturesChanges(const SettingIdWithContex
             if (!child)
                 continue;
             const SharedPtr<SettingIdWithContext> shared(child.release());
-            changes[FeatureChangeId(kind)].InsertSetting(shared);
+            ofKind.InsertSetting(shared);
             if (type == CAPTYPE_SUPPORTED_FEATURES) {
                 if (isAdded) {
-                    changes[FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED)].InsertSetting(shared);
-                    changes[FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED)].InsertSetting(shared);
+                    requiredChanged.InsertSetting(shared);
+                    userDefinableChanged.InsertSetting(shared);
                     supported.InsertSetting(shared);
                 } else {
                     unsupported.InsertSetting(shared);

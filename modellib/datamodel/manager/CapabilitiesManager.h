@@ -83,7 +83,7 @@ public:
     // (the walk of a feature's defaults, which ends with the feature alone).
     explicit CapabilityContextWalker(const SettingIdWithContext& parent, bool keepLeaf = false);
 
-    const std::vector<Candidate>& GetCandidates() const noexcept { return m_vCandidates; }
+    const std::vector<Candidate>& GetCandidates() const noexcept { return m_pRemembered ? *m_pRemembered : m_vCandidates; }
     // The component subsets in walk order (indexes into the working list
     // of each round, the round's list given by the number dropped before).
     struct Subset {
@@ -93,9 +93,12 @@ public:
     static std::vector<Subset> GetSubsetOrder(uint32_t components);
 
 private:
+    void Walk(const SettingIdWithContext& parent, bool keepLeaf);
     void AddCandidate(const FeatureIdWithContext& context, bool exact);
 
     std::vector<Candidate> m_vCandidates;
+    // The thread's earlier walk from the same place, when it has one.
+    std::shared_ptr<const std::vector<Candidate>> m_pRemembered;
 };
 
 class CapabilitiesManager : public ICapabilitiesIntegrator,

@@ -135,6 +135,45 @@ TEST(SharedFeatureIdIndexedSets, SetsPerIndex)
     EXPECT_FALSE(SharedFeatureIdIndexedSets::CreateDeepCopy(SharedFeatureIdIndexedSets()).IsVectorMemberInitialized());
 }
 
+// Whether two collections share a feature: any set of one against any set of
+// the other, the answer the intersection gives.
+TEST(SharedFeatureIdIndexedSets, FeatureInCommonAcrossTheSetsOfBoth)
+{
+    using Sets = std::vector<std::vector<int>>;
+    const auto collection = [](const Sets& sets) {
+        SharedFeatureIdIndexedSets made;
+        uint32_t index = 0;
+        for (const std::vector<int>& enums : sets) {
+            SharedFeatureIdSet set;
+            for (int e : enums)
+                set.Insert(FeatureId(tagFeatureEnum(e)));
+            made.SetSharedFeatureIdSet(set, index++);
+        }
+        return made;
+    };
+    struct Row {
+        Sets left, right;
+        bool common;
+    };
+    const Row rows[] = {
+        {{{1, 2}}, {{2}}, true},
+        {{{1, 2}}, {{3, 4}}, false},
+        {{{1}, {5}}, {{7}, {5}}, true},   // in the second set of each
+        {{{1}, {}}, {{}, {1}}, true},     // in different places
+        {{{1, 2}, {3}}, {{4}, {6, 9}}, false},
+        {{{}}, {{1}}, false},
+        {{}, {{1}}, false},              // no vector at all
+        {{{8}}, {}, false},
+    };
+    for (const Row& row : rows) {
+        const SharedFeatureIdIndexedSets left = collection(row.left);
+        const SharedFeatureIdIndexedSets right = collection(row.right);
+        EXPECT_EQ(left.HasFeatureInCommon(right), row.common);
+        EXPECT_EQ(right.HasFeatureInCommon(left), row.common);
+        EXPECT_EQ(!left.GetIntersection(right).IsEmpty(), row.common);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Sets of settings keys
 // ---------------------------------------------------------------------------

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "modellib/datamodel/CapabilityId.h"
+#include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/manager/CapabilitiesHelper.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/tests/caps_test_support.h"
@@ -120,6 +122,45 @@ TEST(ContextWalk, CandidatesOfRealContexts)
     // Without a context parent there is nothing more general.
     EXPECT_TRUE(CapabilityContextWalker(Ctx({u"booklet-fold-type"})).GetCandidates().empty());
     EXPECT_TRUE(CapabilityContextWalker(FeatureIdWithContext()).GetCandidates().empty());
+}
+
+// The thread keeps the walks it made while its vocabulary was the built one;
+// a change of the vocabulary at run time that changes a walk is seen by the
+// next walk: here a member that becomes a context parent itself.
+TEST(ContextWalk, WalkFollowsAFeatureChangedAtRunTime)
+{
+    std::thread([] {
+        FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
+        ASSERT_TRUE(dictionary.IsAsBuilt());
+        const FeatureIdWithContext place = Ctx({u"booklet-making", u"booklet-fold-type"});
+        const auto walk = [&place] {
+            std::vector<FeatureIdWithContext> contexts;
+            const CapabilityContextWalker walker(place);
+            for (const CapabilityContextWalker::Candidate& c : walker.GetCandidates())
+                contexts.push_back(c.context);
+            return contexts;
+        };
+        const std::vector<FeatureIdWithContext> before = walk();
+        ASSERT_EQ(before.size(), 2u);
+        EXPECT_EQ(before.back(), Ctx({u"booklet-fold-type"}));
+        EXPECT_EQ(walk(), before);
+
+        const FeatureDictionaryEntry& entry = dictionary.GetEntry(F(u"booklet-fold-type").GetFeatureEnum());
+        ASSERT_FALSE(F(u"booklet-fold-type").IsContextParentFeature());
+        FeatureProperties properties = entry.GetProperties();
+        properties.parentType = E_MANAGED_CONTEXT_PARENT;
+        const FeatureDictionaryEntry replacement(entry.GetNestedAttributeId(), entry.GetSyntax(), properties,
+                                                 entry.GetFeaturesWithSameValues(), entry.GetCpssSyntax(),
+                                                 entry.GetLeafName());
+        dictionary.UpdateEntry(entry, replacement);
+        ASSERT_TRUE(F(u"booklet-fold-type").IsContextParentFeature());
+
+        // The member is no longer kept aside: the walk ends at the root.
+        const std::vector<FeatureIdWithContext> after = walk();
+        ASSERT_FALSE(after.empty());
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after.back(), FeatureIdWithContext());
+    }).join();
 }
 
 TEST_F(Capabilities, InheritedOptionsWithAndWithoutCopying)
