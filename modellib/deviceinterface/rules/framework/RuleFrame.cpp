@@ -210,6 +210,21 @@ SharedPtr<ConstraintMkIIDefinition> MakeRuleDefinition(const char* method, unsig
     return definition;
 }
 
+// A pattern of the rule (RulePatternCache.h): as MakeRuleDefinition's, with
+// the options of the row's reading and one metadata object shared by every
+// pattern of this thread (a pattern is only read: each hand-over copies it
+// with options of its own).
+SharedPtr<ConstraintMkIIDefinition> MakePatternDefinition(const char* method, unsigned number,
+                                                          const Condition& trigger, const Condition& target,
+                                                          const char* options)
+{
+    thread_local const SharedPtr<ConstraintMetaData> metaData(new ConstraintMetaData());
+    const SharedPtr<ConstraintMkIIDefinition> definition(
+        new ConstraintMkIIDefinition(trigger, target, ParseSharedRuleOptions(options), metaData), true);
+    definition->SetDebugOriginLocationString(KeptRuleLocation(method, number));
+    return definition;
+}
+
 void HandOver(IConstraintsIntegratorMkII& integrator, const char* method, unsigned number,
               const SharedPtr<ConstraintMkIIDefinition>& definition)
 {
@@ -316,9 +331,8 @@ void RuleFrame::Rule(unsigned number)
         then && patterns.MayKeep(m_table, *row, m_environment, when, *then)) {
         const Condition trigger = patterns.PatternCondition(when, m_environment);
         const Condition target = patterns.PatternCondition(*then, m_environment);
-        const ConstraintMkIIOptions options = ParseRuleOptions(row->options);
         const SharedPtr<ConstraintMkIIDefinition> pattern =
-            MakeRuleDefinition(m_table.method, number, trigger, target, options);
+            MakePatternDefinition(m_table.method, number, trigger, target, row->options);
         patterns.Keep(m_table, *row, m_environment, when, *then, pattern);
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
         return;
