@@ -1332,9 +1332,23 @@ ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
 
 SharedPtr<ConstraintMkIIOptions> ParseSharedRuleOptions(std::string_view text)
 {
-    if (const SharedPtr<ConstraintMkIIOptions>* made = MadeRuleOptions(text))
-        return *made;
-    return SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(ParseRuleOptions(text)));
+    // The options of the text this thread asked for last, by its address
+    // and its text (rows of one table name few options, one after another).
+    struct Last {
+        const char* address = nullptr;
+        std::string text;
+        const SharedPtr<ConstraintMkIIOptions>* options = nullptr;
+    };
+    thread_local Last last;
+    if (last.options && last.address == text.data() && last.text == text)
+        return *last.options;
+    const SharedPtr<ConstraintMkIIOptions>* made = MadeRuleOptions(text);
+    if (!made)
+        return SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(ParseRuleOptions(text)));
+    last.address = text.data();
+    last.text.assign(text);
+    last.options = made;
+    return *made;
 }
 
 } // namespace RuleSets
