@@ -182,12 +182,11 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
         return false;
     }
     Entry& entry = kept ? *kept : AddEntry(&row);
-    char* run;
     if (newRun) {
         entry.offset = m_texts.size();
         m_texts.resize(m_texts.size() + total);
     }
-    run = m_texts.data() + entry.offset;
+    char* run = m_texts.data() + entry.offset;
     for (size_t i = 0; i < 4; ++i) {
         std::memcpy(run, texts[i], lengths[i]);
         run += lengths[i];
