@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -168,36 +169,55 @@ CKString RuleLocation(const char* method, unsigned number)
     return CKString::FromUtf8(utf8);
 }
 
-// RuleLocation's text, made once per builder and number on this thread (the
-// method compared whole; the texts' counts are atomic, so a definition that
-// moves to another thread may share its copy).
-CKString KeptRuleLocation(const char* method, unsigned number)
+// The locations of a builder's rules as this thread made them, by number
+// (RuleLocation's texts, made when first wanted; the method compared whole;
+// the texts' counts are atomic, so a definition that moves to another thread
+// may share its copy). Null past the bound of kept methods. The vector stays
+// in place for the thread's life.
+constexpr unsigned kKeptLocationNumbers = 1024;
+std::vector<CKString>* KeptRuleLocations(const char* method, const std::string** keptMethod = nullptr)
 {
-    constexpr unsigned kKeptNumbers = 1024;
     constexpr size_t kKeptMethods = 1024;
-    thread_local std::unordered_map<std::string, std::vector<CKString>> kept;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    thread_local std::unordered_map<std::string, std::vector<CKString>, Hash, std::equal_to<>> kept;
     // The locations of the method named last: a frame hands its rules over
     // one after the other.
-    thread_local std::string lastMethod;
+    thread_local const std::string* lastMethod = nullptr;
     thread_local std::vector<CKString>* last = nullptr;
-    if (number >= kKeptNumbers)
-        return RuleLocation(method, number);
-    if (!last || lastMethod != method) {
-        auto found = kept.find(method);
+    if (!last || std::strcmp(lastMethod->c_str(), method) != 0) {
+        auto found = kept.find(std::string_view(method));
         if (found == kept.end()) {
             if (kept.size() >= kKeptMethods)
-                return RuleLocation(method, number);
+                return nullptr;
             found = kept.emplace(method, std::vector<CKString>()).first;
         }
         last = &found->second;
-        lastMethod = method;
+        lastMethod = &found->first;
     }
-    if (last->size() <= number)
-        last->resize(number + 1);
-    CKString& location = (*last)[number];
+    if (keptMethod)
+        *keptMethod = lastMethod;
+    return last;
+}
+
+// The rule's location from the builder's kept locations (null: made anew).
+CKString RuleLocationIn(std::vector<CKString>* kept, const char* method, unsigned number)
+{
+    if (!kept || number >= kKeptLocationNumbers)
+        return RuleLocation(method, number);
+    if (kept->size() <= number)
+        kept->resize(number + 1);
+    CKString& location = (*kept)[number];
     if (location.IsEmpty())
         location = RuleLocation(method, number);
     return location;
+}
+
+CKString KeptRuleLocation(const char* method, unsigned number)
+{
+    return RuleLocationIn(number < kKeptLocationNumbers ? KeptRuleLocations(method) : nullptr, method, number);
 }
 
 // A new definition of the rule, named by its builder and number where users
@@ -207,6 +227,20 @@ SharedPtr<ConstraintMkIIDefinition> MakeRuleDefinition(const char* method, unsig
 {
     const SharedPtr<ConstraintMkIIDefinition> definition(new ConstraintMkIIDefinition(trigger, target, options), true);
     definition->SetDebugOriginLocationString(KeptRuleLocation(method, number));
+    return definition;
+}
+
+// A pattern of the rule (RulePatternCache.h): as MakeRuleDefinition's, with
+// the options of the row's reading and one metadata object shared by every
+// pattern of this thread (a pattern is only read: each hand-over copies it
+// with options of its own).
+SharedPtr<ConstraintMkIIDefinition> MakePatternDefinition(const CKString& location, const Condition& trigger,
+                                                          const Condition& target, const char* options)
+{
+    thread_local const SharedPtr<ConstraintMetaData> metaData(new ConstraintMetaData());
+    const SharedPtr<ConstraintMkIIDefinition> definition(
+        new ConstraintMkIIDefinition(trigger, target, ParseSharedRuleOptions(options), metaData), true);
+    definition->SetDebugOriginLocationString(location);
     return definition;
 }
 
@@ -328,9 +362,12 @@ void RuleFrame::Rule(unsigned number)
         then && patterns.MayKeep(m_table, *row, m_environment, when, *then)) {
         const Condition trigger = patterns.PatternCondition(when, m_environment);
         const Condition target = patterns.PatternCondition(*then, m_environment);
-        const ConstraintMkIIOptions options = ParseRuleOptions(row->options);
-        const SharedPtr<ConstraintMkIIDefinition> pattern =
-            MakeRuleDefinition(m_table.method, number, trigger, target, options);
+        // The table's kept locations, found again only when its method
+        // reads otherwise than the kept one.
+        if (!m_pLocations || std::strcmp(m_pLocationsMethod->c_str(), m_table.method) != 0)
+            m_pLocations = KeptRuleLocations(m_table.method, &m_pLocationsMethod);
+        const SharedPtr<ConstraintMkIIDefinition> pattern = MakePatternDefinition(
+            RuleLocationIn(m_pLocations, m_table.method, number), trigger, target, row->options);
         patterns.Keep(m_table, *row, m_environment, when, *then, pattern);
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
         return;

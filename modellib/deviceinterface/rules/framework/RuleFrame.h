@@ -37,7 +37,9 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "modellib/deviceinterface/rules/framework/RuleNotation.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -159,6 +161,10 @@ private:
     const RuleTable& m_table;
     // Whether the rows are numbered 1, 2, ... in order; read on first use.
     std::optional<bool> m_numberedInOrder;
+    // The thread's kept locations of the table's rules and the method they
+    // are kept under, looked up on first use (null: none kept).
+    std::vector<CKString>* m_pLocations = nullptr;
+    const std::string* m_pLocationsMethod = nullptr;
     NotationEnvironment m_environment;
     std::optional<ConstraintExecutionContextLifetime> m_ownContext;
 };

@@ -898,18 +898,15 @@ public:
         // neither hashed nor looked up under the lock again, only compared
         // with the kept text.
         Memo& memo = ThreadMemo();
-        if (const auto at = memo.find(text.data()); at != memo.end()) {
-            const Remembered& known = at->second;
-            if (known.cache == this && known.text->size() == text.size() &&
-                std::memcmp(known.text->data(), text.data(), text.size()) == 0)
-                return known.parsed;
+        if (const Remembered* known = memo.Find(text.data(), this)) {
+            if (known->text->size() == text.size() && std::memcmp(known->text->data(), text.data(), text.size()) == 0)
+                return known->parsed;
         }
         std::shared_lock lock(m_mutex);
         const auto found = m_entries.find(text);
         if (found == m_entries.end())
             return nullptr;
-        if (memo.size() < kMaxEntries)
-            memo[text.data()] = Remembered{this, &found->first, found->second};
+        memo.Put(Remembered{text.data(), this, &found->first, found->second});
         return found->second;
     }
 
@@ -931,11 +928,69 @@ private:
     // A kept entry as a thread found it (the kept text stays put: entries
     // are never dropped).
     struct Remembered {
+        const char* address = nullptr;  // of the text as the thread met it
         const ParsedTextCache* cache = nullptr;
         const std::string* text = nullptr;
         std::shared_ptr<const Parsed> parsed;
     };
-    using Memo = std::unordered_map<const char*, Remembered>;
+    // By the address and the cache (open addressing, never more than half
+    // full; a text met again at the same address replaces what it found
+    // there before).
+    class Memo {
+    public:
+        const Remembered* Find(const char* address, const ParsedTextCache* cache) const noexcept
+        {
+            if (m_slots.empty())
+                return nullptr;
+            const size_t mask = m_slots.size() - 1;
+            for (size_t slot = SlotOf(address, cache, mask);; slot = (slot + 1) & mask) {
+                const Remembered& known = m_slots[slot];
+                if (!known.address)
+                    return nullptr;
+                if (known.address == address && known.cache == cache)
+                    return &known;
+            }
+        }
+        void Put(Remembered remembered)
+        {
+            if (m_slots.empty())
+                m_slots.resize(1024);
+            if (Remembered* known = const_cast<Remembered*>(Find(remembered.address, remembered.cache))) {
+                *known = std::move(remembered);
+                return;
+            }
+            if (m_used >= kMaxEntries)
+                return;
+            if ((m_used + 1) * 2 > m_slots.size()) {
+                std::vector<Remembered> old(m_slots.size() * 2);
+                old.swap(m_slots);
+                for (Remembered& known : old) {
+                    if (known.address)
+                        Place(std::move(known));
+                }
+            }
+            Place(std::move(remembered));
+            ++m_used;
+        }
+
+    private:
+        static size_t SlotOf(const char* address, const ParsedTextCache* cache, size_t mask) noexcept
+        {
+            const uint64_t key = reinterpret_cast<uintptr_t>(address) ^ (reinterpret_cast<uintptr_t>(cache) << 1);
+            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        }
+        void Place(Remembered remembered) noexcept
+        {
+            const size_t mask = m_slots.size() - 1;
+            size_t slot = SlotOf(remembered.address, remembered.cache, mask);
+            while (m_slots[slot].address)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = std::move(remembered);
+        }
+
+        std::vector<Remembered> m_slots;
+        size_t m_used = 0;
+    };
     static Memo& ThreadMemo()
     {
         thread_local Memo memo;
@@ -1108,6 +1163,16 @@ bool RuleText::NamesContextSets() const
     return false;
 }
 
+const std::vector<AbsentValueName>& RuleText::AbsentValues() const
+{
+    return static_cast<const ConditionPattern*>(m_parsed.get())->absentValues;
+}
+
+bool RuleText::ReadsAlikeHere(const std::shared_ptr<const void>& reading)
+{
+    return !reading || NamesReadAlike(*static_cast<const ConditionPattern*>(reading.get()));
+}
+
 size_t CachedRuleTextCount()
 {
     return ConditionCache().Size();
@@ -1198,30 +1263,13 @@ ParsedTextCache<RuleOptionSteps>& RuleOptionsCache()
 
 } // namespace
 
-ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
+namespace {
+
+// The options of one reading of rule options.
+ConstraintMkIIOptions MakeRuleOptions(const RuleOptionSteps& steps)
 {
-    // The defaults as most rows write them read as no step at all.
-    if (text.empty() || text == "-")
-        return ConstraintMkIIOptions();
-    // Rule options name no feature or value: one reading serves every thread.
-    std::shared_ptr<const RuleOptionSteps> steps = RuleOptionsCache().Find(text);
-    if (!steps) {
-        steps = std::make_shared<const RuleOptionSteps>(ReadRuleOptions(text));
-        RuleOptionsCache().Keep(text, steps);
-    }
-    // The options of a reading, made once per thread (each holds the reading
-    // it was made of, so no other reading takes its address while it is
-    // kept); callers get copies.
-    struct Made {
-        std::shared_ptr<const RuleOptionSteps> steps;
-        ConstraintMkIIOptions options;
-    };
-    constexpr size_t kKeptReadings = 4096;
-    thread_local std::unordered_map<const RuleOptionSteps*, Made> made;
-    if (const auto found = made.find(steps.get()); found != made.end())
-        return found->second.options;
     ConstraintMkIIOptions options;
-    for (const RuleOptionStep& step : *steps) {
+    for (const RuleOptionStep& step : steps) {
         switch (step.kind) {
         case RuleOptionStep::Named:
             options = options | kNamedRuleOptions[step.value].make();
@@ -1234,9 +1282,73 @@ ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
             break;
         }
     }
-    if (made.size() < kKeptReadings)
-        made.emplace(steps.get(), Made{steps, options});
     return options;
+}
+
+// The options of the text's reading as this thread made them: made once per
+// reading and thread (each holds the reading it was made of, so no other
+// reading takes its address while it is kept); the defaults for "-" or an
+// empty text. Null past the bound of kept readings (the caller makes its
+// own then).
+const SharedPtr<ConstraintMkIIOptions>* MadeRuleOptions(std::string_view text)
+{
+    if (text.empty() || text == "-") {
+        thread_local const SharedPtr<ConstraintMkIIOptions> defaults(new ConstraintMkIIOptions());
+        return &defaults;
+    }
+    // Rule options name no feature or value: one reading serves every thread.
+    std::shared_ptr<const RuleOptionSteps> steps = RuleOptionsCache().Find(text);
+    if (!steps) {
+        steps = std::make_shared<const RuleOptionSteps>(ReadRuleOptions(text));
+        RuleOptionsCache().Keep(text, steps);
+    }
+    struct Made {
+        std::shared_ptr<const RuleOptionSteps> steps;
+        SharedPtr<ConstraintMkIIOptions> options;
+    };
+    constexpr size_t kKeptReadings = 4096;
+    thread_local std::unordered_map<const RuleOptionSteps*, Made> made;
+    if (const auto found = made.find(steps.get()); found != made.end())
+        return &found->second.options;
+    if (made.size() >= kKeptReadings)
+        return nullptr;
+    SharedPtr<ConstraintMkIIOptions> options(new ConstraintMkIIOptions(MakeRuleOptions(*steps)));
+    const RuleOptionSteps* key = steps.get();
+    return &made.emplace(key, Made{std::move(steps), std::move(options)}).first->second.options;
+}
+
+} // namespace
+
+ConstraintMkIIOptions ParseRuleOptions(std::string_view text)
+{
+    // The defaults as most rows write them read as no step at all.
+    if (text.empty() || text == "-")
+        return ConstraintMkIIOptions();
+    if (const SharedPtr<ConstraintMkIIOptions>* made = MadeRuleOptions(text))
+        return **made;
+    const std::shared_ptr<const RuleOptionSteps> steps = RuleOptionsCache().Find(text);
+    return MakeRuleOptions(steps ? *steps : ReadRuleOptions(text));
+}
+
+SharedPtr<ConstraintMkIIOptions> ParseSharedRuleOptions(std::string_view text)
+{
+    // The options of the text this thread asked for last, by its address
+    // and its text (rows of one table name few options, one after another).
+    struct Last {
+        const char* address = nullptr;
+        std::string text;
+        const SharedPtr<ConstraintMkIIOptions>* options = nullptr;
+    };
+    thread_local Last last;
+    if (last.options && last.address == text.data() && last.text == text)
+        return *last.options;
+    const SharedPtr<ConstraintMkIIOptions>* made = MadeRuleOptions(text);
+    if (!made)
+        return SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(ParseRuleOptions(text)));
+    last.address = text.data();
+    last.text.assign(text);
+    last.options = made;
+    return *made;
 }
 
 } // namespace RuleSets

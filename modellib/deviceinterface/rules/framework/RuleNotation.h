@@ -29,6 +29,7 @@
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/datamodel/DataModelIds.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/SharedPtr.h"
 
 class ContextSet;
 class MediaSizeRangeConditionHandler;
@@ -107,6 +108,12 @@ public:
     // Describe().shareable and Describe().namesContextSets, without the rest.
     bool Shareable() const;
     bool NamesContextSets() const;
+    // Describe().absentValues, as the reading holds them.
+    const std::vector<AbsentValueName>& AbsentValues() const;
+    // Whether a reading (Reading() of a RuleText) still reads alike on this
+    // thread: AbsentValueNamesReadAlike of its absent names, remembered with
+    // the reading while the thread's value dictionary stays as it was.
+    static bool ReadsAlikeHere(const std::shared_ptr<const void>& reading);
     // The reading itself: two RuleTexts with the same reading build the same
     // Conditions for every environment where they are shareable.
     const std::shared_ptr<const void>& Reading() const noexcept { return m_parsed; }
@@ -117,5 +124,9 @@ private:
 };
 // "-" (or empty) for the default options.
 ConstraintMkIIOptions ParseRuleOptions(std::string_view text);
+// The same options as one object per reading and thread, for definitions
+// that only read them (rule patterns, which are never handed to an engine:
+// each hand-over copies its pattern's options). Never change the object.
+SharedPtr<ConstraintMkIIOptions> ParseSharedRuleOptions(std::string_view text);
 
 } // namespace RuleSets

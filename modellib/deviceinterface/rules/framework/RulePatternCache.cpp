@@ -109,15 +109,11 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
     }
     if (entry.namesContextSets && !environment.localContextSets.empty())
         return nullptr;
-    if (!entry.absentValues.empty()) {
-        // Asked again only after the thread's value dictionary changed.
-        const uint64_t stamp = ThreadValueDictionaryStamp();
-        if (entry.readAlikeStamp != stamp) {
-            if (!AbsentValueNamesReadAlike(entry.absentValues))
-                return nullptr;
-            entry.readAlikeStamp = stamp;
-        }
-    }
+    // Each reading remembers where it last read alike, so rows sharing a
+    // reading ask the thread's dictionaries once between their changes.
+    if (entry.readsAbsentValues &&
+        (!RuleText::ReadsAlikeHere(entry.readings[0]) || !RuleText::ReadsAlikeHere(entry.readings[1])))
+        return nullptr;
     return entry.pattern.get();
 }
 
@@ -150,7 +146,7 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
 {
     if (!pattern || !table.method || !row.when || !row.then || !row.options)
         return false;
-    return Keep(table, row, environment, DescribeRuleText(row.when), DescribeRuleText(row.then), std::move(pattern));
+    return Keep(table, row, environment, RuleText(row.when), RuleText(row.then), std::move(pattern));
 }
 
 bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
@@ -158,16 +154,9 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
 {
     if (!pattern || !table.method || !row.when || !row.then || !row.options)
         return false;
-    return Keep(table, row, environment, when.Describe(), then.Describe(), std::move(pattern));
-}
-
-bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
-                            RuleTextDependence trigger, RuleTextDependence target,
-                            SharedPtr<ConstraintMkIIDefinition> pattern)
-{
-    if (!trigger.shareable || !target.shareable)
+    if (!when.Shareable() || !then.Shareable())
         return false;
-    const bool namesContextSets = trigger.namesContextSets || target.namesContextSets;
+    const bool namesContextSets = when.NamesContextSets() || then.NamesContextSets();
     if (namesContextSets && !environment.localContextSets.empty())
         return false;
     Entry* kept = const_cast<Entry*>(EntryOf(&row));
@@ -195,22 +184,19 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
     Entry& entry = kept ? *kept : AddEntry(&row);
     if (newRun) {
         entry.offset = m_texts.size();
-        for (size_t i = 0; i < 4; ++i)
-            m_texts.append(texts[i], lengths[i]);
-    } else {
-        char* run = m_texts.data() + entry.offset;
-        for (size_t i = 0; i < 4; ++i) {
-            std::memcpy(run, texts[i], lengths[i]);
-            run += lengths[i];
-        }
+        m_texts.resize(m_texts.size() + total);
+    }
+    char* run = m_texts.data() + entry.offset;
+    for (size_t i = 0; i < 4; ++i) {
+        std::memcpy(run, texts[i], lengths[i]);
+        run += lengths[i];
     }
     std::copy(std::begin(lengths), std::end(lengths), std::begin(entry.lengths));
     entry.number = row.number;
     entry.namesContextSets = namesContextSets;
-    entry.absentValues = std::move(trigger.absentValues);
-    entry.absentValues.insert(entry.absentValues.end(), std::make_move_iterator(target.absentValues.begin()),
-                              std::make_move_iterator(target.absentValues.end()));
-    entry.readAlikeStamp = 0;
+    entry.readsAbsentValues = !when.AbsentValues().empty() || !then.AbsentValues().empty();
+    entry.readings[0] = when.Reading();
+    entry.readings[1] = then.Reading();
     entry.pattern = std::move(pattern);
     return true;
 }

@@ -82,9 +82,6 @@ public:
     }
 
 private:
-    bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,
-              RuleTextDependence trigger, RuleTextDependence target, SharedPtr<ConstraintMkIIDefinition> pattern);
-
     struct Entry {
         const RuleRow* row = nullptr;
         // The method name and the row's When, Then and options one after
@@ -93,9 +90,10 @@ private:
         uint32_t lengths[4] = {};
         unsigned number = 0;
         bool namesContextSets = false;
-        std::vector<AbsentValueName> absentValues;
-        // The value dictionary stamp they last read alike under (0: none).
-        mutable uint64_t readAlikeStamp = 0;
+        // Whether a reading took a value name's absence as its answer: the
+        // readings (When, Then) then serve only while they read alike here.
+        bool readsAbsentValues = false;
+        std::shared_ptr<const void> readings[2];
         SharedPtr<ConstraintMkIIDefinition> pattern;
     };
     // The entry of the row; null when none.

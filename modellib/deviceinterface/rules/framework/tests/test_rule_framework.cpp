@@ -15,6 +15,7 @@
 #include "modellib/datamodel/ValueId.h"
 #include "modellib/deviceinterface/rules/framework/RecordingIntegrator.h"
 #include "modellib/deviceinterface/rules/framework/RuleFrame.h"
+#include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
@@ -467,6 +468,31 @@ TEST(RuleFrame, TextsRewrittenInPlaceAreReadAsTheyStand)
     method[sizeof(method) - 2] = 'A';
     std::strcpy(options, "DBE_DISABLE_CONTROLS_AND_HIDE");
     build("DeviceInterface::AddRewrittenA", ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_HIDE);
+}
+
+// A method name rewritten in place while its frame hands rules over names
+// the rules handed over after it as it stands then.
+TEST(RuleFrame, AMethodRewrittenWithinAFrameNamesTheLaterRules)
+{
+    RulePatternCache::ForThisThread().Clear();
+    char method[] = "DeviceInterface::AddMidFrameA";
+    const RuleRow rows[] = {
+        {1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+        {2, "`sheet-collate` = `uncollated`", "`kdrv-collation-selection` = `selected-uncollated`", "-"},
+    };
+    for (const RuleRow& row : rows)
+        ParseRuleCondition(row.then, NotationEnvironment());
+    const RuleTable table{method, rows};
+    RecordingIntegrator recorder;
+    RuleFrame frame(recorder, table, RuleFrame::kNoOwnContext);
+    frame.Rule(1);
+    method[sizeof(method) - 2] = 'B';
+    frame.Rule(2);
+    frame.Rule(1);
+    ASSERT_EQ(recorder.Entries().size(), 3u);
+    EXPECT_EQ(recorder.Entries()[0].definition->GetDebugOriginLocationString().ToUtf8(), "AddMidFrameA, rule 1");
+    EXPECT_EQ(recorder.Entries()[1].definition->GetDebugOriginLocationString().ToUtf8(), "AddMidFrameB, rule 2");
+    EXPECT_EQ(recorder.Entries()[2].definition->GetDebugOriginLocationString().ToUtf8(), "AddMidFrameB, rule 1");
 }
 
 // A rule is found by its number whatever the order of the rows; a number

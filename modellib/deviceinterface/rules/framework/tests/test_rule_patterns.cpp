@@ -359,3 +359,43 @@ TEST(RulePatterns, EqualTextsShareThePatternConditionButNoRuleHandedOver)
               std::string::npos)
         << RecordingIntegrator::DumpLine(1, recorder.Entries()[1]);
 }
+
+// Patterns of rows with the same option text read one options object; what
+// an engine's normalisation does to the options of a rule handed over stays
+// with that rule (the patterns and the rules of the other rows keep theirs).
+TEST(RulePatterns, ARuleHandedOverHasOptionsOfItsOwn)
+{
+    using OPT = ConstraintMkIIOptions;
+    RulePatternCache& cache = RulePatternCache::ForThisThread();
+    cache.Clear();
+    const RuleRow rows[] = {
+        {1, "`sheet-collate` = `collated`", "disable `kdrv-collation-selection`", "-"},
+        {2, "`sides` = `one-sided`", "disable `kdrv-collation-selection`", "-"},
+        {3, "`sides` = `one-sided`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+    };
+    const RuleTable table{"DeviceInterface::AddPatternOwnOptionsConstraints", rows};
+    for (const RuleRow& row : rows)
+        ParseRuleCondition(row.then, NotationEnvironment());
+    RecordingIntegrator first, second;
+    RuleFrame(first, table, RuleFrame::kNoOwnContext).Rules(1, 3);
+    ASSERT_EQ(first.Entries().size(), 3u);
+    ASSERT_EQ(cache.Size(), 3u);
+    for (const auto& entry : first.Entries())
+        entry.definition->NormalizeConstraintDefinition();
+    EXPECT_EQ(first.Entries()[0].definition->GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS);
+    EXPECT_EQ(first.Entries()[1].definition->GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS);
+    EXPECT_FALSE(first.Entries()[2].definition->GetConstraintOptions().IsDisableBehaviorSpecified());
+    const NotationEnvironment none;
+    for (const RuleRow& row : rows) {
+        const ConstraintMkIIDefinition* pattern = cache.Find(table, row, none);
+        ASSERT_NE(pattern, nullptr) << row.number;
+        EXPECT_FALSE(pattern->GetConstraintOptions().IsDisableBehaviorSpecified()) << row.number;
+    }
+    RuleFrame(second, table, RuleFrame::kNoOwnContext).Rules(1, 3);
+    ASSERT_EQ(second.Entries().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const ConstraintMkIIDefinition& rule = *second.Entries()[i].definition;
+        EXPECT_FALSE(rule.GetConstraintOptions().IsDisableBehaviorSpecified()) << i + 1;
+        EXPECT_NE(&rule.GetConstraintOptions(), &first.Entries()[i].definition->GetConstraintOptions()) << i + 1;
+    }
+}
