@@ -77,12 +77,23 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, std::unique_ptr<IObser
     RegisterEntry(ref, registered, subject);
 }
 
-ObserverManager::ObserverSetPtr ObserverManager::NewSet(const IObserverSubject& subject,
-                                                         std::unique_ptr<IObserverSubject>& copy)
+void ObserverManager::ObserverSet::Destroy(ObserverSet* set) noexcept
 {
+    if (set->IsFeatureChangeSet())
+        delete static_cast<FeatureChangeObserverSet*>(set);
+    else
+        delete set;
+}
+
+ObserverManager::ObserverSet* ObserverManager::NewSet(const IObserverSubject& subject,
+                                                      std::unique_ptr<IObserverSubject>& copy)
+{
+    // The class is final: a copy is what its clone would be.
+    if (subject.GetIObserverSubjectType() == IObserverSubject::IOSET_FEATURECHANGE)
+        return new FeatureChangeObserverSet(static_cast<const FeatureChangeObserverSubject&>(subject));
     if (copy)
-        return ObserverSetPtr(new ObserverSet(std::move(copy)));
-    return ObserverSetPtr(new ObserverSet(subject.Clone()));
+        return new ObserverSet(std::move(copy));
+    return new ObserverSet(subject.Clone());
 }
 
 void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& subject,
@@ -98,8 +109,8 @@ void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& s
     if (wildcard) {
         auto it = m_wildcards.find(&subject);
         if (it == m_wildcards.end()) {
-            ObserverSetPtr set = NewSet(subject, copy);
-            const IObserverSubject* key = set->subject.get();
+            ObserverSetPtr set(NewSet(subject, copy));
+            const IObserverSubject* key = set->subject;
             it = m_wildcards.emplace(key, std::move(set)).first;
             m_wildcardIndex.Insert(it);
             made = true;
@@ -110,7 +121,7 @@ void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& s
     }
     if (made) {
         // A new set, neither hollow before nor after: the entry is its first.
-        observers->emplace_hint(observers->end(), ObserverEntry{ref, false, false});
+        observers->emplace_hint(observers->end(), ref, false, false);
         observers->Changed();
         return;
     }
@@ -140,9 +151,9 @@ ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubjec
     if (inserted) {
         ++m_uExactStamp;
         try {
-            ObserverSetPtr made = NewSet(subject, copy);
-            it->first.subject = made->subject.get();
-            it->second = std::move(made);
+            ObserverSet* set = NewSet(subject, copy);
+            it->first.subject = set->subject;
+            it->second.Hold(set);
         } catch (...) {
             EraseSubject(m_exact, it);
             throw;

@@ -62,6 +62,10 @@ public:
     // One registered observer of a subject. The marks are not part of the
     // order; a withdrawn entry is also marked removed.
     struct ObserverEntry {
+        ObserverEntry(const RefPtr& r, bool isRemoved, bool isWithdrawn) noexcept
+            : ref(r), removed(isRemoved), withdrawn(isWithdrawn)
+        {
+        }
         RefPtr ref;
         mutable bool removed = false;
         mutable bool withdrawn = false;
@@ -69,19 +73,89 @@ public:
     struct ObserverEntryLessThan {
         bool operator()(const ObserverEntry& a, const ObserverEntry& b) const { return *a.ref < *b.ref; }
     };
+    // Room for the node of a set's first entry inside a block of the set's
+    // own; `used` while a node lives there.
+    struct FirstEntrySlot {
+        alignas(void*) unsigned char bytes[48];
+        bool used = false;
+    };
+    // The allocator of a set's entries: the pools, except for one node at a
+    // time in the set's slot when it has one (a set with nothing but its
+    // first entry then needs no block for it).
+    template <class T>
+    struct EntryAllocator {
+        using value_type = T;
+        static_assert(alignof(T) <= alignof(void*), "pool blocks are only pointer-aligned");
+
+        EntryAllocator() noexcept = default;
+        explicit EntryAllocator(FirstEntrySlot* s) noexcept : slot(s) {}
+        template <class U>
+        EntryAllocator(const EntryAllocator<U>& other) noexcept : slot(other.slot)
+        {
+        }
+
+        T* allocate(size_t n)
+        {
+            if (sizeof(T) <= sizeof(FirstEntrySlot::bytes) && n == 1 && slot && !slot->used) {
+                slot->used = true;
+                return reinterpret_cast<T*>(slot->bytes);
+            }
+            return PooledAllocator<T>().allocate(n);
+        }
+        void deallocate(T* block, size_t n) noexcept
+        {
+            if (slot && static_cast<void*>(block) == static_cast<void*>(slot->bytes)) {
+                slot->used = false;
+                return;
+            }
+            PooledAllocator<T>().deallocate(block, n);
+        }
+
+        template <class U>
+        bool operator==(const EntryAllocator<U>& other) const noexcept
+        {
+            return slot == other.slot;
+        }
+        template <class U>
+        bool operator!=(const EntryAllocator<U>& other) const noexcept
+        {
+            return slot != other.slot;
+        }
+
+        FirstEntrySlot* slot = nullptr;
+    };
     // The entries of one subject, with the number of them withdrawn, and
     // the registry's copy of the subject (its key points at it, so that
     // whoever holds the set holds the subject too). A set holding nothing
     // but withdrawn entries stands for a subject that is not registered.
-    struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan, PooledAllocator<ObserverEntry>> {
+    // A set of a feature-change subject is a FeatureChangeObserverSet: one
+    // block with the subject and its first entry's node; any other set
+    // owns its subject's own block.
+    struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan, EntryAllocator<ObserverEntry>> {
         KOVRA_POOLED_ALLOCATION
         explicit ObserverSet(std::unique_ptr<IObserverSubject> registered) noexcept
-            : subject(std::move(registered))
+            : subject(registered.release())
         {
         }
         ObserverSet(const ObserverSet&) = delete;
         ObserverSet& operator=(const ObserverSet&) = delete;
-        std::unique_ptr<IObserverSubject> subject;
+        ~ObserverSet()
+        {
+            if (!IsFeatureChangeSet())
+                delete subject;
+        }
+        // The set of the subject and the slot of a FeatureChangeObserverSet.
+        ObserverSet(const IObserverSubject& inlineSubject, FirstEntrySlot& slot) noexcept
+            : std::set<ObserverEntry, ObserverEntryLessThan, EntryAllocator<ObserverEntry>>(
+                  EntryAllocator<ObserverEntry>(&slot)),
+              subject(&inlineSubject)
+        {
+        }
+        // A FeatureChangeObserverSet (only such a set has a slot).
+        bool IsFeatureChangeSet() const noexcept { return get_allocator().slot != nullptr; }
+        // Deletes a set of either kind.
+        static void Destroy(ObserverSet* set) noexcept;
+        const IObserverSubject* subject;
         uint32_t withdrawn = 0;
         // The ObserverSetPtrs that hold the set (the manager's thread alone
         // touches the count).
@@ -99,6 +173,23 @@ public:
         bool IsHollow() const noexcept { return withdrawn != 0 && withdrawn == size(); }
         void Changed() noexcept { ++version; }
     };
+    // The parts of a FeatureChangeObserverSet made before its set (and
+    // destroyed after it): the registered subject and the first entry's slot.
+    struct FeatureChangeSetParts {
+        explicit FeatureChangeSetParts(const FeatureChangeObserverSubject& registered) : ownSubject(registered) {}
+        FeatureChangeObserverSubject ownSubject;
+        FirstEntrySlot slot;
+    };
+    // A feature-change subject's set in one block with its subject and its
+    // first entry: a model registers thousands of such subjects, most of
+    // them for one observer.
+    struct FeatureChangeObserverSet final : FeatureChangeSetParts, ObserverSet {
+        KOVRA_DATAMODEL_POOLED(FeatureChangeObserverSet, E_POOL_FEATURE_CHANGE_OBSERVER_SET)
+        explicit FeatureChangeObserverSet(const FeatureChangeObserverSubject& registered)
+            : FeatureChangeSetParts(registered), ObserverSet(ownSubject, slot)
+        {
+        }
+    };
     // Held by the registry and by a send that walks the set (the registry
     // may drop it meanwhile); the count lives in the set, so that a subject
     // registered anew costs no control block.
@@ -114,6 +205,12 @@ public:
             return *this;
         }
         ~ObserverSetPtr() { Release(); }
+        // Makes a pointer that holds nothing hold the set.
+        void Hold(ObserverSet* set) noexcept
+        {
+            m_pSet = set;
+            AddHolder();
+        }
         ObserverSet* get() const noexcept { return m_pSet; }
         ObserverSet* operator->() const noexcept { return m_pSet; }
         ObserverSet& operator*() const noexcept { return *m_pSet; }
@@ -127,7 +224,7 @@ public:
         void Release() noexcept
         {
             if (m_pSet && --m_pSet->holders == 0)
-                delete m_pSet;
+                ObserverSet::Destroy(m_pSet);
             m_pSet = nullptr;
         }
         ObserverSet* m_pSet = nullptr;
@@ -330,8 +427,9 @@ private:
     // RegisterObserver with the registry's copy of the subject taken from
     // `copy` when it holds one, cloned otherwise.
     void RegisterEntry(const RefPtr& ref, const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
-    // A new set of the subject, holding `copy` or else a clone.
-    static ObserverSetPtr NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // A new set of the subject, holding `copy` or else a clone (a
+    // feature-change subject's copy is made in the set's own block).
+    static ObserverSet* NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
     // The exact registry's set of the subject, made (as NewSet) when it has
     // none, which `made` tells.
     ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy, bool& made);
