@@ -42,7 +42,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -156,6 +155,8 @@ public:
         // Deletes a set of either kind.
         static void Destroy(ObserverSet* set) noexcept;
         const IObserverSubject* subject;
+        // The next set of the exact registry's chain while it is registered there.
+        ObserverSet* nextInRegistry = nullptr;
         uint32_t withdrawn = 0;
         // The ObserverSetPtrs that hold the set (the manager's thread alone
         // touches the count).
@@ -242,15 +243,7 @@ public:
     // A feature-change subject (the class is final) is hashed and compared
     // without a virtual call.
     // A registry's key is its set's copy of the subject; lookups take a
-    // subject without copying it. A new exact entry is made with the key of
-    // the subject looked up (one search of the table), which the set's copy
-    // then replaces: the key stays equal throughout.
-    struct SubjectKey {
-        SubjectKey(const IObserverSubject* s) noexcept : subject(s) {}
-        const IObserverSubject& operator*() const noexcept { return *subject; }
-        const IObserverSubject* operator->() const noexcept { return subject; }
-        mutable const IObserverSubject* subject;
-    };
+    // subject without copying it.
     struct SubjectHash {
         static size_t Of(const IObserverSubject& s)
         {
@@ -258,7 +251,6 @@ public:
                 return static_cast<const FeatureChangeObserverSubject&>(s).GetHashValue();
             return s.GetHashValue();
         }
-        size_t operator()(const SubjectKey& s) const { return Of(*s); }
     };
     struct SubjectEqual {
         static bool Same(const IObserverSubject& a, const IObserverSubject& b)
@@ -269,15 +261,91 @@ public:
                 return static_cast<const FeatureChangeObserverSubject&>(a).IsEqual(b);
             return a.IsEqual(b);
         }
-        bool operator()(const SubjectKey& a, const SubjectKey& b) const { return Same(*a, *b); }
     };
     struct SubjectLessThan {
         bool operator()(const IObserverSubject* a, const IObserverSubject* b) const { return a->LessThan(*b); }
     };
-    // The registries (and the sets) are as many as a model's registrations:
-    // their nodes come from the thread's pools.
-    using ExactRegistry = std::unordered_map<SubjectKey, ObserverSetPtr, SubjectHash, SubjectEqual,
-                                             PooledAllocator<std::pair<const SubjectKey, ObserverSetPtr>>>;
+    // The registry of the subjects without wildcards: a hash table of their
+    // sets, chained through the sets themselves (no node of its own), with
+    // a power-of-two number of buckets (at most one set per bucket on
+    // average). It holds each set it links (as an ObserverSetPtr would);
+    // a set stays where it is while it is linked, rehashing included.
+    class ExactRegistry {
+    public:
+        ExactRegistry() noexcept = default;
+        ~ExactRegistry() { Clear(); }
+        ExactRegistry(const ExactRegistry&) = delete;
+        ExactRegistry& operator=(const ExactRegistry&) = delete;
+
+        size_t size() const noexcept { return m_uCount; }
+        size_t bucket_count() const noexcept { return m_uMask + 1; }
+        // The set of a subject equal to `subject`, whose hash is `hash`; null without one.
+        ObserverSet* Find(const IObserverSubject& subject, size_t hash) const noexcept
+        {
+            if (!m_apBuckets)
+                return nullptr;
+            for (ObserverSet* set = m_apBuckets[hash & m_uMask]; set; set = set->nextInRegistry)
+                if (SubjectEqual::Same(*set->subject, subject))
+                    return set;
+            return nullptr;
+        }
+        // Links and holds a set whose subject (of hash `hash`) is not
+        // linked; a failure to make room leaves the set unlinked and unheld.
+        void Insert(ObserverSet* set, size_t hash)
+        {
+            if (!m_apBuckets || m_uCount >= bucket_count())
+                Rehash(m_apBuckets ? 2 * bucket_count() : kFirstBuckets);
+            ObserverSet*& head = m_apBuckets[hash & m_uMask];
+            set->nextInRegistry = head;
+            head = set;
+            ++set->holders;
+            ++m_uCount;
+        }
+        // Unlinks a linked set and lets go of it.
+        void Erase(ObserverSet* set) noexcept;
+        // Room for `count` subjects in all, made at once.
+        void Reserve(size_t count);
+        // `each` for every linked set, in the table's order.
+        template <class Each>
+        void ForEach(Each&& each) const
+        {
+            for (size_t b = 0; m_apBuckets && b <= m_uMask; ++b)
+                for (ObserverSet* set = m_apBuckets[b]; set; set = set->nextInRegistry)
+                    each(*set);
+        }
+        // Calls `erase` for every linked set in the table's order; unlinks
+        // and lets go of each for which it returns true.
+        template <class Erase>
+        void EraseIf(Erase&& erase) noexcept
+        {
+            for (size_t b = 0; m_apBuckets && b <= m_uMask; ++b) {
+                for (ObserverSet** link = &m_apBuckets[b]; *link;) {
+                    ObserverSet* set = *link;
+                    if (erase(*set)) {
+                        *link = set->nextInRegistry;
+                        --m_uCount;
+                        LetGo(set);
+                    } else {
+                        link = &set->nextInRegistry;
+                    }
+                }
+            }
+        }
+
+    private:
+        static constexpr size_t kFirstBuckets = 16;
+        static void LetGo(ObserverSet* set) noexcept
+        {
+            if (--set->holders == 0)
+                ObserverSet::Destroy(set);
+        }
+        void Rehash(size_t buckets);
+        void Clear() noexcept;
+
+        std::unique_ptr<ObserverSet*[]> m_apBuckets;
+        size_t m_uMask = 0;
+        size_t m_uCount = 0;
+    };
     using WildcardRegistry = std::map<const IObserverSubject*, ObserverSetPtr, SubjectLessThan,
                                       PooledAllocator<std::pair<const IObserverSubject* const, ObserverSetPtr>>>;
 
@@ -333,12 +401,7 @@ public:
     // Room in the exact registry for `count` subjects more than it holds,
     // made at once (a registry that grows one subject at a time is rebuilt
     // whenever it doubles).
-    void ReserveExactSubjects(size_t count)
-    {
-        const size_t wanted = m_exact.size() + count;
-        if (static_cast<double>(wanted) > static_cast<double>(m_exact.bucket_count()) * m_exact.max_load_factor())
-            m_exact.reserve(wanted);
-    }
+    void ReserveExactSubjects(size_t count) { m_exact.Reserve(m_exact.size() + count); }
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {
@@ -407,17 +470,19 @@ private:
     {
         m_uHollowSubjects[wildcard ? 1 : 0] += static_cast<size_t>(observers.IsHollow()) - static_cast<size_t>(before);
     }
-    ObserverSet* FindObserverSet(const IObserverSubject& subject, bool wildcard, ExactRegistry::iterator& exactIt,
-                                 WildcardRegistry::iterator& wildIt);
+    // The set of the subject in its registry (`wildIt` its place in the
+    // wildcard registry), null without one.
+    ObserverSet* FindObserverSet(const IObserverSubject& subject, bool wildcard, WildcardRegistry::iterator& wildIt);
 
     void PurgeEverything() noexcept;
 
-    // Erases a registry's subject (the wildcard index first); the next one.
-    ExactRegistry::iterator EraseSubject(ExactRegistry& registry, ExactRegistry::iterator it)
+    // Erases an exact subject's set from its registry.
+    void EraseExactSubject(ObserverSet* set) noexcept
     {
         ++m_uExactStamp;
-        return registry.erase(it);
+        m_exact.Erase(set);
     }
+    // Erases a wildcard registry's subject (the wildcard index first); the next one.
     WildcardRegistry::iterator EraseSubject(WildcardRegistry& registry, WildcardRegistry::iterator it)
     {
         m_wildcardIndex.Erase(it);
@@ -433,17 +498,17 @@ private:
     // The exact registry's set of the subject, made (as NewSet) when it has
     // none, which `made` tells.
     ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy, bool& made);
-    // The exact registry's entry of a subject, found through the hits of
+    // The exact registry's set of a subject, found through the hits of
     // recent lookups first.
-    ExactRegistry::value_type* FindExact(const IObserverSubject& subject);
+    ObserverSet* FindExact(const IObserverSubject& subject);
 
     ExactRegistry m_exact;
     // Recent lookups of the exact registry, by the low bits of the subject
-    // hash: a hit is the entry found, valid while `stamp` is m_uExactStamp,
-    // which moves whenever the registry gains or loses a subject (an entry
-    // stays where it is while it exists, rehashing included).
+    // hash: a hit is the set found, valid while `stamp` is m_uExactStamp,
+    // which moves whenever the registry gains or loses a subject (a set
+    // stays where it is while it is linked, rehashing included).
     struct ExactHit {
-        ExactRegistry::value_type* entry = nullptr;
+        ObserverSet* entry = nullptr;
         uint64_t stamp = 0;
     };
     static constexpr size_t kExactHits = 64;

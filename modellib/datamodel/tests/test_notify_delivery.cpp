@@ -1429,8 +1429,8 @@ TEST(NotifyRegistryEntries, EntriesOfOneSubjectComeAndGoInAnyOrder)
             std::vector<std::pair<unsigned, unsigned>> served;
             for (const Delivery& d : log)
                 served.emplace_back(d.priority, d.observerId);
-            EXPECT_EQ(served, std::vector<std::pair<unsigned, unsigned>>(standing.begin(), standing.end()))
-                << "after " << step;
+            const std::vector<std::pair<unsigned, unsigned>> expected(standing.begin(), standing.end());
+            EXPECT_EQ(served, expected) << "after " << step;
             EXPECT_EQ(m.GetNumberOfExactSubjects(), standing.empty() ? 0u : 1u);
         }
     }
