@@ -164,8 +164,9 @@ void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& s
         observers = ExactSetFor(subject, copy, made);
     }
     if (made) {
-        // A new set, neither hollow before nor after: the entry is its first.
-        observers->emplace_hint(observers->end(), ref, false, false);
+        // A new set, neither hollow before nor after: the entry is its first
+        // (an empty set's insertion needs no hint).
+        observers->emplace(ref, false, false);
         observers->Changed();
         return;
     }
