@@ -50,6 +50,7 @@ const CoreDllPerThreadStorage::PoolDescription CoreDllPerThreadStorage::kPoolDes
     {u"FeatureDictionaryEntry", 1300},
     {u"CapabilityDictionaryEntry", 1400},
     {u"ConstraintMkIIDefinition", 500},
+    {u"FeatureChangeObserverSet", 1000},
 };
 
 namespace {

@@ -51,6 +51,9 @@ enum DataModelPoolEnum : int32_t {
     // Rule definitions: a model with rules makes one per rule (hundreds to
     // thousands) and frees them all with its engine.
     E_POOL_CONSTRAINT_MK_II_DEFINITION,    // "ConstraintMkIIDefinition", 500
+    // The feature-change observer managers' sets, each with its subject and
+    // first entry: a model with rules registers thousands of subjects.
+    E_POOL_FEATURE_CHANGE_OBSERVER_SET,    // "FeatureChangeObserverSet", 1000
     kNumberOfDataModelPools
 };
 

@@ -168,13 +168,13 @@ void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef
         if (capability) {
             ApplyToSubject(op, ref, GroupSubject(first, setting, pairs[i]));
         } else {
-            // The subject is made where the registry keeps it, when it is new.
-            auto subject = std::make_unique<FeatureChangeObserverSubject>(
-                first, SettingsInstanceId(pairs[i].instance), FeatureChangeId(pairs[i].change), false);
-            if (StandsForItself(*subject))
-                ObserverManager::RegisterObserver(ref, std::unique_ptr<IObserverSubject>(std::move(subject)));
+            // A new subject's copy is made in its set's block.
+            const FeatureChangeObserverSubject subject(first, SettingsInstanceId(pairs[i].instance),
+                                                       FeatureChangeId(pairs[i].change), false);
+            if (StandsForItself(subject))
+                ObserverManager::RegisterObserver(ref, subject);
             else
-                ApplyToSubject(op, ref, *subject);
+                ApplyToSubject(op, ref, subject);
         }
         ++made;
     }

@@ -77,12 +77,67 @@ void ObserverManager::RegisterObserver(const RefPtr& ref, std::unique_ptr<IObser
     RegisterEntry(ref, registered, subject);
 }
 
-ObserverManager::ObserverSetPtr ObserverManager::NewSet(const IObserverSubject& subject,
-                                                         std::unique_ptr<IObserverSubject>& copy)
+void ObserverManager::ObserverSet::Destroy(ObserverSet* set) noexcept
 {
+    if (set->IsFeatureChangeSet())
+        delete static_cast<FeatureChangeObserverSet*>(set);
+    else
+        delete set;
+}
+
+void ObserverManager::ExactRegistry::Erase(ObserverSet* set) noexcept
+{
+    ObserverSet** link = &m_apBuckets[SubjectHash::Of(*set->subject) & m_uMask];
+    while (*link != set)
+        link = &(*link)->nextInRegistry;
+    *link = set->nextInRegistry;
+    --m_uCount;
+    LetGo(set);
+}
+
+void ObserverManager::ExactRegistry::Reserve(size_t count)
+{
+    if (count <= (m_apBuckets ? bucket_count() : 0))
+        return;
+    size_t buckets = kFirstBuckets;
+    while (buckets < count)
+        buckets *= 2;
+    Rehash(buckets);
+}
+
+void ObserverManager::ExactRegistry::Rehash(size_t buckets)
+{
+    std::unique_ptr<ObserverSet*[]> table(new ObserverSet*[buckets]());
+    const size_t mask = buckets - 1;
+    for (size_t b = 0; m_apBuckets && b <= m_uMask; ++b) {
+        for (ObserverSet* set = m_apBuckets[b]; set;) {
+            ObserverSet* next = set->nextInRegistry;
+            ObserverSet*& head = table[SubjectHash::Of(*set->subject) & mask];
+            set->nextInRegistry = head;
+            head = set;
+            set = next;
+        }
+    }
+    m_apBuckets = std::move(table);
+    m_uMask = mask;
+}
+
+void ObserverManager::ExactRegistry::Clear() noexcept
+{
+    EraseIf([](const ObserverSet&) { return true; });
+    m_apBuckets.reset();
+    m_uMask = 0;
+}
+
+ObserverManager::ObserverSet* ObserverManager::NewSet(const IObserverSubject& subject,
+                                                      std::unique_ptr<IObserverSubject>& copy)
+{
+    // The class is final: a copy is what its clone would be.
+    if (subject.GetIObserverSubjectType() == IObserverSubject::IOSET_FEATURECHANGE)
+        return new FeatureChangeObserverSet(static_cast<const FeatureChangeObserverSubject&>(subject));
     if (copy)
-        return ObserverSetPtr(new ObserverSet(std::move(copy)));
-    return ObserverSetPtr(new ObserverSet(subject.Clone()));
+        return new ObserverSet(std::move(copy));
+    return new ObserverSet(subject.Clone());
 }
 
 void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& subject,
@@ -98,8 +153,8 @@ void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& s
     if (wildcard) {
         auto it = m_wildcards.find(&subject);
         if (it == m_wildcards.end()) {
-            ObserverSetPtr set = NewSet(subject, copy);
-            const IObserverSubject* key = set->subject.get();
+            ObserverSetPtr set(NewSet(subject, copy));
+            const IObserverSubject* key = set->subject;
             it = m_wildcards.emplace(key, std::move(set)).first;
             m_wildcardIndex.Insert(it);
             made = true;
@@ -109,8 +164,9 @@ void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& s
         observers = ExactSetFor(subject, copy, made);
     }
     if (made) {
-        // A new set, neither hollow before nor after: the entry is its first.
-        observers->emplace_hint(observers->end(), ObserverEntry{ref, false, false});
+        // A new set, neither hollow before nor after: the entry is its first
+        // (an empty set's insertion needs no hint).
+        observers->emplace(ref, false, false);
         observers->Changed();
         return;
     }
@@ -135,29 +191,29 @@ void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& s
 ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubject& subject,
                                                           std::unique_ptr<IObserverSubject>& copy, bool& made)
 {
-    const auto [it, inserted] = m_exact.try_emplace(SubjectKey(&subject));
-    made = inserted;
-    if (inserted) {
-        ++m_uExactStamp;
-        try {
-            ObserverSetPtr made = NewSet(subject, copy);
-            it->first.subject = made->subject.get();
-            it->second = std::move(made);
-        } catch (...) {
-            EraseSubject(m_exact, it);
-            throw;
-        }
+    const size_t hash = SubjectHash::Of(subject);
+    if (ObserverSet* found = m_exact.Find(subject, hash)) {
+        made = false;
+        return found;
     }
-    return it->second.get();
+    ObserverSet* set = NewSet(subject, copy);
+    try {
+        m_exact.Insert(set, hash);
+    } catch (...) {
+        ObserverSet::Destroy(set);
+        throw;
+    }
+    ++m_uExactStamp;
+    made = true;
+    return set;
 }
 
 bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject)
 {
     AssertUseByOnlyOneThread();
     const bool wildcard = subject.HasWildcards();
-    ExactRegistry::iterator exactIt;
     WildcardRegistry::iterator wildIt;
-    ObserverSet* observers = FindObserverSet(subject, wildcard, exactIt, wildIt);
+    ObserverSet* observers = FindObserverSet(subject, wildcard, wildIt);
     if (!observers)
         return false;
     ObserverRef probe(nullptr, observer.GetObserverId(), priority);
@@ -191,9 +247,8 @@ void ObserverManager::WithdrawObserver(const RefPtr& ref, const IObserverSubject
         return;
     }
     const bool wildcard = subject.HasWildcards();
-    ExactRegistry::iterator exactIt;
     WildcardRegistry::iterator wildIt;
-    ObserverSet* observers = FindObserverSet(subject, wildcard, exactIt, wildIt);
+    ObserverSet* observers = FindObserverSet(subject, wildcard, wildIt);
     if (!observers)
         return;
     const auto entry = observers->find(ObserverEntry{ref, false, false});
@@ -212,23 +267,20 @@ void ObserverManager::WithdrawObserver(const RefPtr& ref, const IObserverSubject
 }
 
 ObserverManager::ObserverSet* ObserverManager::FindObserverSet(const IObserverSubject& subject, bool wildcard,
-                                                               ExactRegistry::iterator& exactIt,
                                                                WildcardRegistry::iterator& wildIt)
 {
     if (wildcard) {
         wildIt = m_wildcards.find(&subject);
         return wildIt == m_wildcards.end() ? nullptr : wildIt->second.get();
     }
-    exactIt = m_exact.find(&subject);
-    return exactIt == m_exact.end() ? nullptr : exactIt->second.get();
+    return m_exact.Find(subject, SubjectHash::Of(subject));
 }
 
 void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject)
 {
     AssertUseByOnlyOneThread();
-    ExactRegistry::iterator exactIt;
     WildcardRegistry::iterator wildIt;
-    ObserverSet* observers = FindObserverSet(subject, subject.HasWildcards(), exactIt, wildIt);
+    ObserverSet* observers = FindObserverSet(subject, subject.HasWildcards(), wildIt);
     if (!observers)
         return;
     auto entry = observers->find(ObserverEntry{ref, false, false});
@@ -237,7 +289,7 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
     observers->Changed();
     if (m_iSendDepth > 0) {
         const bool wildcard = subject.HasWildcards();
-        m_aMarkedSubjects.emplace_back(wildcard ? wildIt->second : exactIt->second, wildcard);
+        m_aMarkedSubjects.emplace_back(wildcard ? wildIt->second : ObserverSetPtr(observers), wildcard);
         entry->removed = true;
         m_bRemovalsPending = true;
         return;
@@ -249,7 +301,7 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
         if (subject.HasWildcards())
             EraseSubject(m_wildcards, wildIt);
         else
-            EraseSubject(m_exact, exactIt);
+            EraseExactSubject(observers);
     }
 }
 
@@ -259,17 +311,18 @@ void ObserverManager::SendNotification(const Notification& notification, const I
 }
 
 // Inline: every exact send starts with it.
-inline ObserverManager::ExactRegistry::value_type* ObserverManager::FindExact(const IObserverSubject& subject)
+inline ObserverManager::ObserverSet* ObserverManager::FindExact(const IObserverSubject& subject)
 {
-    ExactHit& hit = m_aExactHits[SubjectHash::Of(subject) & (kExactHits - 1)];
-    if (hit.stamp == m_uExactStamp && SubjectEqual::Same(*hit.entry->first, subject))
+    const size_t hash = SubjectHash::Of(subject);
+    ExactHit& hit = m_aExactHits[hash & (kExactHits - 1)];
+    if (hit.stamp == m_uExactStamp && SubjectEqual::Same(*hit.entry->subject, subject))
         return hit.entry;
-    const auto it = m_exact.find(&subject);
-    if (it == m_exact.end())
+    ObserverSet* found = m_exact.Find(subject, hash);
+    if (!found)
         return nullptr;
-    hit.entry = &*it;
+    hit.entry = found;
     hit.stamp = m_uExactStamp;
-    return hit.entry;
+    return found;
 }
 
 // Inline: every served subject starts with it.
@@ -300,25 +353,26 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
     SendDepthGuard depth(*this);
 
     if (m_bExactLookup) {
-        ExactRegistry::value_type* found = FindExact(subject);
-        if (found && !found->second->IsHollow()) {
-            SharedPtr<Notification> clone = CloneFor(*found->first, notification, owned);
+        ObserverSet* found = FindExact(subject);
+        if (found && !found->IsHollow()) {
+            SharedPtr<Notification> clone = CloneFor(found->Subject(), notification, owned);
             // A set of one entry staged at once runs no observer: the entry
             // stays as it is meanwhile.
-            const ObserverSet& set = *found->second;
+            const ObserverSet& set = *found;
             if (!(set.size() == 1 && !set.begin()->removed &&
                   DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone))) {
                 // The walk holds the set, as the walks below do (a count in
                 // the set, no block), while the observers change the registry.
-                const ObserverSetPtr observers = found->second;
+                const ObserverSetPtr observers(found);
                 DeliverCloneToEntry(observers->Subject(), observers, clone);
             }
         }
     } else {
         Matches matches;
-        for (const auto& entry : m_exact)
-            if (!entry.second->IsHollow() && entry.first->IsEqual(subject))
-                matches.push_back(entry.second);
+        m_exact.ForEach([&](ObserverSet& set) {
+            if (!set.IsHollow() && set.Subject().IsEqual(subject))
+                matches.push_back(ObserverSetPtr(&set));
+        });
         for (const auto& match : matches)
             DeliverToEntry(match->Subject(), match, notification, owned);
     }
@@ -464,7 +518,14 @@ void ObserverManager::PurgeEverything() noexcept
     // Refs that die while the walk erases entries are counted for the next.
     m_uRefsDeadAtLastWalk = ObserverRef::GetNumberOfRefsMarkedDead();
     m_bDeadRefRegistered = false;
-    PurgeRegistry(m_exact, false);
+    bool erased = false;
+    m_exact.EraseIf([&](ObserverSet& set) {
+        PurgeSet(set, false);
+        erased |= set.empty();
+        return set.empty();
+    });
+    if (erased)
+        ++m_uExactStamp;
     PurgeRegistry(m_wildcards, true);
 }
 
@@ -477,8 +538,11 @@ void ObserverManager::PurgeRemovedEntries() noexcept
         for (const auto& [marked, wildcard] : m_aMarkedSubjects) {
             if (wildcard)
                 PurgeSubject(m_wildcards, marked->Subject(), true);
-            else
-                PurgeSubject(m_exact, marked->Subject(), false);
+            else if (ObserverSet* set = m_exact.Find(marked->Subject(), SubjectHash::Of(marked->Subject()))) {
+                PurgeSet(*set, false);
+                if (set->empty())
+                    EraseExactSubject(set);
+            }
         }
         // An erased entry's owning ref may have taken its observer, and
         // that observer's other refs, with it.

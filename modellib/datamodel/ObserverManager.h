@@ -42,7 +42,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,6 +61,10 @@ public:
     // One registered observer of a subject. The marks are not part of the
     // order; a withdrawn entry is also marked removed.
     struct ObserverEntry {
+        ObserverEntry(const RefPtr& r, bool isRemoved, bool isWithdrawn) noexcept
+            : ref(r), removed(isRemoved), withdrawn(isWithdrawn)
+        {
+        }
         RefPtr ref;
         mutable bool removed = false;
         mutable bool withdrawn = false;
@@ -69,19 +72,91 @@ public:
     struct ObserverEntryLessThan {
         bool operator()(const ObserverEntry& a, const ObserverEntry& b) const { return *a.ref < *b.ref; }
     };
+    // Room for the node of a set's first entry inside a block of the set's
+    // own; `used` while a node lives there.
+    struct FirstEntrySlot {
+        alignas(void*) unsigned char bytes[48];
+        bool used = false;
+    };
+    // The allocator of a set's entries: the pools, except for one node at a
+    // time in the set's slot when it has one (a set with nothing but its
+    // first entry then needs no block for it).
+    template <class T>
+    struct EntryAllocator {
+        using value_type = T;
+        static_assert(alignof(T) <= alignof(void*), "pool blocks are only pointer-aligned");
+
+        EntryAllocator() noexcept = default;
+        explicit EntryAllocator(FirstEntrySlot* s) noexcept : slot(s) {}
+        template <class U>
+        EntryAllocator(const EntryAllocator<U>& other) noexcept : slot(other.slot)
+        {
+        }
+
+        T* allocate(size_t n)
+        {
+            if (sizeof(T) <= sizeof(FirstEntrySlot::bytes) && n == 1 && slot && !slot->used) {
+                slot->used = true;
+                return reinterpret_cast<T*>(slot->bytes);
+            }
+            return PooledAllocator<T>().allocate(n);
+        }
+        void deallocate(T* block, size_t n) noexcept
+        {
+            if (slot && static_cast<void*>(block) == static_cast<void*>(slot->bytes)) {
+                slot->used = false;
+                return;
+            }
+            PooledAllocator<T>().deallocate(block, n);
+        }
+
+        template <class U>
+        bool operator==(const EntryAllocator<U>& other) const noexcept
+        {
+            return slot == other.slot;
+        }
+        template <class U>
+        bool operator!=(const EntryAllocator<U>& other) const noexcept
+        {
+            return slot != other.slot;
+        }
+
+        FirstEntrySlot* slot = nullptr;
+    };
     // The entries of one subject, with the number of them withdrawn, and
     // the registry's copy of the subject (its key points at it, so that
     // whoever holds the set holds the subject too). A set holding nothing
     // but withdrawn entries stands for a subject that is not registered.
-    struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan, PooledAllocator<ObserverEntry>> {
+    // A set of a feature-change subject is a FeatureChangeObserverSet: one
+    // block with the subject and its first entry's node; any other set
+    // owns its subject's own block.
+    struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan, EntryAllocator<ObserverEntry>> {
         KOVRA_POOLED_ALLOCATION
         explicit ObserverSet(std::unique_ptr<IObserverSubject> registered) noexcept
-            : subject(std::move(registered))
+            : subject(registered.release())
         {
         }
         ObserverSet(const ObserverSet&) = delete;
         ObserverSet& operator=(const ObserverSet&) = delete;
-        std::unique_ptr<IObserverSubject> subject;
+        ~ObserverSet()
+        {
+            if (!IsFeatureChangeSet())
+                delete subject;
+        }
+        // The set of the subject and the slot of a FeatureChangeObserverSet.
+        ObserverSet(const IObserverSubject& inlineSubject, FirstEntrySlot& slot) noexcept
+            : std::set<ObserverEntry, ObserverEntryLessThan, EntryAllocator<ObserverEntry>>(
+                  EntryAllocator<ObserverEntry>(&slot)),
+              subject(&inlineSubject)
+        {
+        }
+        // A FeatureChangeObserverSet (only such a set has a slot).
+        bool IsFeatureChangeSet() const noexcept { return get_allocator().slot != nullptr; }
+        // Deletes a set of either kind.
+        static void Destroy(ObserverSet* set) noexcept;
+        const IObserverSubject* subject;
+        // The next set of the exact registry's chain while it is registered there.
+        ObserverSet* nextInRegistry = nullptr;
         uint32_t withdrawn = 0;
         // The ObserverSetPtrs that hold the set (the manager's thread alone
         // touches the count).
@@ -99,6 +174,23 @@ public:
         bool IsHollow() const noexcept { return withdrawn != 0 && withdrawn == size(); }
         void Changed() noexcept { ++version; }
     };
+    // The parts of a FeatureChangeObserverSet made before its set (and
+    // destroyed after it): the registered subject and the first entry's slot.
+    struct FeatureChangeSetParts {
+        explicit FeatureChangeSetParts(const FeatureChangeObserverSubject& registered) : ownSubject(registered) {}
+        FeatureChangeObserverSubject ownSubject;
+        FirstEntrySlot slot;
+    };
+    // A feature-change subject's set in one block with its subject and its
+    // first entry: a model registers thousands of such subjects, most of
+    // them for one observer.
+    struct FeatureChangeObserverSet final : FeatureChangeSetParts, ObserverSet {
+        KOVRA_DATAMODEL_POOLED(FeatureChangeObserverSet, E_POOL_FEATURE_CHANGE_OBSERVER_SET)
+        explicit FeatureChangeObserverSet(const FeatureChangeObserverSubject& registered)
+            : FeatureChangeSetParts(registered), ObserverSet(ownSubject, slot)
+        {
+        }
+    };
     // Held by the registry and by a send that walks the set (the registry
     // may drop it meanwhile); the count lives in the set, so that a subject
     // registered anew costs no control block.
@@ -114,6 +206,12 @@ public:
             return *this;
         }
         ~ObserverSetPtr() { Release(); }
+        // Makes a pointer that holds nothing hold the set.
+        void Hold(ObserverSet* set) noexcept
+        {
+            m_pSet = set;
+            AddHolder();
+        }
         ObserverSet* get() const noexcept { return m_pSet; }
         ObserverSet* operator->() const noexcept { return m_pSet; }
         ObserverSet& operator*() const noexcept { return *m_pSet; }
@@ -127,7 +225,7 @@ public:
         void Release() noexcept
         {
             if (m_pSet && --m_pSet->holders == 0)
-                delete m_pSet;
+                ObserverSet::Destroy(m_pSet);
             m_pSet = nullptr;
         }
         ObserverSet* m_pSet = nullptr;
@@ -145,15 +243,7 @@ public:
     // A feature-change subject (the class is final) is hashed and compared
     // without a virtual call.
     // A registry's key is its set's copy of the subject; lookups take a
-    // subject without copying it. A new exact entry is made with the key of
-    // the subject looked up (one search of the table), which the set's copy
-    // then replaces: the key stays equal throughout.
-    struct SubjectKey {
-        SubjectKey(const IObserverSubject* s) noexcept : subject(s) {}
-        const IObserverSubject& operator*() const noexcept { return *subject; }
-        const IObserverSubject* operator->() const noexcept { return subject; }
-        mutable const IObserverSubject* subject;
-    };
+    // subject without copying it.
     struct SubjectHash {
         static size_t Of(const IObserverSubject& s)
         {
@@ -161,7 +251,6 @@ public:
                 return static_cast<const FeatureChangeObserverSubject&>(s).GetHashValue();
             return s.GetHashValue();
         }
-        size_t operator()(const SubjectKey& s) const { return Of(*s); }
     };
     struct SubjectEqual {
         static bool Same(const IObserverSubject& a, const IObserverSubject& b)
@@ -172,15 +261,91 @@ public:
                 return static_cast<const FeatureChangeObserverSubject&>(a).IsEqual(b);
             return a.IsEqual(b);
         }
-        bool operator()(const SubjectKey& a, const SubjectKey& b) const { return Same(*a, *b); }
     };
     struct SubjectLessThan {
         bool operator()(const IObserverSubject* a, const IObserverSubject* b) const { return a->LessThan(*b); }
     };
-    // The registries (and the sets) are as many as a model's registrations:
-    // their nodes come from the thread's pools.
-    using ExactRegistry = std::unordered_map<SubjectKey, ObserverSetPtr, SubjectHash, SubjectEqual,
-                                             PooledAllocator<std::pair<const SubjectKey, ObserverSetPtr>>>;
+    // The registry of the subjects without wildcards: a hash table of their
+    // sets, chained through the sets themselves (no node of its own), with
+    // a power-of-two number of buckets (at most one set per bucket on
+    // average). It holds each set it links (as an ObserverSetPtr would);
+    // a set stays where it is while it is linked, rehashing included.
+    class ExactRegistry {
+    public:
+        ExactRegistry() noexcept = default;
+        ~ExactRegistry() { Clear(); }
+        ExactRegistry(const ExactRegistry&) = delete;
+        ExactRegistry& operator=(const ExactRegistry&) = delete;
+
+        size_t size() const noexcept { return m_uCount; }
+        size_t bucket_count() const noexcept { return m_uMask + 1; }
+        // The set of a subject equal to `subject`, whose hash is `hash`; null without one.
+        ObserverSet* Find(const IObserverSubject& subject, size_t hash) const noexcept
+        {
+            if (!m_apBuckets)
+                return nullptr;
+            for (ObserverSet* set = m_apBuckets[hash & m_uMask]; set; set = set->nextInRegistry)
+                if (SubjectEqual::Same(*set->subject, subject))
+                    return set;
+            return nullptr;
+        }
+        // Links and holds a set whose subject (of hash `hash`) is not
+        // linked; a failure to make room leaves the set unlinked and unheld.
+        void Insert(ObserverSet* set, size_t hash)
+        {
+            if (!m_apBuckets || m_uCount >= bucket_count())
+                Rehash(m_apBuckets ? 2 * bucket_count() : kFirstBuckets);
+            ObserverSet*& head = m_apBuckets[hash & m_uMask];
+            set->nextInRegistry = head;
+            head = set;
+            ++set->holders;
+            ++m_uCount;
+        }
+        // Unlinks a linked set and lets go of it.
+        void Erase(ObserverSet* set) noexcept;
+        // Room for `count` subjects in all, made at once.
+        void Reserve(size_t count);
+        // `each` for every linked set, in the table's order.
+        template <class Each>
+        void ForEach(Each&& each) const
+        {
+            for (size_t b = 0; m_apBuckets && b <= m_uMask; ++b)
+                for (ObserverSet* set = m_apBuckets[b]; set; set = set->nextInRegistry)
+                    each(*set);
+        }
+        // Calls `erase` for every linked set in the table's order; unlinks
+        // and lets go of each for which it returns true.
+        template <class Erase>
+        void EraseIf(Erase&& erase) noexcept
+        {
+            for (size_t b = 0; m_apBuckets && b <= m_uMask; ++b) {
+                for (ObserverSet** link = &m_apBuckets[b]; *link;) {
+                    ObserverSet* set = *link;
+                    if (erase(*set)) {
+                        *link = set->nextInRegistry;
+                        --m_uCount;
+                        LetGo(set);
+                    } else {
+                        link = &set->nextInRegistry;
+                    }
+                }
+            }
+        }
+
+    private:
+        static constexpr size_t kFirstBuckets = 16;
+        static void LetGo(ObserverSet* set) noexcept
+        {
+            if (--set->holders == 0)
+                ObserverSet::Destroy(set);
+        }
+        void Rehash(size_t buckets);
+        void Clear() noexcept;
+
+        std::unique_ptr<ObserverSet*[]> m_apBuckets;
+        size_t m_uMask = 0;
+        size_t m_uCount = 0;
+    };
     using WildcardRegistry = std::map<const IObserverSubject*, ObserverSetPtr, SubjectLessThan,
                                       PooledAllocator<std::pair<const IObserverSubject* const, ObserverSetPtr>>>;
 
@@ -236,12 +401,7 @@ public:
     // Room in the exact registry for `count` subjects more than it holds,
     // made at once (a registry that grows one subject at a time is rebuilt
     // whenever it doubles).
-    void ReserveExactSubjects(size_t count)
-    {
-        const size_t wanted = m_exact.size() + count;
-        if (static_cast<double>(wanted) > static_cast<double>(m_exact.bucket_count()) * m_exact.max_load_factor())
-            m_exact.reserve(wanted);
-    }
+    void ReserveExactSubjects(size_t count) { m_exact.Reserve(m_exact.size() + count); }
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {
@@ -310,17 +470,19 @@ private:
     {
         m_uHollowSubjects[wildcard ? 1 : 0] += static_cast<size_t>(observers.IsHollow()) - static_cast<size_t>(before);
     }
-    ObserverSet* FindObserverSet(const IObserverSubject& subject, bool wildcard, ExactRegistry::iterator& exactIt,
-                                 WildcardRegistry::iterator& wildIt);
+    // The set of the subject in its registry (`wildIt` its place in the
+    // wildcard registry), null without one.
+    ObserverSet* FindObserverSet(const IObserverSubject& subject, bool wildcard, WildcardRegistry::iterator& wildIt);
 
     void PurgeEverything() noexcept;
 
-    // Erases a registry's subject (the wildcard index first); the next one.
-    ExactRegistry::iterator EraseSubject(ExactRegistry& registry, ExactRegistry::iterator it)
+    // Erases an exact subject's set from its registry.
+    void EraseExactSubject(ObserverSet* set) noexcept
     {
         ++m_uExactStamp;
-        return registry.erase(it);
+        m_exact.Erase(set);
     }
+    // Erases a wildcard registry's subject (the wildcard index first); the next one.
     WildcardRegistry::iterator EraseSubject(WildcardRegistry& registry, WildcardRegistry::iterator it)
     {
         m_wildcardIndex.Erase(it);
@@ -330,22 +492,23 @@ private:
     // RegisterObserver with the registry's copy of the subject taken from
     // `copy` when it holds one, cloned otherwise.
     void RegisterEntry(const RefPtr& ref, const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
-    // A new set of the subject, holding `copy` or else a clone.
-    static ObserverSetPtr NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // A new set of the subject, holding `copy` or else a clone (a
+    // feature-change subject's copy is made in the set's own block).
+    static ObserverSet* NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
     // The exact registry's set of the subject, made (as NewSet) when it has
     // none, which `made` tells.
     ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy, bool& made);
-    // The exact registry's entry of a subject, found through the hits of
+    // The exact registry's set of a subject, found through the hits of
     // recent lookups first.
-    ExactRegistry::value_type* FindExact(const IObserverSubject& subject);
+    ObserverSet* FindExact(const IObserverSubject& subject);
 
     ExactRegistry m_exact;
     // Recent lookups of the exact registry, by the low bits of the subject
-    // hash: a hit is the entry found, valid while `stamp` is m_uExactStamp,
-    // which moves whenever the registry gains or loses a subject (an entry
-    // stays where it is while it exists, rehashing included).
+    // hash: a hit is the set found, valid while `stamp` is m_uExactStamp,
+    // which moves whenever the registry gains or loses a subject (a set
+    // stays where it is while it is linked, rehashing included).
     struct ExactHit {
-        ExactRegistry::value_type* entry = nullptr;
+        ObserverSet* entry = nullptr;
         uint64_t stamp = 0;
     };
     static constexpr size_t kExactHits = 64;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <set>
+#include <string>
 #include <stdexcept>
 
 #include "modellib/datamodel/EventObserverManager.h"
@@ -1387,6 +1389,51 @@ TEST(NotifyRegistryRoom, RoomMadeInTheExactRegistryLeavesTheSendsAsTheyWere)
     m.ReserveExactSubjects(1);
     EXPECT_EQ(served(11), std::vector<unsigned>{second.GetObserverId()});
     EXPECT_EQ(m.GetNumberOfExactSubjects(), 2u);
+}
+
+// The entries of one subject registered and unregistered in every order
+// (the first entry's place taken, given up and taken again while others
+// stand) are served by priority, then observer id, exactly as they stand.
+TEST(NotifyRegistryEntries, EntriesOfOneSubjectComeAndGoInAnyOrder)
+{
+    // "+n" registers observer n, "-n" unregisters it; the observers' priorities.
+    const std::vector<std::string> kSteps[] = {
+        {"+0", "+1", "-0", "+2", "-1", "+0", "-2", "-0", "+1"},
+        {"+2", "+0", "+1", "-2", "+2", "-0", "-1", "+0", "-2"},
+        {"+1", "-1", "+1", "+0", "-1", "-0", "+2", "+1", "+0"},
+    };
+    const unsigned kPriorities[] = {OBSERVER_PRIORITY_FEATURE_READ_ONLY, OBSERVER_PRIORITY_FEATURE_SYNC,
+                                    OBSERVER_PRIORITY_FEATURE_SYNC};
+    for (const auto& steps : kSteps) {
+        std::vector<Delivery> log;
+        RecordingObserver o0(log), o1(log), o2(log);
+        RecordingObserver* const observers[] = {&o0, &o1, &o2};
+        FeatureChangeObserverManager m(CKString(u"entries"));
+        std::set<std::pair<unsigned, unsigned>> standing;
+        for (const std::string& step : steps) {
+            const int n = step[1] - '0';
+            RecordingObserver& o = *observers[n];
+            if (step[0] == '+') {
+                m.RegisterObserver(o, SettingsInstanceId(SETTINGS_CURRENT), Key(F(9)),
+                                   FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), kPriorities[n]);
+                standing.emplace(kPriorities[n], o.GetObserverId());
+            } else {
+                m.UnregisterObserver(o, SettingsInstanceId(SETTINGS_CURRENT), Key(F(9)),
+                                     FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), kPriorities[n]);
+                standing.erase({kPriorities[n], o.GetObserverId()});
+            }
+            log.clear();
+            m.AddFeatureChangeNotification(SettingsInstanceId(SETTINGS_CURRENT), Key(F(9)),
+                                           FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+            m.NotifyObservers();
+            std::vector<std::pair<unsigned, unsigned>> served;
+            for (const Delivery& d : log)
+                served.emplace_back(d.priority, d.observerId);
+            const std::vector<std::pair<unsigned, unsigned>> expected(standing.begin(), standing.end());
+            EXPECT_EQ(served, expected) << "after " << step;
+            EXPECT_EQ(m.GetNumberOfExactSubjects(), standing.empty() ? 0u : 1u);
+        }
+    }
 }
 
 } // namespace
