@@ -476,13 +476,13 @@ SingleValueCondition::SingleValueCondition(const SharedPtr<ConstrainableFeature>
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& other) = default;
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, PatternCopy tag)
     : SimpleCondition(pattern, tag), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
-      m_bTestValueKnown(pattern.m_bTestValueKnown)
+      m_bTestValueKnown(pattern.m_bTestValueKnown), m_iValueIsUnspecified(pattern.m_iValueIsUnspecified)
 {
 }
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
                                            const SharedPtr<ConditionOptions>& options)
     : SimpleCondition(pattern, state, options), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
-      m_bTestValueKnown(pattern.m_bTestValueKnown)
+      m_bTestValueKnown(pattern.m_bTestValueKnown), m_iValueIsUnspecified(pattern.m_iValueIsUnspecified)
 {
 }
 SingleValueCondition& SingleValueCondition::operator=(const SingleValueCondition& other) = default;
@@ -580,7 +580,9 @@ bool SingleValueCondition::SpecialisedTreatmentOfUnspecified(ConditionOptions::T
     const bool equality = m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS;
     // An equality test needs a chosen value, while an inequality test also
     // holds when nothing is chosen (and the reverse for the unspecified value).
-    const bool unspecifiedValue = IsUnspecifiedOptionValue(m_pValue.get());
+    if (m_iValueIsUnspecified < 0)
+        m_iValueIsUnspecified = IsUnspecifiedOptionValue(m_pValue.get()) ? 1 : 0;
+    const bool unspecifiedValue = m_iValueIsUnspecified != 0;
     value = unspecifiedValue == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
                                          : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED;
     return true;
