@@ -146,6 +146,8 @@ void ConstraintEngineMkII::AddAllConstraints()
         }
     } scope(m_pRepresentedStatesMemo, m_pSpecialisedOptionsMemo, m_uSpecialisationPhase);
     m_pHost->BeginSpecialisation();
+    // A definition makes one constraint as a rule: room for that many at once.
+    m_constraints.reserve(m_constraints.size() + m_definitions.size());
     for (size_t i = 0; i < m_definitions.size(); ++i)
         m_definitions[i]->AddConstraints();
     m_pHost->EndSpecialisation();
