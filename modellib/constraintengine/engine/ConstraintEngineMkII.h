@@ -128,7 +128,11 @@ public:
         std::vector<FeatureIdWithContext> existing;
         uint64_t registryRemovals = 0;
     };
-    using RepresentedStatesMemo = std::unordered_map<const ConstrainableFeature*, RepresentedStates>;
+    // Its entries come from the thread's block pools.
+    using RepresentedStatesMemo =
+        std::unordered_map<const ConstrainableFeature*, RepresentedStates, std::hash<const ConstrainableFeature*>,
+                           std::equal_to<const ConstrainableFeature*>,
+                           PooledAllocator<std::pair<const ConstrainableFeature* const, RepresentedStates>>>;
     RepresentedStatesMemo* GetRepresentedStatesMemo() const noexcept { return m_pRepresentedStatesMemo.get(); }
     // The number of the phase the memos belong to, unique in the process; 0
     // outside the phase. An object that keeps a look-up of the phase for
