@@ -11,9 +11,14 @@
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/ValSet.h"
+#include "toolbox/core/PooledAllocation.h"
 
 class ComplexCondition : public IConditionMkII {
 public:
+    // Every constraint of a complex rule binds a copy of its own: from the
+    // thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
     using ConditionVector = std::vector<SharedPtr<IConditionMkII>>;
 
     ComplexCondition();
@@ -77,6 +82,9 @@ private:
 
 class DisableCondition : public IConditionMkII {
 public:
+    // A copy per constraint as well: from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
     // A default constrainable feature, 28001, an empty set.
     DisableCondition();
     DisableCondition(const ConstrainableFeature& feature, DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude,

@@ -448,9 +448,34 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedSta
     ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine ? m_pEngine->GetRepresentedStatesMemo() : nullptr;
     if (!memo)
         return nullptr;
-    auto it = memo->find(this);
-    return it != memo->end() && !it->second.insideList && *it->second.feature == *this ? &it->second.states
-                                                                                      : nullptr;
+    // The entry this object found before in the same phase (the memo's
+    // entries stay where they are until the phase ends), else the memo's.
+    const ConstraintEngineMkII::RepresentedStates* entry = nullptr;
+    const uint64_t phase = m_pEngine->GetSpecialisationPhase();
+    if (phase != 0 && m_lookUps.statesPhase == phase) {
+        entry = static_cast<const ConstraintEngineMkII::RepresentedStates*>(m_lookUps.states);
+    } else {
+        auto it = memo->find(this);
+        if (it == memo->end())
+            return nullptr;
+        entry = &it->second;
+        m_lookUps.statesPhase = phase;
+        m_lookUps.states = entry;
+    }
+    return !entry->insideList && *entry->feature == *this ? &entry->states : nullptr;
+}
+
+bool ConstrainableFeature::IsNonStatusFeatureFor(ConstraintEngineMkII& engine) const
+{
+    const uint64_t phase = m_pEngine == &engine ? engine.GetSpecialisationPhase() : 0;
+    if (phase != 0 && m_lookUps.statusPhase == phase)
+        return m_lookUps.nonStatus;
+    const bool nonStatus = engine.GetHost().IsNonStatusFeature(m_oFeature);
+    if (phase != 0) {
+        m_lookUps.statusPhase = phase;
+        m_lookUps.nonStatus = nonStatus;
+    }
+    return nonStatus;
 }
 
 namespace {

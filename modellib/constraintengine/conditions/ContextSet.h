@@ -174,6 +174,9 @@ public:
     // feature; null outside initialisation or before the first look-up.
     const std::vector<SharedPtr<FeatureInfo>>* FindMemoisedStates() const;
     void Initialize(ConstraintEngineMkII* engine) noexcept { m_pEngine = engine; }
+    // The host's IsNonStatusFeature of the feature; while the engine this
+    // feature was initialised for specialises its rules, asked once.
+    bool IsNonStatusFeatureFor(ConstraintEngineMkII& engine) const;
 
     bool operator==(const ConstrainableFeature& other) const;
     bool operator!=(const ConstrainableFeature& other) const { return !(*this == other); }
@@ -187,4 +190,23 @@ private:
     SharedPtr<ContextSet> m_pContexts;
     DataModelIds::tagSetIncludeOrExcludeEnum m_eIncludeOrExclude;
     ConstraintEngineMkII* m_pEngine = nullptr;
+    // What this object looked up in its engine's specialisation phase
+    // (ConstraintEngineMkII::GetSpecialisationPhase): its entry of the
+    // represented states' memo and the status answer. Never copied: a copy
+    // or an assigned object looks up anew.
+    struct PhaseLookUps {
+        uint64_t statesPhase = 0;
+        const void* states = nullptr;
+        uint64_t statusPhase = 0;
+        bool nonStatus = false;
+        PhaseLookUps() noexcept = default;
+        PhaseLookUps(const PhaseLookUps&) noexcept {}
+        PhaseLookUps& operator=(const PhaseLookUps&) noexcept
+        {
+            *this = PhaseLookUps();
+            return *this;
+        }
+        PhaseLookUps& operator=(PhaseLookUps&&) noexcept = default;
+    };
+    mutable PhaseLookUps m_lookUps;
 };

@@ -312,7 +312,7 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
 
 bool SimpleCondition::CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII& engine) const
 {
-    return engine.GetHost().IsNonStatusFeature(m_pFeature->GetFeatureId());
+    return m_pFeature->IsNonStatusFeatureFor(engine);
 }
 
 bool SimpleCondition::AreFeaturesApplicable() const
@@ -452,7 +452,8 @@ bool SimpleCondition::IsCapabilityConstraint(ConditionStateEnum state, const Con
     SingleValueCondition::SingleValueCondition(const ConstrainableFeature& feature, Comparison comparison,      \
                                                ArgType value, const ConditionOptions& options,                   \
                                                DerivedClassEnum derivedClass)                                    \
-        : SimpleCondition(feature, comparison, options, derivedClass), m_pValue(Make)                           \
+        : SimpleCondition(feature, comparison, options, derivedClass), m_pValue(Make),                          \
+          m_bValueIsUnspecified(IsUnspecifiedOptionValue(m_pValue.get()))                                        \
     {                                                                                                            \
     }
 KOVRA_SINGLE_VALUE_CTOR(DataModelIds::tagValueEnum, new OptionValue(ValueId(value)))
@@ -469,20 +470,21 @@ KOVRA_SINGLE_VALUE_CTOR(const AttributeValue&, value.ShallowClone().release())
 SingleValueCondition::SingleValueCondition(const SharedPtr<ConstrainableFeature>& feature, Comparison comparison,
                                            const SharedPtr<AttributeValue>& value,
                                            const SharedPtr<ConditionOptions>& options)
-    : SimpleCondition(feature, comparison, options, SINGLE_VALUE_CONDITION), m_pValue(value)
+    : SimpleCondition(feature, comparison, options, SINGLE_VALUE_CONDITION), m_pValue(value),
+      m_bValueIsUnspecified(IsUnspecifiedOptionValue(m_pValue.get()))
 {
 }
 
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& other) = default;
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, PatternCopy tag)
     : SimpleCondition(pattern, tag), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
-      m_bTestValueKnown(pattern.m_bTestValueKnown)
+      m_bTestValueKnown(pattern.m_bTestValueKnown), m_bValueIsUnspecified(pattern.m_bValueIsUnspecified)
 {
 }
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
                                            const SharedPtr<ConditionOptions>& options)
     : SimpleCondition(pattern, state, options), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
-      m_bTestValueKnown(pattern.m_bTestValueKnown)
+      m_bTestValueKnown(pattern.m_bTestValueKnown), m_bValueIsUnspecified(pattern.m_bValueIsUnspecified)
 {
 }
 SingleValueCondition& SingleValueCondition::operator=(const SingleValueCondition& other) = default;
@@ -582,7 +584,7 @@ bool SingleValueCondition::SpecialisedTreatmentOfUnspecified(ConditionOptions::T
     const bool equality = m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS;
     // An equality test needs a chosen value, while an inequality test also
     // holds when nothing is chosen (and the reverse for the unspecified value).
-    const bool unspecifiedValue = IsUnspecifiedOptionValue(m_pValue.get());
+    const bool unspecifiedValue = m_bValueIsUnspecified;
     value = unspecifiedValue == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
                                          : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED;
     return true;
@@ -613,9 +615,10 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
     if (FeatureInfo* taken = state.get())
         taken->AddParticipatingConstraint(constraint);
     ++index;
-    if (ready)
-        FeatureInfo::NoteCapabilityChange();  // as a change of the options would
-    else if (decides)
+    // A copy made with the ready options holds no answer yet that a change
+    // of its options would have to void, and no other condition's options
+    // changed: the process-wide capability epoch stays where it is.
+    if (!ready && decides)
         copy->TakeTreatmentOfUnspecified(*this, value, constraint);
     return result;
 }
@@ -881,8 +884,7 @@ IConditionMkII::ConditionExecutableStateEnum FeatureRelationCondition::GetCondit
 
 bool FeatureRelationCondition::CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII& engine) const
 {
-    return engine.GetHost().IsNonStatusFeature(m_pFeature->GetFeatureId()) &&
-           engine.GetHost().IsNonStatusFeature(m_pRightFeature->GetFeatureId());
+    return m_pFeature->IsNonStatusFeatureFor(engine) && m_pRightFeature->IsNonStatusFeatureFor(engine);
 }
 
 bool FeatureRelationCondition::AreFeaturesApplicable() const

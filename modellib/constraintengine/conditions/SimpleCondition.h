@@ -217,6 +217,9 @@ private:
     // value id is its number).
     mutable DataModelIds::tagValueEnum m_eTestValue = DataModelIds::VALUE_UNSPECIFIED;
     mutable bool m_bTestValueKnown = false;
+    // Whether m_pValue is the unspecified option value, taken when the value
+    // is: every copy a specialisation makes of the pattern asks.
+    bool m_bValueIsUnspecified = false;
 };
 
 class MultiValueCondition : public SimpleCondition {

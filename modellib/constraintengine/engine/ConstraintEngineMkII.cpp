@@ -1,5 +1,7 @@
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <chrono>
 
@@ -129,22 +131,28 @@ void ConstraintEngineMkII::AddAllConstraints()
 {
     // The memo holds states only for this phase: afterwards the features'
     // states are the registry's alone again.
+    static std::atomic<uint64_t> s_uLastPhase{0};
     struct MemoScope {
         std::unique_ptr<RepresentedStatesMemo>& memo;
         std::unique_ptr<SpecialisedOptionsMemo>& options;
-        MemoScope(std::unique_ptr<RepresentedStatesMemo>& m, std::unique_ptr<SpecialisedOptionsMemo>& o)
-            : memo(m), options(o)
+        uint64_t& phase;
+        MemoScope(std::unique_ptr<RepresentedStatesMemo>& m, std::unique_ptr<SpecialisedOptionsMemo>& o, uint64_t& p)
+            : memo(m), options(o), phase(p)
         {
             memo = std::make_unique<RepresentedStatesMemo>();
             options = std::make_unique<SpecialisedOptionsMemo>();
+            phase = s_uLastPhase.fetch_add(1, std::memory_order_relaxed) + 1;
         }
         ~MemoScope()
         {
+            phase = 0;
             memo.reset();
             options.reset();
         }
-    } scope(m_pRepresentedStatesMemo, m_pSpecialisedOptionsMemo);
+    } scope(m_pRepresentedStatesMemo, m_pSpecialisedOptionsMemo, m_uSpecialisationPhase);
     m_pHost->BeginSpecialisation();
+    // A definition makes one constraint as a rule: room for that many at once.
+    m_constraints.reserve(m_constraints.size() + m_definitions.size());
     for (size_t i = 0; i < m_definitions.size(); ++i)
         m_definitions[i]->AddConstraints();
     m_pHost->EndSpecialisation();

@@ -132,8 +132,16 @@ public:
         std::vector<FeatureIdWithContext> existing;
         uint64_t registryRemovals = 0;
     };
-    using RepresentedStatesMemo = std::unordered_map<const ConstrainableFeature*, RepresentedStates>;
+    // Its entries come from the thread's block pools.
+    using RepresentedStatesMemo =
+        std::unordered_map<const ConstrainableFeature*, RepresentedStates, std::hash<const ConstrainableFeature*>,
+                           std::equal_to<const ConstrainableFeature*>,
+                           PooledAllocator<std::pair<const ConstrainableFeature* const, RepresentedStates>>>;
     RepresentedStatesMemo* GetRepresentedStatesMemo() const noexcept { return m_pRepresentedStatesMemo.get(); }
+    // The number of the phase the memos belong to, unique in the process; 0
+    // outside the phase. An object that keeps a look-up of the phase for
+    // itself keeps it with this number, and it serves in this phase only.
+    uint64_t GetSpecialisationPhase() const noexcept { return m_uSpecialisationPhase; }
     // In the same phase, the options with a treatment of unspecified that
     // specialisation gave conditions, by the members of the options they
     // started from (ConditionOptions::GetMembersHash, salted with the
@@ -235,6 +243,7 @@ private:
     SharedPtr<IConstraintMsgGenerator> m_pMsgGenerator;
     std::vector<ConstraintMkII*> m_ranInCycle;
     std::unique_ptr<RepresentedStatesMemo> m_pRepresentedStatesMemo;
+    uint64_t m_uSpecialisationPhase = 0;
     std::unique_ptr<SpecialisedOptionsMemo> m_pSpecialisedOptionsMemo;
     InitializeTimes m_initializeTimes;
     // SpecialiseDefinition's vectors, emptied after every definition and

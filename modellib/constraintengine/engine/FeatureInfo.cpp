@@ -380,11 +380,20 @@ void FeatureInfo::AddParticipatingConstraint(ConstraintMkII* constraint)
 {
     if (!constraint)
         return;
+    // Room for a few at once: a state's rules arrive one by one while its
+    // rules are specialised, and the small steps would each take a block.
+    if (m_participatingConstraints.capacity() == 0)
+        m_participatingConstraints.reserve(kFirstParticipatingRoom);
     m_participatingConstraints.push_back(constraint);
     const unsigned priority = constraint->GetPriority();
-    const auto at = std::lower_bound(m_constraintPriorities.begin(), m_constraintPriorities.end(), priority);
-    if (at == m_constraintPriorities.end() || *at != priority)
-        m_constraintPriorities.insert(at, priority);
+    // Most of a state's rules share one priority: the last one is tried first.
+    if (m_constraintPriorities.empty() || m_constraintPriorities.back() < priority) {
+        m_constraintPriorities.push_back(priority);
+    } else if (m_constraintPriorities.back() != priority) {
+        const auto at = std::lower_bound(m_constraintPriorities.begin(), m_constraintPriorities.end(), priority);
+        if (*at != priority)
+            m_constraintPriorities.insert(at, priority);
+    }
     m_bTriggerOfKnown = false;
 }
 

@@ -404,6 +404,7 @@ private:
     SharedPtr<AttributeValue> m_previousValue;
     SharedPtr<AttributeValue> m_defaultValue;
     SharedPtr<AttributeValue> m_supplementalDefaultValue;
+    static constexpr size_t kFirstParticipatingRoom = 8;
     ParticipatingConstraints m_participatingConstraints;
     // Those whose trigger refers to this feature, found on first use.
     std::vector<ConstraintMkII*, PooledAllocator<ConstraintMkII*>> m_triggerOf;

@@ -11,14 +11,6 @@ void FeaturePriority::SetLevel(uint32_t level) noexcept
         m_aLevels[index] = level;
 }
 
-bool FeaturePriority::operator>(const FeaturePriority& other) const noexcept
-{
-    if (m_aLevels.empty() || other.m_aLevels.empty())
-        return false;
-    return std::lexicographical_compare(other.m_aLevels.begin(), other.m_aLevels.end(), m_aLevels.begin(),
-                                        m_aLevels.end());
-}
-
 CKString FeaturePriority::GetDumpDisplayString(bool) const
 {
     CKString text(u"[");

@@ -12,6 +12,7 @@
 //
 // An empty priority is neither higher nor lower than anything.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +35,22 @@ public:
 
     // True only when both are non-empty and `other` is lexicographically
     // smaller, that is: `other` is the higher priority, this one ranks below.
-    bool operator>(const FeaturePriority& other) const noexcept;
+    bool operator>(const FeaturePriority& other) const noexcept
+    {
+        // The levels are compared in place: the vectors are short and most
+        // pairs part within the first few entries.
+        const size_t mine = m_aLevels.size();
+        const size_t theirs = other.m_aLevels.size();
+        if (mine == 0 || theirs == 0)
+            return false;
+        const uint32_t* a = other.m_aLevels.data();
+        const uint32_t* b = m_aLevels.data();
+        const size_t n = mine < theirs ? mine : theirs;
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        return theirs < mine;
+    }
     // True only when both are non-empty and this one is lexicographically
     // smaller (this one is the higher priority).
     bool IsHigherThan(const FeaturePriority& other) const noexcept { return other > *this; }

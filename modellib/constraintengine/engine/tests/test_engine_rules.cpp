@@ -237,6 +237,38 @@ TEST_F(RulesTest, ConditionThatCannotTakePartPreventsCapabilityRemoval)
                 capability == Options::CRE_PREVENT_CAPABILITY_REMOVAL);
 }
 
+TEST_F(RulesTest, AStatusFeaturePreventsCapabilityRemovalOnlyInTheRulesThatNameIt)
+{
+    const int32_t x = f[0], y = f[1], s = f[2];
+    host->status.insert(s);
+    // The features recur across the rules: each rule is decided on its own.
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(s, a[s]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, b[x]), Is(s, b[s]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(y, a[y]), Is(x, c[x]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    ASSERT_EQ(engine->GetConstraints().size(), 4u);
+    for (const auto& constraint : engine->GetConstraints()) {
+        const auto& trigger = static_cast<const SimpleCondition&>(constraint->GetTriggerCondition());
+        const auto& target = static_cast<const SimpleCondition&>(constraint->GetTargetCondition());
+        const bool namesStatus = trigger.GetConstrainableFeature()->GetFeatureId().GetFeatureEnum() == s ||
+                                 target.GetConstrainableFeature()->GetFeatureId().GetFeatureEnum() == s;
+        EXPECT_EQ(constraint->GetCapabilityRemoval() == Options::CRE_PREVENT_CAPABILITY_REMOVAL, namesStatus);
+    }
+    // Past the initialisation the host is asked again: a changed answer is
+    // the one given, never the one the specialisation used.
+    const auto& first = static_cast<const SimpleCondition&>((*engine->GetConstraints().begin())->GetTriggerCondition());
+    const ConstrainableFeature& feature = *first.GetConstrainableFeature();
+    const int32_t asked = feature.GetFeatureId().GetFeatureEnum();
+    const bool before = feature.IsNonStatusFeatureFor(*engine);
+    EXPECT_EQ(before, !host->status.count(asked));
+    if (before)
+        host->status.insert(asked);
+    else
+        host->status.erase(asked);
+    EXPECT_EQ(feature.IsNonStatusFeatureFor(*engine), !before);
+}
+
 TEST_F(RulesTest, UndoAfterAConstrainedChangeRestoresSettingsAndStates)
 {
     const int32_t x = f[0], y = f[1];

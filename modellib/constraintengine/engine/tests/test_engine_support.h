@@ -146,7 +146,7 @@ public:
     std::map<int32_t, std::vector<RangeOfInteger>> integerRanges;
     std::map<int32_t, std::pair<Dimension, Dimension>> dimensionRanges;
     std::map<int32_t, std::function<SharedPtr<AttributeValue>()>> defaultValues;
-    std::set<int32_t> required, immutable, unsupported, userDefinable, notConstrainable;
+    std::set<int32_t> required, immutable, unsupported, userDefinable, notConstrainable, status;
     std::vector<FeatureIdWithContext> priorityFeatures;
     // Counters.
     int massSetDepth = 0;
@@ -161,7 +161,7 @@ public:
     {
         return !notConstrainable.count(Enum(f));
     }
-    bool IsNonStatusFeature(const FeatureId&) override { return true; }
+    bool IsNonStatusFeature(const FeatureId& f) override { return !status.count(f.GetFeatureEnum()); }
     bool IsFeatureConstrainable(const FeatureIdWithContext&) override { return true; }
     bool IsFeatureSupported(const FeatureIdWithContext& f) override { return !unsupported.count(Enum(f)); }
     bool IsFeatureRequired(const FeatureIdWithContext& f) override { return f.IsFeatJob() || required.count(Enum(f)); }
