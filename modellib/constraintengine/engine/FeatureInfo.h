@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -243,6 +244,19 @@ public:
     // supported values and the cached answer both ask it: the answer is
     // kept with the host's capabilities stamp and read again once that moves.
     bool HostSaysFeatureRequired();
+    // The executability answers (and the evaluation overrides they leave)
+    // that single-value conditions on this state worked out in one
+    // capability epoch, by the conditions' options, test value and
+    // comparison: with the state's capability answers, which hold for the
+    // epoch, that is all such an answer reads. The conditions of many rules
+    // test the same value of one feature with the same options; the first
+    // of them in an epoch answers for the others. An answer kept holds its
+    // options and value, so that their addresses stay theirs while it lasts.
+    bool FindSharedExecutableAnswer(uint64_t epoch, const ConditionOptions* options, const AttributeValue* value,
+                                    int32_t comparison, int32_t& answer, int32_t& override) const noexcept;
+    void KeepSharedExecutableAnswer(uint64_t epoch, const SharedPtr<ConditionOptions>& options,
+                                    const SharedPtr<AttributeValue>& value, int32_t comparison, int32_t answer,
+                                    int32_t override);
 
     // ---- values ----------------------------------------------------------------
     SharedPtr<AttributeValue> GetCurrentValue();
@@ -430,6 +444,8 @@ private:
     SharedPtr<FeatureInfo> m_jobLevelFeatureInfo;
 
     static std::atomic<uint64_t> s_capabilityEpoch;
+    struct SharedExecutableAnswers;
+    std::unique_ptr<SharedExecutableAnswers> m_sharedExecutableAnswers;
     DependentFeatures m_dependentFeatures;
     ConstraintSet m_rectifiedBy;
 
