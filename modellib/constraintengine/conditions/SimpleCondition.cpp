@@ -307,12 +307,11 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
     // options, value and comparison in this epoch is the one this condition
     // would work out, and it was kept only where a memo may hold it.
     const bool shared = testValue && state && state->GetKind() == FeatureInfo::E_OPTION;
-    int32_t known = 0;
-    int32_t knownOverride = 0;
-    if (shared && state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison, known,
-                                                    knownOverride)) {
-        const auto answer = static_cast<ConditionExecutableStateEnum>(known);
-        const auto override = static_cast<ConditionEvaluationOverrideEnum>(knownOverride);
+    if (const FeatureInfo::SharedExecutableAnswer* known =
+            shared ? state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison)
+                   : nullptr) {
+        const auto answer = static_cast<ConditionExecutableStateEnum>(known->answer);
+        const auto override = static_cast<ConditionEvaluationOverrideEnum>(known->override);
         SetConditionEvaluationOverrideEnum(override);
         m_bExecutableMemoValid = true;
         memo.epoch = epoch;

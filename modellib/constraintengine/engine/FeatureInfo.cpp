@@ -217,50 +217,32 @@ FeatureIdWithContext RebuildAtDepth(const FeatureIdWithContext& feature, const F
 
 std::atomic<uint64_t> FeatureInfo::s_capabilityEpoch{0};
 
-struct FeatureInfo::SharedExecutableAnswers {
-    struct Entry {
-        SharedPtr<ConditionOptions> options;
-        SharedPtr<AttributeValue> value;
-        int32_t comparison = 0;
-        int32_t answer = 0;
-        int32_t override = 0;
-    };
-    // A feature's conditions test a handful of values: at most this many
-    // are kept; a full table starts again.
-    static constexpr size_t kMaxEntries = 32;
-    uint64_t epoch = 0;
-    std::vector<Entry> entries;
+// What the shared executability answers name, held for as long as they
+// last.
+struct FeatureInfo::SharedAnswerHolders {
+    std::vector<SharedPtr<ConditionOptions>> options;
+    std::vector<SharedPtr<AttributeValue>> values;
 };
-
-bool FeatureInfo::FindSharedExecutableAnswer(uint64_t epoch, const ConditionOptions* options,
-                                             const AttributeValue* value, int32_t comparison, int32_t& answer,
-                                             int32_t& override) const noexcept
-{
-    const SharedExecutableAnswers* table = m_sharedExecutableAnswers.get();
-    if (!table || table->epoch != epoch)
-        return false;
-    for (const SharedExecutableAnswers::Entry& e : table->entries) {
-        if (e.value.get() == value && e.options.get() == options && e.comparison == comparison) {
-            answer = e.answer;
-            override = e.override;
-            return true;
-        }
-    }
-    return false;
-}
 
 void FeatureInfo::KeepSharedExecutableAnswer(uint64_t epoch, const SharedPtr<ConditionOptions>& options,
                                              const SharedPtr<AttributeValue>& value, int32_t comparison,
                                              int32_t answer, int32_t override)
 {
-    if (!m_sharedExecutableAnswers)
-        m_sharedExecutableAnswers = std::make_unique<SharedExecutableAnswers>();
-    SharedExecutableAnswers& table = *m_sharedExecutableAnswers;
-    if (table.epoch != epoch || table.entries.size() >= SharedExecutableAnswers::kMaxEntries) {
-        table.entries.clear();
-        table.epoch = epoch;
+    // A feature's conditions test a handful of values: a full table starts again.
+    constexpr size_t kMaxAnswers = 32;
+    if (!m_sharedAnswerHolders)
+        m_sharedAnswerHolders = std::make_unique<SharedAnswerHolders>();
+    SharedAnswerHolders& held = *m_sharedAnswerHolders;
+    if (m_uSharedAnswersEpoch != epoch + 1 || m_sharedAnswers.size() >= kMaxAnswers) {
+        m_uSharedAnswersEpoch = 0;
+        m_sharedAnswers.clear();
+        held.options.clear();
+        held.values.clear();
     }
-    table.entries.push_back({options, value, comparison, answer, override});
+    held.options.push_back(options);
+    held.values.push_back(value);
+    m_sharedAnswers.push_back({options.get(), value.get(), comparison, answer, override});
+    m_uSharedAnswersEpoch = epoch + 1;
 }
 
 void FeatureInfo::NoteCapabilityChange() noexcept

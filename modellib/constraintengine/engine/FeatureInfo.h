@@ -252,8 +252,25 @@ public:
     // test the same value of one feature with the same options; the first
     // of them in an epoch answers for the others. An answer kept holds its
     // options and value, so that their addresses stay theirs while it lasts.
-    bool FindSharedExecutableAnswer(uint64_t epoch, const ConditionOptions* options, const AttributeValue* value,
-                                    int32_t comparison, int32_t& answer, int32_t& override) const noexcept;
+    struct SharedExecutableAnswer {
+        const ConditionOptions* options = nullptr;
+        const AttributeValue* value = nullptr;
+        int32_t comparison = 0;
+        int32_t answer = 0;
+        int32_t override = 0;
+    };
+    // Asked on the first run of every constraint: read in line.
+    const SharedExecutableAnswer* FindSharedExecutableAnswer(uint64_t epoch, const ConditionOptions* options,
+                                                             const AttributeValue* value,
+                                                             int32_t comparison) const noexcept
+    {
+        if (m_uSharedAnswersEpoch != epoch + 1)
+            return nullptr;
+        for (const SharedExecutableAnswer& e : m_sharedAnswers)
+            if (e.value == value && e.options == options && e.comparison == comparison)
+                return &e;
+        return nullptr;
+    }
     void KeepSharedExecutableAnswer(uint64_t epoch, const SharedPtr<ConditionOptions>& options,
                                     const SharedPtr<AttributeValue>& value, int32_t comparison, int32_t answer,
                                     int32_t override);
@@ -444,8 +461,12 @@ private:
     SharedPtr<FeatureInfo> m_jobLevelFeatureInfo;
 
     static std::atomic<uint64_t> s_capabilityEpoch;
-    struct SharedExecutableAnswers;
-    std::unique_ptr<SharedExecutableAnswers> m_sharedExecutableAnswers;
+    // The shared executability answers and the epoch they hold for, plus
+    // one (0: none); their options and values are held beside them.
+    uint64_t m_uSharedAnswersEpoch = 0;
+    std::vector<SharedExecutableAnswer, PooledAllocator<SharedExecutableAnswer>> m_sharedAnswers;
+    struct SharedAnswerHolders;
+    std::unique_ptr<SharedAnswerHolders> m_sharedAnswerHolders;
     DependentFeatures m_dependentFeatures;
     ConstraintSet m_rectifiedBy;
 
