@@ -305,8 +305,12 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
     }
     // An answer another condition left on the option state for the same
     // options, value and comparison in this epoch is the one this condition
-    // would work out, and it was kept only where a memo may hold it.
-    const bool shared = testValue && state && state->GetKind() == FeatureInfo::E_OPTION;
+    // would work out, and it was kept only where a memo may hold it. Only a
+    // value that many conditions hold is worth the table (the rules read
+    // from one document share their values; others rarely meet again).
+    constexpr int32_t kManyHolders = 8;
+    const bool shared = testValue && state && state->GetKind() == FeatureInfo::E_OPTION &&
+                        testValue->GetReferenceCount() > kManyHolders;
     if (const FeatureInfo::SharedExecutableAnswer* known =
             shared ? state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison)
                    : nullptr) {

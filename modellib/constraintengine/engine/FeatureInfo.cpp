@@ -217,31 +217,21 @@ FeatureIdWithContext RebuildAtDepth(const FeatureIdWithContext& feature, const F
 
 std::atomic<uint64_t> FeatureInfo::s_capabilityEpoch{0};
 
-// What the shared executability answers name, held for as long as they
-// last.
-struct FeatureInfo::SharedAnswerHolders {
-    std::vector<SharedPtr<ConditionOptions>> options;
-    std::vector<SharedPtr<AttributeValue>> values;
-};
-
 void FeatureInfo::KeepSharedExecutableAnswer(uint64_t epoch, const SharedPtr<ConditionOptions>& options,
                                              const SharedPtr<AttributeValue>& value, int32_t comparison,
                                              int32_t answer, int32_t override)
 {
     // A feature's conditions test a handful of values: a full table starts again.
-    constexpr size_t kMaxAnswers = 32;
-    if (!m_sharedAnswerHolders)
-        m_sharedAnswerHolders = std::make_unique<SharedAnswerHolders>();
-    SharedAnswerHolders& held = *m_sharedAnswerHolders;
+    constexpr size_t kMaxAnswers = 16;
     if (m_uSharedAnswersEpoch != epoch + 1 || m_sharedAnswers.size() >= kMaxAnswers) {
         m_uSharedAnswersEpoch = 0;
         m_sharedAnswers.clear();
-        held.options.clear();
-        held.values.clear();
     }
-    held.options.push_back(options);
-    held.values.push_back(value);
-    m_sharedAnswers.push_back({options.get(), value.get(), comparison, answer, override});
+    if (m_sharedAnswers.empty()) {
+        // One block of the thread's pools for the first few.
+        m_sharedAnswers.reserve(4);
+    }
+    m_sharedAnswers.push_back({options, value, comparison, answer, override});
     m_uSharedAnswersEpoch = epoch + 1;
 }
 

@@ -32,7 +32,6 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -253,8 +252,8 @@ public:
     // of them in an epoch answers for the others. An answer kept holds its
     // options and value, so that their addresses stay theirs while it lasts.
     struct SharedExecutableAnswer {
-        const ConditionOptions* options = nullptr;
-        const AttributeValue* value = nullptr;
+        SharedPtr<ConditionOptions> options;
+        SharedPtr<AttributeValue> value;
         int32_t comparison = 0;
         int32_t answer = 0;
         int32_t override = 0;
@@ -267,7 +266,7 @@ public:
         if (m_uSharedAnswersEpoch != epoch + 1)
             return nullptr;
         for (const SharedExecutableAnswer& e : m_sharedAnswers)
-            if (e.value == value && e.options == options && e.comparison == comparison)
+            if (e.value.get() == value && e.options.get() == options && e.comparison == comparison)
                 return &e;
         return nullptr;
     }
@@ -462,11 +461,9 @@ private:
 
     static std::atomic<uint64_t> s_capabilityEpoch;
     // The shared executability answers and the epoch they hold for, plus
-    // one (0: none); their options and values are held beside them.
+    // one (0: none).
     uint64_t m_uSharedAnswersEpoch = 0;
     std::vector<SharedExecutableAnswer, PooledAllocator<SharedExecutableAnswer>> m_sharedAnswers;
-    struct SharedAnswerHolders;
-    std::unique_ptr<SharedAnswerHolders> m_sharedAnswerHolders;
     DependentFeatures m_dependentFeatures;
     ConstraintSet m_rectifiedBy;
 

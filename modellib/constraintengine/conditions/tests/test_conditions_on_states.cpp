@@ -128,6 +128,8 @@ TEST_F(ConditionsOnStatesTest, ExecutabilityAnswersSharedByValueOptionsAndCompar
     const SharedPtr<ConstrainableFeature> feature(new ConstrainableFeature(CF(x)));
     const SharedPtr<AttributeValue> valueA(new OptionValue(a[x]));
     const SharedPtr<AttributeValue> valueB(new OptionValue(b[x]));
+    // Values that many rules test share their answers: b is held as if it were.
+    const std::vector<SharedPtr<AttributeValue>> moreHolders(8, valueB);
     const auto options = [](CO::TreatmentIfOnlyInvolvesUnsupportedValuesEnum onlyUnsupported) {
         SharedPtr<CO> o(new CO(onlyUnsupported));
         o->SetTreatmentOfUnspecifiedEnum(CO::AND_VALUE_IS_NOT_UNSPECIFIED);
