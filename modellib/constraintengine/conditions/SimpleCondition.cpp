@@ -293,20 +293,46 @@ bool SimpleCondition::MayMemoiseExecutableState()
     return !state->IsUserDefinable();
 }
 
-IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutableState()
+IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutableState(
+    const SharedPtr<AttributeValue>* testValue)
 {
     ExecutableStateMemo& memo = m_executableMemo;
     const uint64_t epoch = FeatureInfo::GetCapabilityEpoch();
-    if (m_bExecutableMemoValid && memo.epoch == epoch && memo.state == m_pFeatureInfo.get()) {
+    FeatureInfo* state = m_pFeatureInfo.get();
+    if (m_bExecutableMemoValid && memo.epoch == epoch && memo.state == state) {
         SetConditionEvaluationOverrideEnum(memo.override);
         return memo.answer;
+    }
+    // An answer another condition left on the option state for the same
+    // options, value and comparison in this epoch is the one this condition
+    // would work out, and it was kept only where a memo may hold it. Only a
+    // value that many conditions hold is worth the table (the rules read
+    // from one document share their values; others rarely meet again).
+    constexpr int32_t kManyHolders = 8;
+    const bool shared = testValue && state && state->GetKind() == FeatureInfo::E_OPTION &&
+                        testValue->GetReferenceCount() > kManyHolders;
+    if (const FeatureInfo::SharedExecutableAnswer* known =
+            shared ? state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison)
+                   : nullptr) {
+        const auto answer = static_cast<ConditionExecutableStateEnum>(known->answer);
+        const auto override = static_cast<ConditionEvaluationOverrideEnum>(known->override);
+        SetConditionEvaluationOverrideEnum(override);
+        m_bExecutableMemoValid = true;
+        memo.epoch = epoch;
+        memo.state = state;
+        memo.answer = answer;
+        memo.override = override;
+        return answer;
     }
     const ConditionExecutableStateEnum answer = SimpleCondition::GetConditionExecutableState();
     m_bExecutableMemoValid = MayMemoiseExecutableState();
     memo.epoch = epoch;
-    memo.state = m_pFeatureInfo.get();
+    memo.state = state;
     memo.answer = answer;
     memo.override = GetConditionEvaluationOverrideEnum();
+    // Kept for the epoch it was worked out in, unless that moved meanwhile.
+    if (shared && m_bExecutableMemoValid && FeatureInfo::GetCapabilityEpoch() == epoch)
+        state->KeepSharedExecutableAnswer(epoch, m_pOptions, *testValue, m_eComparison, answer, memo.override);
     return answer;
 }
 

@@ -117,7 +117,9 @@ protected:
     // epoch (FeatureInfo::GetCapabilityEpoch, which every change of an
     // options object moves too) stay the same; the options object itself is
     // replaced only by an assignment of the whole condition, memo included.
-    ConditionExecutableStateEnum MemoisedExecutableState();
+    // With a test value, an option state's answers for the same options,
+    // value and comparison serve too (FeatureInfo::FindSharedExecutableAnswer).
+    ConditionExecutableStateEnum MemoisedExecutableState(const SharedPtr<AttributeValue>* testValue = nullptr);
     // Equal states when both are specialised, else equal constrainable features.
     bool SameTestedFeature(const SimpleCondition& other) const;
     // The own part of Specialize: takes the state, records the constraint.
@@ -185,7 +187,7 @@ public:
     SingleValueCondition& operator=(const SingleValueCondition& other);
     ~SingleValueCondition() override;
 
-    ConditionExecutableStateEnum GetConditionExecutableState() override { return MemoisedExecutableState(); }
+    ConditionExecutableStateEnum GetConditionExecutableState() override { return MemoisedExecutableState(&m_pValue); }
     bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override;
     DataModelIds::ConditionStateEnum EvaluateCondition() const override;
     RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,

@@ -217,6 +217,24 @@ FeatureIdWithContext RebuildAtDepth(const FeatureIdWithContext& feature, const F
 
 std::atomic<uint64_t> FeatureInfo::s_capabilityEpoch{0};
 
+void FeatureInfo::KeepSharedExecutableAnswer(uint64_t epoch, const SharedPtr<ConditionOptions>& options,
+                                             const SharedPtr<AttributeValue>& value, int32_t comparison,
+                                             int32_t answer, int32_t override)
+{
+    // A feature's conditions test a handful of values: a full table starts again.
+    constexpr size_t kMaxAnswers = 16;
+    if (m_uSharedAnswersEpoch != epoch + 1 || m_sharedAnswers.size() >= kMaxAnswers) {
+        m_uSharedAnswersEpoch = 0;
+        m_sharedAnswers.clear();
+    }
+    if (m_sharedAnswers.empty()) {
+        // One block of the thread's pools for the first few.
+        m_sharedAnswers.reserve(4);
+    }
+    m_sharedAnswers.push_back({options, value, comparison, answer, override});
+    m_uSharedAnswersEpoch = epoch + 1;
+}
+
 void FeatureInfo::NoteCapabilityChange() noexcept
 {
     s_capabilityEpoch.fetch_add(1, std::memory_order_relaxed);

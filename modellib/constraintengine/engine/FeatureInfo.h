@@ -243,6 +243,36 @@ public:
     // supported values and the cached answer both ask it: the answer is
     // kept with the host's capabilities stamp and read again once that moves.
     bool HostSaysFeatureRequired();
+    // The executability answers (and the evaluation overrides they leave)
+    // that single-value conditions on this state worked out in one
+    // capability epoch, by the conditions' options, test value and
+    // comparison: with the state's capability answers, which hold for the
+    // epoch, that is all such an answer reads. The conditions of many rules
+    // test the same value of one feature with the same options; the first
+    // of them in an epoch answers for the others. An answer kept holds its
+    // options and value, so that their addresses stay theirs while it lasts.
+    struct SharedExecutableAnswer {
+        SharedPtr<ConditionOptions> options;
+        SharedPtr<AttributeValue> value;
+        int32_t comparison = 0;
+        int32_t answer = 0;
+        int32_t override = 0;
+    };
+    // Asked on the first run of every constraint: read in line.
+    const SharedExecutableAnswer* FindSharedExecutableAnswer(uint64_t epoch, const ConditionOptions* options,
+                                                             const AttributeValue* value,
+                                                             int32_t comparison) const noexcept
+    {
+        if (m_uSharedAnswersEpoch != epoch + 1)
+            return nullptr;
+        for (const SharedExecutableAnswer& e : m_sharedAnswers)
+            if (e.value.get() == value && e.options.get() == options && e.comparison == comparison)
+                return &e;
+        return nullptr;
+    }
+    void KeepSharedExecutableAnswer(uint64_t epoch, const SharedPtr<ConditionOptions>& options,
+                                    const SharedPtr<AttributeValue>& value, int32_t comparison, int32_t answer,
+                                    int32_t override);
 
     // ---- values ----------------------------------------------------------------
     SharedPtr<AttributeValue> GetCurrentValue();
@@ -431,6 +461,10 @@ private:
     SharedPtr<FeatureInfo> m_jobLevelFeatureInfo;
 
     static std::atomic<uint64_t> s_capabilityEpoch;
+    // The shared executability answers and the epoch they hold for, plus
+    // one (0: none).
+    uint64_t m_uSharedAnswersEpoch = 0;
+    std::vector<SharedExecutableAnswer, PooledAllocator<SharedExecutableAnswer>> m_sharedAnswers;
     DependentFeatures m_dependentFeatures;
     ConstraintSet m_rectifiedBy;
 

@@ -115,6 +115,84 @@ TEST_F(ConditionsOnStatesTest, UnsupportedFeaturesAndUnavailableValuesForceTheAn
     EXPECT_TRUE(all.IsConditionInvalidDueToInvolvingOnlyUnsupportedValues());
 }
 
+// Conditions of different rules that test one value of one option feature
+// with the same options answer the executability question once per
+// capability epoch; each still answers exactly what a condition working it
+// out on its own answers (the reference beside it has its own value), also
+// after the feature's capabilities changed.
+TEST_F(ConditionsOnStatesTest, ExecutabilityAnswersSharedByValueOptionsAndComparisonFollowTheCapabilities)
+{
+    using CO = ConditionOptions;
+    const int32_t x = f[0];
+    host->options[x] = {b[x]};  // a is not supported at first
+    const SharedPtr<ConstrainableFeature> feature(new ConstrainableFeature(CF(x)));
+    const SharedPtr<AttributeValue> valueA(new OptionValue(a[x]));
+    const SharedPtr<AttributeValue> valueB(new OptionValue(b[x]));
+    // Values that many rules test share their answers: b is held as if it were.
+    const std::vector<SharedPtr<AttributeValue>> moreHolders(8, valueB);
+    const auto options = [](CO::TreatmentIfOnlyInvolvesUnsupportedValuesEnum onlyUnsupported) {
+        SharedPtr<CO> o(new CO(onlyUnsupported));
+        o->SetTreatmentOfUnspecifiedEnum(CO::AND_VALUE_IS_NOT_UNSPECIFIED);
+        return o;
+    };
+    const SharedPtr<CO> plain(new CO(CO::AND_VALUE_IS_NOT_UNSPECIFIED));
+    const SharedPtr<CO> metIfUnsupported = options(CO::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED);
+    const SharedPtr<CO> notMetIfUnsupported = options(CO::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED);
+    struct Row {
+        tagComparisonEnum comparison;
+        const SharedPtr<AttributeValue>* value;
+        const SharedPtr<CO>* options;
+    };
+    // In the order asked: each differs from the one before in one part of
+    // the key, and the answers differ while the value a is unsupported.
+    const std::vector<Row> rows{
+        {EQUAL_TO, &valueA, &plain},                 // invalid: only an unsupported value
+        {EQUAL_TO, &valueA, &plain},                 // the same key again
+        {EQUAL_TO, &valueB, &plain},                 // another value: executable
+        {EQUAL_TO, &valueA, &metIfUnsupported},      // other options: forced met
+        {EQUAL_TO, &valueA, &notMetIfUnsupported},   // forced not met
+        {NOT_EQUAL_TO, &valueA, &plain},             // another comparison: executable
+    };
+    Condition all;
+    for (const Row& r : rows) {
+        const Condition shared(
+            SharedPtr<IConditionMkII>(new SingleValueCondition(feature, r.comparison, *r.value, *r.options)));
+        const ValueId id = r.value == &valueA ? a[x] : b[x];
+        const Condition own(SharedPtr<IConditionMkII>(new SingleValueCondition(
+            feature, r.comparison, SharedPtr<AttributeValue>(new OptionValue(id)), SharedPtr<CO>((*r.options)->Clone()))));
+        all = all.IsEmpty() ? (shared | own) : (all | shared | own);
+    }
+    const auto& m = static_cast<ComplexCondition&>(Specialised(all)).GetConditions();
+    ASSERT_EQ(m.size(), 2 * rows.size());
+
+    const auto check = [&](const std::vector<IConditionMkII::ConditionExecutableStateEnum>& expected) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            IConditionMkII& shared = *m[2 * i];
+            IConditionMkII& own = *m[2 * i + 1];
+            const auto answer = shared.GetConditionExecutableState();
+            const auto override = shared.GetConditionEvaluationOverrideEnum();
+            EXPECT_EQ(answer, expected[i]);
+            EXPECT_EQ(answer, own.GetConditionExecutableState());
+            EXPECT_EQ(override, own.GetConditionEvaluationOverrideEnum());
+            EXPECT_EQ(shared.EvaluateCondition(), own.EvaluateCondition());
+        }
+    };
+    using ICM = IConditionMkII;
+    check({ICM::INVALID_ONLY_UNSUPPORTED_VALUES, ICM::INVALID_ONLY_UNSUPPORTED_VALUES, ICM::EXECUTABLE,
+           ICM::EXECUTABLE, ICM::EXECUTABLE, ICM::EXECUTABLE});
+    EXPECT_EQ(m[6]->GetConditionEvaluationOverrideEnum(), ICM::OVERRIDE_MET);
+    EXPECT_EQ(m[8]->GetConditionEvaluationOverrideEnum(), ICM::OVERRIDE_NOT_MET);
+
+    // The value a becomes supported: no answer of the earlier capabilities
+    // is given.
+    host->options[x] = {a[x], b[x]};
+    host->ProcessChangedSetting(Key(x));
+    check(std::vector<ICM::ConditionExecutableStateEnum>(rows.size(), ICM::EXECUTABLE));
+    for (size_t i = 0; i < m.size(); ++i)
+        EXPECT_EQ(m[i]->GetConditionEvaluationOverrideEnum(), ICM::OVERRIDE_NONE) << i;
+}
+
 TEST_F(ConditionsOnStatesTest, FeatureRelationComparesWithTheOtherFeaturesValue)
 {
     const int32_t x = f[0], y = f[1];
