@@ -79,6 +79,16 @@ size_t DataModelFeatureServices::GetNumberOfFeatureChangeSubjects()
     return GetFeatureChangeObserverManagerRef().GetNumberOfExactSubjects();
 }
 
+size_t DataModelFeatureServices::GetFeatureChangeSubjectRoom()
+{
+    return GetFeatureChangeObserverManagerRef().GetExactSubjectRoom();
+}
+
+void DataModelFeatureServices::ReserveFeatureChangeRoom(size_t count)
+{
+    GetFeatureChangeObserverManagerRef().ReserveExactRoom(count);
+}
+
 void DataModelFeatureServices::UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,
                                                    const InstanceAndChange* pairs, size_t count, unsigned priority)
 {

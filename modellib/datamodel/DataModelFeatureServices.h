@@ -49,6 +49,10 @@ public:
     // and the number of them registered.
     void ReserveFeatureChangeSubjects(size_t count);
     size_t GetNumberOfFeatureChangeSubjects();
+    // The room of the feature-change registry (the subjects it holds before
+    // it grows) and room for `count` subjects in all.
+    size_t GetFeatureChangeSubjectRoom();
+    void ReserveFeatureChangeRoom(size_t count);
     // UnregisterObserver for the first `count` pairs in turn, each tried
     // even when one before it failed; the first failure is rethrown after.
     void UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,

@@ -279,6 +279,8 @@ public:
 
         size_t size() const noexcept { return m_uCount; }
         size_t bucket_count() const noexcept { return m_uMask + 1; }
+        // The subjects the table holds before it grows (none before the first).
+        size_t room() const noexcept { return m_apBuckets ? bucket_count() : 0; }
         // The set of a subject equal to `subject`, whose hash is `hash`; null without one.
         ObserverSet* Find(const IObserverSubject& subject, size_t hash) const noexcept
         {
@@ -402,6 +404,11 @@ public:
     // made at once (a registry that grows one subject at a time is rebuilt
     // whenever it doubles).
     void ReserveExactSubjects(size_t count) { m_exact.Reserve(m_exact.size() + count); }
+    // The exact registry's room: the subjects it holds before it grows. It
+    // never shrinks, so it tells the most the registry needed at once.
+    size_t GetExactSubjectRoom() const noexcept { return m_exact.room(); }
+    // Room in the exact registry for `count` subjects in all.
+    void ReserveExactRoom(size_t count) { m_exact.Reserve(count); }
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {

@@ -96,8 +96,22 @@ ConstraintEngineMkIIHost::ConstraintEngineMkIIHost(DataModelManager& services,
 {
 }
 
+namespace {
+
+// The feature-change subjects that the last specialisation on this thread
+// added: a further model of a product adds as many. Only room depends on it.
+thread_local size_t t_uSubjectsOfLastSpecialisation = 0;
+// The room the feature-change registry of the last model whose engine went
+// on this thread had grown to: its specialisation and the rest of its life
+// (the population adds more subjects after the specialisation).
+thread_local size_t t_uFeatureChangeRoomOfLastModel = 0;
+
+}  // namespace
+
 ConstraintEngineMkIIHost::~ConstraintEngineMkIIHost()
 {
+    // The next model on this thread makes this room at once.
+    t_uFeatureChangeRoomOfLastModel = m_rServices.GetFeatureChangeSubjectRoom();
     // The engine (and with it this host) goes before the model's observer
     // managers: leave none of them holding an observation of a dead host.
     // When the whole model goes, the managers go right after and never
@@ -488,17 +502,12 @@ void ConstraintEngineMkIIHost::AddIntegerRangeCapability(const FeatureIdWithCont
     Caps().AddIntegerRangeCapability(feature, lower, upper);
 }
 
-namespace {
-
-// The feature-change subjects that the last specialisation on this thread
-// added: a further model of a product adds as many. Only room depends on it.
-thread_local size_t t_uSubjectsOfLastSpecialisation = 0;
-
-}  // namespace
-
 void ConstraintEngineMkIIHost::BeginSpecialisation()
 {
     m_uSubjectsBeforeSpecialisation = m_rServices.GetNumberOfFeatureChangeSubjects();
+    // The room the last whole model needed first (the population goes on to
+    // add subjects), then whatever more this specialisation is likely to add.
+    m_rServices.ReserveFeatureChangeRoom(t_uFeatureChangeRoomOfLastModel);
     m_rServices.ReserveFeatureChangeSubjects(t_uSubjectsOfLastSpecialisation);
 }
 

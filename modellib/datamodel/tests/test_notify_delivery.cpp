@@ -1391,6 +1391,54 @@ TEST(NotifyRegistryRoom, RoomMadeInTheExactRegistryLeavesTheSendsAsTheyWere)
     EXPECT_EQ(m.GetNumberOfExactSubjects(), 2u);
 }
 
+// The room a registry grew to stays when its subjects go, and another
+// registry given that room at once holds as many subjects without growing
+// and serves them as before.
+TEST(NotifyRegistryRoom, RoomOfOneRegistryHoldsTheNextOneWithoutGrowing)
+{
+    constexpr int32_t kSubjects = 3000;
+    std::vector<Delivery> log;
+    RecordingObserver o(log);
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    const auto reg = [&](FeatureChangeObserverManager& m, int32_t feature) {
+        m.RegisterObserver(o, SettingsInstanceId(SETTINGS_CURRENT), Key(F(feature)),
+                           FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), priority);
+    };
+    size_t room = 0;
+    {
+        FeatureChangeObserverManager first(CKString(u"first"));
+        EXPECT_EQ(first.GetExactSubjectRoom(), 0u);
+        for (int32_t f = 1; f <= kSubjects; ++f)
+            reg(first, f);
+        room = first.GetExactSubjectRoom();
+        EXPECT_GE(room, static_cast<size_t>(kSubjects));
+        for (int32_t f = 1; f <= kSubjects; ++f)
+            first.UnregisterObserver(o, SettingsInstanceId(SETTINGS_CURRENT), Key(F(f)),
+                                     FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), priority);
+        first.NotifyObservers();
+        EXPECT_EQ(first.GetNumberOfExactSubjects(), 0u);
+        EXPECT_EQ(first.GetExactSubjectRoom(), room);
+    }
+    FeatureChangeObserverManager next(CKString(u"next"));
+    reg(next, 1);
+    next.ReserveExactRoom(room);
+    EXPECT_EQ(next.GetExactSubjectRoom(), room);
+    for (int32_t f = 2; f <= kSubjects; ++f)
+        reg(next, f);
+    EXPECT_EQ(next.GetExactSubjectRoom(), room);
+    // Less room than it has leaves the registry as it is.
+    next.ReserveExactRoom(room / 4);
+    EXPECT_EQ(next.GetExactSubjectRoom(), room);
+    for (const int32_t f : {1, kSubjects / 2, kSubjects}) {
+        log.clear();
+        next.AddFeatureChangeNotification(SettingsInstanceId(SETTINGS_CURRENT), Key(F(f)),
+                                          FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+        next.NotifyObservers();
+        ASSERT_EQ(log.size(), 1u) << f;
+        EXPECT_EQ(log[0].observerId, o.GetObserverId());
+    }
+}
+
 // The entries of one subject registered and unregistered in every order
 // (the first entry's place taken, given up and taken again while others
 // stand) are served by priority, then observer id, exactly as they stand.
