@@ -36,16 +36,16 @@ ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, con
                                                    const SharedPtr<ConstraintMetaData>& metaData,
                                                    const SharedPtr<LazyDebugTexts>& texts)
     : m_oTrigger(trigger), m_oTarget(target), m_pOptions(options), m_pMetaData(metaData),
-      m_oLocation(texts, XmlRuleOrigin::kLocationText), m_oMacro(texts, XmlRuleOrigin::kMacroText),
-      m_oXmlDebug(texts, XmlRuleOrigin::kXmlText), m_uId(TakeNextId())
+      m_oTexts(texts), m_uId(TakeNextId())
 {
 }
 
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other)
     : m_pEngine(other.m_pEngine), m_oTrigger(other.m_oTrigger), m_oTarget(other.m_oTarget),
-      m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_oLocation(other.m_oLocation),
-      m_oMacro(other.m_oMacro), m_bIsXml(other.m_bIsXml), m_uId(TakeNextId())
+      m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_oTexts(other.m_oTexts),
+      m_bIsXml(other.m_bIsXml), m_uId(TakeNextId())
 {
+    m_oTexts.Set(LazyDebugTextSet::kXml, LazyDebugText());
 }
 
 ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMkIIDefinition& other)
@@ -57,8 +57,9 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
     m_oTarget = other.m_oTarget;
     m_pOptions = other.m_pOptions;
     m_pMetaData = other.m_pMetaData;
-    m_oLocation = other.m_oLocation;
-    m_oMacro = other.m_oMacro;
+    LazyDebugTextSet texts(other.m_oTexts);
+    texts.Set(LazyDebugTextSet::kXml, m_oTexts.Part(LazyDebugTextSet::kXml));
+    m_oTexts = texts;
     return *this;
 }
 
@@ -84,12 +85,14 @@ void ConstraintMkIIDefinition::SetDebugOriginStrings(const char16_t* file, unsig
     const CKString fileText(file ? file : u"");
     const CKString trigger(triggerText ? triggerText : u"");
     const CKString target(targetText ? targetText : u"");
-    m_oLocation = KovraUtilities::formatString(u"Added in %s - Line: %ld", fileText, static_cast<int32_t>(line));
+    m_oTexts.Set(LazyDebugTextSet::kLocation, KovraUtilities::formatString(u"Added in %s - Line: %ld", fileText,
+                                                                            static_cast<int32_t>(line)));
     if (xml.IsEmpty()) {
-        m_oMacro = KovraUtilities::formatString(u"ADD_CONSTRAINT( %s, %s );", trigger, target);
+        m_oTexts.Set(LazyDebugTextSet::kMacro, KovraUtilities::formatString(u"ADD_CONSTRAINT( %s, %s );", trigger, target));
     } else {
-        m_oMacro = KovraUtilities::formatString(u"ADD_XML_CONSTRAINT( %s, %s );", trigger, target);
-        m_oXmlDebug = xml;
+        m_oTexts.Set(LazyDebugTextSet::kMacro,
+                     KovraUtilities::formatString(u"ADD_XML_CONSTRAINT( %s, %s );", trigger, target));
+        m_oTexts.Set(LazyDebugTextSet::kXml, xml);
     }
 }
 
@@ -147,14 +150,11 @@ void ConstraintMkIIDefinition::SetXmlDebugOriginStrings(const CKString& file, un
 
 void ConstraintMkIIDefinition::SetXmlDebugOrigin(std::unique_ptr<XmlRuleOrigin> origin)
 {
-    if (!origin) {
-        m_oLocation = m_oMacro = m_oXmlDebug = LazyDebugText();
-        return;
-    }
-    const SharedPtr<LazyDebugTexts> texts(origin.release());
-    m_oLocation = LazyDebugText(texts, XmlRuleOrigin::kLocationText);
-    m_oMacro = LazyDebugText(texts, XmlRuleOrigin::kMacroText);
-    m_oXmlDebug = LazyDebugText(texts, XmlRuleOrigin::kXmlText);
+    // The origin's texts are numbered as the set's.
+    static_assert(unsigned{XmlRuleOrigin::kLocationText} == LazyDebugTextSet::kLocation &&
+                  unsigned{XmlRuleOrigin::kMacroText} == LazyDebugTextSet::kMacro &&
+                  unsigned{XmlRuleOrigin::kXmlText} == LazyDebugTextSet::kXml);
+    m_oTexts = origin ? LazyDebugTextSet(SharedPtr<LazyDebugTexts>(origin.release())) : LazyDebugTextSet();
 }
 
 std::vector<CKString> ConstraintMkIIDefinition::OutputXmlDebugString() const
@@ -214,8 +214,8 @@ SharedPtr<ConstraintMkIIOptions> OwnCopyOf(const SharedPtr<ConstraintMkIIOptions
 
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy)
     : m_oTrigger(PreSpecializeCopyOf(pattern.m_oTrigger)), m_oTarget(PreSpecializeCopyOf(pattern.m_oTarget)),
-      m_pOptions(OwnCopyOf(pattern.m_pOptions)), m_pMetaData(pattern.m_pMetaData), m_oLocation(pattern.m_oLocation),
-      m_oMacro(pattern.m_oMacro), m_oXmlDebug(pattern.m_oXmlDebug), m_bIsXml(pattern.m_bIsXml), m_uId(TakeNextId())
+      m_pOptions(OwnCopyOf(pattern.m_pOptions)), m_pMetaData(pattern.m_pMetaData), m_oTexts(pattern.m_oTexts),
+      m_bIsXml(pattern.m_bIsXml), m_uId(TakeNextId())
 {
 }
 

@@ -112,16 +112,14 @@ public:
     void SetConstraintMetaData(const SharedPtr<ConstraintMetaData>& metaData) { m_pMetaData = metaData; }
 
     // The origin texts; those set as recipes are made when first asked for.
-    const CKString& GetDebugOriginLocationString() const { return m_oLocation.Get(); }
-    void SetDebugOriginLocationString(const CKString& text) { m_oLocation = text; }
-    const CKString& GetDebugOriginMacroString() const { return m_oMacro.Get(); }
-    void SetDebugOriginMacroString(const CKString& text) { m_oMacro = text; }
-    const CKString& GetXmlDebugOutputString() const { return m_oXmlDebug.Get(); }
-    void SetXmlDebugOutputString(const CKString& text) { m_oXmlDebug = text; }
+    const CKString& GetDebugOriginLocationString() const { return m_oTexts.Get(LazyDebugTextSet::kLocation); }
+    void SetDebugOriginLocationString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kLocation, text); }
+    const CKString& GetDebugOriginMacroString() const { return m_oTexts.Get(LazyDebugTextSet::kMacro); }
+    void SetDebugOriginMacroString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kMacro, text); }
+    const CKString& GetXmlDebugOutputString() const { return m_oTexts.Get(LazyDebugTextSet::kXml); }
+    void SetXmlDebugOutputString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kXml, text); }
     // The texts as they stand (made or not), to share with a constraint.
-    const LazyDebugText& GetLazyDebugOriginLocation() const noexcept { return m_oLocation; }
-    const LazyDebugText& GetLazyDebugOriginMacro() const noexcept { return m_oMacro; }
-    const LazyDebugText& GetLazyXmlDebugOutput() const noexcept { return m_oXmlDebug; }
+    const LazyDebugTextSet& GetDebugTexts() const noexcept { return m_oTexts; }
     // "Added in <file> - Line: <line>"; "ADD_CONSTRAINT( t, g );", or with an
     // XML string "ADD_XML_CONSTRAINT( t, g );" and the XML string kept.
     void SetDebugOriginStrings(const char16_t* file, unsigned int line, const char16_t* triggerText,
@@ -198,9 +196,7 @@ private:
     Condition m_oTarget;
     SharedPtr<ConstraintMkIIOptions> m_pOptions;
     SharedPtr<ConstraintMetaData> m_pMetaData;
-    LazyDebugText m_oLocation;
-    LazyDebugText m_oMacro;
-    LazyDebugText m_oXmlDebug;
+    LazyDebugTextSet m_oTexts;
     bool m_bIsXml = false;
     uint32_t m_uId;
     std::map<FeatureIdWithContext, bool> m_oInvolvementCache;

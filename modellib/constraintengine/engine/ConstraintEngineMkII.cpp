@@ -266,8 +266,7 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
         }
         SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
             this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetSharedConstraintOptions(),
-            definition.GetLazyDebugOriginLocation(), definition.GetLazyDebugOriginMacro(),
-            definition.GetLazyXmlDebugOutput(), states));
+            definition.GetDebugTexts(), states));
         AddSpecialisedConstraint(constraint);
     });
 }

@@ -83,12 +83,10 @@ private:
 
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
-                               const LazyDebugText& debugOriginLocation, const LazyDebugText& debugOriginMacro,
-                               const LazyDebugText& xmlDebugString, const std::vector<SharedPtr<FeatureInfo>>& states)
+                               const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states)
     : m_pEngine(engine),
       m_pOptions(options ? options : SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions())),
-      m_oDebugOriginLocation(debugOriginLocation), m_oDebugOriginMacro(debugOriginMacro),
-      m_oXmlDebugString(xmlDebugString)
+      m_oDebugTexts(debugTexts)
 {
     // The states order their constraints by id and priority: both are set
     // before the conditions are bound to them.

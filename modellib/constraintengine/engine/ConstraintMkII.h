@@ -39,8 +39,7 @@ public:
     static constexpr uint32_t kMaxRunsPerCycle = 50;
 
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
-                   const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugText& debugOriginLocation,
-                   const LazyDebugText& debugOriginMacro, const LazyDebugText& xmlDebugString,
+                   const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
                    const std::vector<SharedPtr<FeatureInfo>>& states);
     ~ConstraintMkII();
     ConstraintMkII(const ConstraintMkII&) = delete;
@@ -89,9 +88,9 @@ public:
     bool TargetOutranksTrigger() const noexcept { return m_bTargetOutranksTrigger; }
     ConstraintEngineMkII* GetEngine() const noexcept { return m_pEngine; }
     // The definition's origin texts (shared with it; made when first asked for).
-    const CKString& GetDebugOriginLocationString() const { return m_oDebugOriginLocation.Get(); }
-    const CKString& GetDebugOriginMacroString() const { return m_oDebugOriginMacro.Get(); }
-    const CKString& GetXmlDebugOutputString() const { return m_oXmlDebugString.Get(); }
+    const CKString& GetDebugOriginLocationString() const { return m_oDebugTexts.Get(LazyDebugTextSet::kLocation); }
+    const CKString& GetDebugOriginMacroString() const { return m_oDebugTexts.Get(LazyDebugTextSet::kMacro); }
+    const CKString& GetXmlDebugOutputString() const { return m_oDebugTexts.Get(LazyDebugTextSet::kXml); }
 
     // The next id that a constructor takes (diagnostics and tests).
     static uint32_t PeekNextConstraintId() noexcept { return s_uNextConstraintId.load(); }
@@ -149,9 +148,8 @@ private:
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
     SharedPtr<ConstraintMkIIOptions> m_pOptions;
-    LazyDebugText m_oDebugOriginLocation;
-    LazyDebugText m_oDebugOriginMacro;
-    LazyDebugText m_oXmlDebugString;
+    // The definition's texts (shared: the definition may die first).
+    LazyDebugTextSet m_oDebugTexts;
     // The states the target took at specialisation, unless the target
     // keeps its one state itself (a block of the thread's pools: one or two
     // states as a rule).

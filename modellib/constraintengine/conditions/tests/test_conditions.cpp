@@ -765,6 +765,55 @@ TEST(DefinitionTest, OneOriginMakesEachTextOfARuleOnceForAllItsCopies)
     EXPECT_EQ(other->GetDebugOriginLocationString().ToUtf8(), "Added in rules.xml - Line: 12");
 }
 
+// Texts set one at a time: a copy taken before a change keeps the texts it
+// had; assignment takes the location and the macro and keeps its own XML.
+TEST(DefinitionTest, TextsSetOneByOneLeaveEarlierCopiesAsTheyWere)
+{
+    std::atomic<int> described{0}, serialised{0};
+    ConstraintMkIIDefinition definition;
+    definition.SetDebugOriginLocationString(CKString(u"here"));
+    const ConstraintMkIIDefinition locationOnly(definition);
+    definition.SetXmlDebugOutputString(CKString(u"<x/>"));
+    definition.SetDebugOriginMacroString(CKString(u"macro"));
+    const ConstraintMkIIDefinition withMacro(definition);
+    definition.SetDebugOriginLocationString(CKString(u"there"));
+
+    ConstraintMkIIDefinition assigned;
+    assigned.SetXmlDebugOutputString(CKString(u"own"));
+    assigned = withMacro;
+    ConstraintMkIIDefinition reassigned(assigned);
+    reassigned.SetXmlDebugOutputString(CKString(u"own"));
+    reassigned = locationOnly;
+    ConstraintMkIIDefinition fromXml;
+    fromXml.SetXmlDebugOrigin(std::make_unique<CountingOrigin>(described, serialised));
+    fromXml = locationOnly;
+
+    struct Row {
+        const char* name;
+        const ConstraintMkIIDefinition& d;
+        const char* location;
+        const char* macro;
+        const char* xml;
+    };
+    const Row rows[] = {
+        {"definition", definition, "there", "macro", "<x/>"},
+        {"locationOnly", locationOnly, "here", "", ""},
+        {"withMacro", withMacro, "here", "macro", ""},
+        {"assigned", assigned, "here", "macro", "own"},
+        {"reassigned", reassigned, "here", "", "own"},
+        {"fromXml", fromXml, "here", "", "<rule>\n<if/>\n<then/>\n</rule>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.d.GetDebugOriginLocationString().ToUtf8(), row.location);
+        EXPECT_EQ(row.d.GetDebugOriginMacroString().ToUtf8(), row.macro);
+        EXPECT_EQ(row.d.GetXmlDebugOutputString().ToUtf8(), row.xml);
+    }
+    // The XML kept from the origin is made without its conditions' texts.
+    EXPECT_EQ(described.load(), 0);
+    EXPECT_EQ(serialised.load(), 1);
+}
+
 namespace {
 struct alignas(64) LineObject {
     KOVRA_CACHE_LINE_ALLOCATION
