@@ -99,8 +99,10 @@ TEST_F(StatesTest, FactoryChoosesTheKindBySyntaxAndKeepsNoStateForOthers)
 TEST_F(StatesTest, StatesOfEveryKindComeFromTheThreadsFeatureStatePool)
 {
     engine->Initialize();
-    FixedBlockSizeMemoryPool& pool = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetPool(
-        E_POOL_FEATURE_INFO, sizeof(FeatureInfo));
+    // Made by the first state: look it up, never create it with another size.
+    FeatureInfo::operator delete(FeatureInfo::operator new(sizeof(FeatureInfo)), sizeof(FeatureInfo));
+    FixedBlockSizeMemoryPool& pool = *CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetPoolIfCreated(
+        E_POOL_FEATURE_INFO);
     EXPECT_EQ(std::u16string_view(pool.GetName()), u"FeatureInfo");
     const FixedBlockSizeMemoryPoolStatistics before = pool.GetStatistics();
     std::vector<SharedPtr<FeatureInfo>> states;
@@ -126,8 +128,9 @@ TEST_F(StatesTest, StatesOfEveryKindComeFromTheThreadsFeatureStatePool)
     states.pop_back();
     FeatureInfo* const block = moved.get();
     std::thread([&moved, block] {
-        FixedBlockSizeMemoryPool& theirs = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetPool(
-            E_POOL_FEATURE_INFO, sizeof(FeatureInfo));
+        FeatureInfo::operator delete(FeatureInfo::operator new(sizeof(FeatureInfo)), sizeof(FeatureInfo));
+        FixedBlockSizeMemoryPool& theirs =
+            *CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetPoolIfCreated(E_POOL_FEATURE_INFO);
         const size_t freeBefore = theirs.GetFreeBlockCount();
         moved.Reset();
         EXPECT_EQ(theirs.GetFreeBlockCount(), freeBefore + 1);
