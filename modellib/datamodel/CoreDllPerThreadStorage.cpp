@@ -51,6 +51,7 @@ const CoreDllPerThreadStorage::PoolDescription CoreDllPerThreadStorage::kPoolDes
     {u"CapabilityDictionaryEntry", 1400},
     {u"ConstraintMkIIDefinition", 500},
     {u"FeatureChangeObserverSet", 1000},
+    {u"FeatureInfo", 500},
 };
 
 namespace {

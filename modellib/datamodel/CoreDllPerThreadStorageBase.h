@@ -54,6 +54,10 @@ enum DataModelPoolEnum : int32_t {
     // The feature-change observer managers' sets, each with its subject and
     // first entry: a model with rules registers thousands of subjects.
     E_POOL_FEATURE_CHANGE_OBSERVER_SET,    // "FeatureChangeObserverSet", 1000
+    // The constraint engine's feature states, every kind in a block of the
+    // largest kind's size: a model with rules makes one per feature of each
+    // context (hundreds) and frees them all with its engine.
+    E_POOL_FEATURE_INFO,                   // "FeatureInfo", 500
     kNumberOfDataModelPools
 };
 

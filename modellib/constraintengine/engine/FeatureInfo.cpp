@@ -13,6 +13,7 @@
 #include "modellib/constraintengine/engine/MultiOptionFeatureInfo.h"
 #include "modellib/constraintengine/engine/OptionFeatureInfo.h"
 #include "modellib/constraintengine/engine/ValueFeatureInfos.h"
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
 #include "modellib/datamodel/ListOfValues.h"
 #include "toolbox/env/TextResourceLoader.h"
 
@@ -68,6 +69,25 @@ ConstraintSet::const_iterator ConstraintSet::find(const ConstraintMkII* constrai
 }
 
 // ---- creation -----------------------------------------------------------------
+
+namespace {
+// The block size of the feature-state pool: the largest kind.
+constexpr std::size_t kFeatureInfoBlockSize = std::max({sizeof(OptionFeatureInfo), sizeof(MultiOptionFeatureInfo),
+                                                        sizeof(IntegerFeatureInfo), sizeof(DimensionFeatureInfo),
+                                                        sizeof(StringFeatureInfo), sizeof(BooleanFeatureInfo),
+                                                        sizeof(ContextFeatureInfo), sizeof(BytesFeatureInfo),
+                                                        sizeof(DateTimeFeatureInfo)});
+}  // namespace
+
+void* FeatureInfo::operator new(std::size_t size)
+{
+    return DataModelPool::AllocateFromPool(E_POOL_FEATURE_INFO, kFeatureInfoBlockSize, size);
+}
+
+void FeatureInfo::operator delete(void* block, std::size_t size) noexcept
+{
+    DataModelPool::ReturnToPool(E_POOL_FEATURE_INFO, kFeatureInfoBlockSize, block, size);
+}
 
 SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(const SettingIdWithContext& feature, ConstraintEngineMkII& engine)
 {

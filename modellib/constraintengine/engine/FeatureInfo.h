@@ -185,6 +185,10 @@ public:
     static SharedPtr<FeatureInfo> CreateFeatureInfo(const SettingIdWithContext& feature, ConstraintEngineMkII& engine);
 
     virtual ~FeatureInfo();
+    // Every kind's object comes from the thread's feature-state pool, whose
+    // blocks fit the largest kind (a larger class falls back to the heap).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     FeatureInfo(const FeatureInfo&) = delete;
     FeatureInfo& operator=(const FeatureInfo&) = delete;
 

@@ -11,6 +11,7 @@
 #include "modellib/constraintengine/engine/ContextFeatureInfo.h"
 #include "modellib/constraintengine/engine/ValueFeatureInfos.h"
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
+#include "modellib/datamodel/CoreDllPerThreadStorage.h"
 
 using namespace enginetest;
 
@@ -91,6 +92,52 @@ TEST_F(StatesTest, FactoryChoosesTheKindBySyntaxAndKeepsNoStateForOthers)
     EXPECT_EQ(media->GetKind(), FeatureInfo::E_CONTEXT);
     // Asked without creation, an unknown state stays absent.
     EXPECT_FALSE(host->GetFeatureInfo(Key(FEATURE_COPIES), false));
+}
+
+// Every kind of state fits a block of the thread's feature-state pool; a
+// state released on another thread gives its block to that thread's pool.
+TEST_F(StatesTest, StatesOfEveryKindComeFromTheThreadsFeatureStatePool)
+{
+    engine->Initialize();
+    // Made by the first state: look it up, never create it with another size.
+    FeatureInfo::operator delete(FeatureInfo::operator new(sizeof(FeatureInfo)), sizeof(FeatureInfo));
+    FixedBlockSizeMemoryPool& pool = *CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetPoolIfCreated(
+        E_POOL_FEATURE_INFO);
+    EXPECT_EQ(std::u16string_view(pool.GetName()), u"FeatureInfo");
+    const FixedBlockSizeMemoryPoolStatistics before = pool.GetStatistics();
+    std::vector<SharedPtr<FeatureInfo>> states;
+    std::set<FeatureInfo::FeatureInfoKind> kinds;
+    for (AVK::AttributeValueEnum syntax : {AVK::AVTE_OPTION, AVK::AVTE_INTEGER, AVK::AVTE_STRING, AVK::AVTE_BOOLEAN,
+                                           AVK::AVTE_DIMENSION, AVK::AVTE_BYTES, AVK::AVTE_DATETIME}) {
+        for (int32_t f : FindFeaturesOfSyntax(syntax, 1))
+            states.push_back(FeatureInfo::CreateFeatureInfo(Key(f), *engine));
+    }
+    states.push_back(FeatureInfo::CreateFeatureInfo(Key(FEATURE_FINISHINGS), *engine));
+    states.push_back(FeatureInfo::CreateFeatureInfo(Key(FEATURE_MEDIA_COL), *engine));
+    for (const SharedPtr<FeatureInfo>& s : states) {
+        ASSERT_TRUE(s);
+        kinds.insert(s->GetKind());
+    }
+    EXPECT_GE(kinds.size(), 7u);
+    EXPECT_EQ(pool.GetStatistics().m_uOversizedRequests, before.m_uOversizedRequests);
+    EXPECT_EQ(pool.GetStatistics().m_uAllocations, before.m_uAllocations + states.size());
+
+    // The last reference dropped on another thread: the block joins that
+    // thread's pool, which hands it out again there.
+    SharedPtr<FeatureInfo> moved = std::move(states.back());
+    states.pop_back();
+    FeatureInfo* const block = moved.get();
+    std::thread([&moved, block] {
+        FeatureInfo::operator delete(FeatureInfo::operator new(sizeof(FeatureInfo)), sizeof(FeatureInfo));
+        FixedBlockSizeMemoryPool& theirs =
+            *CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetPoolIfCreated(E_POOL_FEATURE_INFO);
+        const size_t freeBefore = theirs.GetFreeBlockCount();
+        moved.Reset();
+        EXPECT_EQ(theirs.GetFreeBlockCount(), freeBefore + 1);
+        void* again = FeatureInfo::operator new(sizeof(FeatureInfo));
+        EXPECT_EQ(again, static_cast<void*>(block));
+        FeatureInfo::operator delete(again, sizeof(FeatureInfo));
+    }).join();
 }
 
 // Engines on one thread given equal priority lists share the list's
