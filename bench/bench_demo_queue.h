@@ -1,6 +1,6 @@
 #pragma once
 // The demo queues of the benches that drive a real queue: made by the host
-// program beside the bench (`host demo`) when the queue is missing.
+// program beside the bench (`host demo`).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -41,13 +41,16 @@ inline bool RunHostBeside(std::vector<std::string> args) {
     return ran;
 }
 
+// The demo set-up is made once per bench process, also when the queue is
+// there already: `host demo` installs the driver again when this build's
+// modules are newer than the ones a root made by an earlier build holds.
 inline bool EnsureDemoQueue(const char16_t* queue) {
+    [[maybe_unused]] static const bool made = RunHostBeside({"demo"});
     plat::PrinterHandle h = nullptr;
-    if (plat::OpenPrinter(queue, &h) == plat::ERROR_SUCCESS) {
-        plat::ClosePrinter(h);
-        return true;
-    }
-    return RunHostBeside({"demo"});
+    if (plat::OpenPrinter(queue, &h) != plat::ERROR_SUCCESS)
+        return false;
+    plat::ClosePrinter(h);
+    return true;
 }
 
 }  // namespace benchsupport

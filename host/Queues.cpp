@@ -93,11 +93,37 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+// True unless a module library built beside this program is newer than the
+// copy the installed driver holds (or that copy is missing): a root made by
+// an earlier build then still holds that build's libraries.
+bool DemoModulesAsBuilt() {
+    const std::string own = OwnProgramFolder();
+    std::string installed;
+    if (own.empty() ||
+        plat::MapWindowsPath(plat::GetKnownFolderPath(plat::KnownFolder::SpoolDrivers) + u"\\x64\\3", installed) !=
+            plat::ERROR_SUCCESS)
+        return true;
+    for (const char* f : kDemoModules) {
+        const std::string library = std::string("lib") + f + ".so";
+        std::error_code builtError, installedError;
+        const auto built = std::filesystem::last_write_time(own + "/" + library, builtError);
+        if (builtError) continue;  // not built beside this program
+        const auto held = std::filesystem::last_write_time(installed + "/" + library, installedError);
+        if (installedError || held < built) return false;
+    }
+    return true;
+}
+
 uint32_t EnsureDemoDriver() {
     std::vector<plat::DriverInfo> drivers;
     plat::EnumPrinterDrivers(u"", plat::kEnvironmentX64, 1, drivers);
+    bool installed = false;
     for (const plat::DriverInfo& d : drivers)
-        if (plat::EqualsNoCase(d.name, kDemoDriverName)) return plat::ERROR_SUCCESS;
+        installed = installed || plat::EqualsNoCase(d.name, kDemoDriverName);
+    // An installed driver is installed again (its newer files copied) when
+    // this program was built after it: the queue then loads this build's
+    // modules, not an earlier build's.
+    if (installed && (DemoModulesAsBuilt() || !plat::IsSpoolerAdministrator())) return plat::ERROR_SUCCESS;
     if (!plat::IsSpoolerAdministrator()) return plat::ERROR_ACCESS_DENIED;
 
     const std::u16string folder = plat::GetKnownFolderPath(plat::KnownFolder::CommonAppData) + u"\\Kovra\\DemoDriver";

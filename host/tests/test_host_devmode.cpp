@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "host/tests/host_run_support.h"
@@ -43,6 +46,30 @@ TEST_F(HostDevmode, DefaultsThroughThePluginThenStoredAttributesReadBack) {
     EXPECT_TRUE(Has(again.out, "attribute 2 (22 bytes): \"winword.exe\""));
     EXPECT_TRUE(Has(again.out, "attribute 6 (4 bytes): \"on\""));
     EXPECT_TRUE(Has(again.out, "size in use:   880 of"));  // 846 + 4 + 22 + 4 + 4
+}
+
+// A root made by an earlier build holds that build's plug-in (here a copy
+// from a day before that no longer loads). The next `host demo` installs
+// this build's modules again, and the queue loads them.
+TEST_F(HostDevmode, DemoInstallsThisBuildsModulesOverAnEarlierBuilds) {
+    std::string folder;
+    ASSERT_EQ(plat::MapWindowsPath(plat::GetKnownFolderPath(plat::KnownFolder::SpoolDrivers) + u"\\x64\\3", folder),
+              plat::ERROR_SUCCESS);
+    const std::string plugin = folder + "/libuiplug.so";
+    const std::string built = std::string(std::getenv("KOVRA_TEST_BIN_DIR")) + "/libuiplug.so";
+    ASSERT_EQ(hosttest::ReadWhole(plugin), hosttest::ReadWhole(built));
+    hosttest::WriteWhole(plugin, "the plug-in of an earlier build");
+    std::filesystem::last_write_time(plugin, std::filesystem::last_write_time(built) - std::chrono::hours(24));
+    EXPECT_NE(RunHost({"devmode"}).exitCode, 0);
+
+    ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+    EXPECT_EQ(hosttest::ReadWhole(plugin), hosttest::ReadWhole(built));
+    const hosttest::Run after = RunHost({"devmode"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    // Installed as built: a further run leaves the copy alone.
+    const auto installedAt = std::filesystem::last_write_time(plugin);
+    ASSERT_EQ(RunHost({"demo"}).exitCode, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(plugin), installedAt);
 }
 
 TEST_F(HostDevmode, RefusalsAndBadArguments) {
