@@ -98,10 +98,10 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 // an earlier build then still holds that build's libraries.
 bool DemoModulesAsBuilt() {
     const std::string own = OwnProgramFolder();
+    std::u16string drivers;
     std::string installed;
-    if (own.empty() ||
-        plat::MapWindowsPath(plat::GetKnownFolderPath(plat::KnownFolder::SpoolDrivers) + u"\\x64\\3", installed) !=
-            plat::ERROR_SUCCESS)
+    if (own.empty() || plat::GetPrinterDriverDirectory(u"", plat::kEnvironmentX64, 1, drivers) != plat::ERROR_SUCCESS ||
+        plat::MapWindowsPath(drivers + u"\\3", installed) != plat::ERROR_SUCCESS)
         return true;
     for (const char* f : kDemoModules) {
         const std::string library = std::string("lib") + f + ".so";

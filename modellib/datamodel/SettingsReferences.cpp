@@ -69,19 +69,7 @@ ListOfFeaturesSettingsReference& ListOfFeaturesSettingsReference::operator=(
 }
 
 ListOfFeaturesSettingsReference& ListOfFeaturesSettingsReference::operator=(
-    ListOfFeaturesSettingsReference&& other) noexcept
-{
-    if (this != &other) {
-        m_pSettings = other.m_pSettings;
-        m_pSetting = std::move(other.m_pSetting);
-        m_pOwnList = other.m_pOwnList;
-        m_pList = other.m_pList;
-        m_bFlag = other.m_bFlag;
-        m_bSetsBuilt = other.m_bSetsBuilt;
-        m_oSets = other.m_oSets;
-    }
-    return *this;
-}
+    ListOfFeaturesSettingsReference&& other) noexcept = default;
 
 ListOfFeaturesSettingsReference::~ListOfFeaturesSettingsReference() = default;
 
