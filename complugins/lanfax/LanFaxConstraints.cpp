@@ -298,9 +298,14 @@ void LanFaxVerticalFeature::AddFaxConstraints() {
     caps.AddCapabilitiesAlias(Path({kFaxOutCol, kCoverSheetCol, kCsType}), Path({kWatermarkType}));
     caps.AddOptionsCapability(Path({kFaxOutCol, kCoverSheetCol, kCsMediaSize}), Values({kLetter, kA4}), false);
     BuildCoverSheetWatermarkList(false, !DriverLoadedContext().IsSpoolerContext(), 0);
-    const FeatureIdWithContext job = Path({kJob});
+    // The job's fax features in one write: nothing reads the job's list
+    // before the fax rules are chosen, and the change notifications are
+    // those of the three lists the fax code used to write one by one.
     caps.AddListOfFeaturesSupportedCapability(
-        job, Features({kPrefix, kAddDupPrompt, kRemovePrompt, kPersistRecipients, kPersistNotes}), true);
+        Path({kJob}),
+        Features({kPrefix, kAddDupPrompt, kRemovePrompt, kPersistRecipients, kPersistNotes, kCsWatermark,
+                  kUiDisableQuality, kUiPhonebookOptions, kUiPasscode, kUiCsNew, kUiCsEdit, kUiCsDelete}),
+        true);
     caps.AddListOfFeaturesSupportedCapability(
         Path({kFaxOutCol}),
         Features({kFirstTime, kRecipientInfo, kSenderInfo, kCoverSheet, kCoverSheetCol, kMediaSizeOption}), true);
@@ -319,9 +324,6 @@ void LanFaxVerticalFeature::AddFaxConstraints() {
                               Values({kA4, kA3, kA5, kB4, kB5, kInvoice, kLetter, kFolio, kLegal, kLedger,
                                       kUnspecified}),
                               false);
-    caps.AddListOfFeaturesSupportedCapability(job, Features({kCsWatermark, kUiDisableQuality, kUiPhonebookOptions,
-                                                             kUiPasscode}),
-                                              true);
     const bool ldap = !IsLdapLessProduct();
     const bool book = m_oFacts.deviceAddressBook;
     auto values = [&](std::initializer_list<std::pair<int32_t, bool>> entries) {
@@ -342,7 +344,6 @@ void LanFaxVerticalFeature::AddFaxConstraints() {
         values({{10443, true}, {10444, true}, {10445, true}, {10446, true}, {10447, ldap}, {10645, book}}), false);
     if (ldap)
         caps.AddOptionsCapability(Path({kUiLdapStatus}), Values({10440, 10441, 10442}), false);
-    caps.AddListOfFeaturesSupportedCapability(job, Features({kUiCsNew, kUiCsEdit, kUiCsDelete}), true);
 
     AddFamilyFaxConstraints();
     SetFaxDefaultSettings();
