@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/paths/Paths.h"
 #include "platform/win/Text.h"
 #include "toolbox/persist/SimpleFile.h"
 #include "toolbox/persist/UTF8Ini.h"
@@ -65,7 +67,7 @@ public:
 
     std::shared_ptr<const ParsedFile> Get(const CKString& path) {
         std::string linuxPath;
-        if (path.IsEmpty() || SimpleFile::ConvertToLinuxPath(path, linuxPath) != 0)
+        if (path.IsEmpty() || MapPath(path, linuxPath) != 0)
             return std::make_shared<ParsedFile>();
         struct stat st {};
         const bool present = ::stat(linuxPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -108,16 +110,125 @@ public:
     // its time did not move.
     void Forget(const CKString& path) {
         std::string linuxPath;
-        if (SimpleFile::ConvertToLinuxPath(path, linuxPath) != 0)
+        if (MapPath(path, linuxPath) != 0)
             return;
         std::lock_guard<std::mutex> guard(m_lock);
         m_files.erase(linuxPath);
     }
 
 private:
+    // A folder the mapping of a path depended on, as it was then.
+    struct FolderStamp {
+        std::string path;
+        bool follow;  // the root and the drive folder may be links to folders
+        dev_t device;
+        ino_t inode;
+        timespec modified;
+        timespec changed;
+    };
+    // The Linux path of a drive path and the folders it was resolved in.
+    // The mapping finds the names in those folders without regard to case;
+    // while none of them changed (a folder's modification time moves with
+    // every entry made, removed or renamed in it, by any process), the
+    // mapping gives the same answer.
+    struct MappedPath {
+        std::string root;
+        std::string linuxPath;
+        std::vector<FolderStamp> folders;
+    };
+
+    static bool SameTime(const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+
+    static bool StampsHold(const std::vector<FolderStamp>& folders) {
+        for (const FolderStamp& f : folders) {
+            struct stat st {};
+            const int got = f.follow ? ::stat(f.path.c_str(), &st) : ::lstat(f.path.c_str(), &st);
+            if (got != 0 || !S_ISDIR(st.st_mode) || st.st_dev != f.device || st.st_ino != f.inode ||
+                !SameTime(st.st_mtim, f.modified) || !SameTime(st.st_ctim, f.changed))
+                return false;
+        }
+        return true;
+    }
+
+    // The stamps of the folders that the mapping to linuxPath looked into:
+    // the drive folder (or, while it is missing, the root that would hold
+    // it) and each folder below it down to the first name that is no
+    // folder (a link counts as none, as in the mapping). False when the
+    // mapping is not to be kept: a path outside the drive folders (mapped
+    // without looking at any folder), something other than a folder in the
+    // drive folder's place, or a folder whose time is this second's or
+    // later (a change in the same clock tick would leave the time as it is).
+    static bool RecordStamps(const std::string& root, const std::string& linuxPath,
+                             std::vector<FolderStamp>& folders) {
+        const std::string drives = root + "/drive_";
+        if (linuxPath.size() < drives.size() + 1 || linuxPath.compare(0, drives.size(), drives) != 0 ||
+            (linuxPath.size() > drives.size() + 1 && linuxPath[drives.size() + 1] != '/'))
+            return false;
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        auto keep = [&](const std::string& folder, bool follow, const struct stat& st) {
+            if (st.st_mtim.tv_sec >= now.tv_sec - 1)
+                return false;
+            folders.push_back(FolderStamp{folder, follow, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim});
+            return true;
+        };
+        size_t end = drives.size() + 1;
+        const std::string drive = linuxPath.substr(0, end);
+        struct stat st {};
+        if (::stat(drive.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            if (::lstat(drive.c_str(), &st) == 0)
+                return false;
+            return ::stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && keep(root, true, st);
+        }
+        if (!keep(drive, true, st))
+            return false;
+        while (end < linuxPath.size()) {
+            const size_t slash = linuxPath.find('/', end + 1);
+            end = slash == std::string::npos ? linuxPath.size() : slash;
+            const std::string folder = linuxPath.substr(0, end);
+            if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return true;  // its parent's stamp covers what takes its place
+            if (!keep(folder, false, st))
+                return false;
+        }
+        return true;
+    }
+
+    // SimpleFile::ConvertToLinuxPath, kept per path while the folders it
+    // looked into stay as they were.
+    uint32_t MapPath(const CKString& path, std::string& linuxPath) {
+        const std::string root = plat::GetKovraRoot();
+        const std::u16string key(path.View());
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            const auto it = m_paths.find(key);
+            if (it != m_paths.end()) {
+                if (it->second.root == root && StampsHold(it->second.folders)) {
+                    linuxPath = it->second.linuxPath;
+                    return 0;
+                }
+                m_paths.erase(it);
+            }
+        }
+        const uint32_t result = SimpleFile::ConvertToLinuxPath(path, linuxPath);
+        if (result != 0)
+            return result;
+        MappedPath mapped{root, linuxPath, {}};
+        if (RecordStamps(root, linuxPath, mapped.folders)) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_paths.size() >= kMaximumFiles)
+                m_paths.clear();
+            m_paths[key] = std::move(mapped);
+        }
+        return result;
+    }
+
     static constexpr size_t kMaximumFiles = 16;
     std::mutex m_lock;
     std::map<std::string, std::shared_ptr<const ParsedFile>> m_files;
+    std::map<std::u16string, MappedPath> m_paths;
 };
 
 struct StockWatermark {

@@ -5,7 +5,11 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -173,5 +177,76 @@ TEST_F(WatermarkDefinitionsTest, ChangedFileIsReadAgain) {
     Write("wm.ini", "[General]\nNextID=3\n[1]\nName=Longer name\n[2]\nName=Two\n");
     EXPECT_EQ(Find(path, 1).next, 2);
     std::remove(file.c_str());
+    EXPECT_EQ(Find(path, 1).name, u"");
+}
+
+// A drive path's folders are found without regard to case; another process
+// that makes, renames or replaces a folder on the way is seen at the next
+// lookup, also when every folder's time is set back (so that no folder is
+// too new to be trusted).
+TEST_F(WatermarkDefinitionsTest, DrivePathFollowsFoldersChangedByAnotherProcess) {
+    const std::string drive = m_root.Path() + "/drive_c";
+    ASSERT_EQ(::mkdir(drive.c_str(), 0755), 0);
+    const std::vector<std::string> chain = {"/users", "/users/tester", "/users/tester/appdata"};
+    auto setBack = [&](time_t seconds, const std::vector<std::string>& extra) {
+        const time_t when = ::time(nullptr) - seconds;
+        struct timeval times[2] = {{when, 0}, {when, 0}};
+        std::vector<std::string> folders = {drive};
+        for (const std::string& f : chain)
+            folders.push_back(drive + f);
+        folders.insert(folders.end(), extra.begin(), extra.end());
+        for (const std::string& f : folders) {
+            if (::access(f.c_str(), F_OK) == 0) {
+                ASSERT_EQ(::utimes(f.c_str(), times), 0) << f;
+            }
+        }
+    };
+    // The change is made by a child process; the lookups stay in this one.
+    auto inChild = [](auto change) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            change();
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    auto writeIni = [](const std::string& folder, const char* name) {
+        std::ofstream(folder + "/WM.INI", std::ios::binary) << "[General]\nNextID=2\n[1]\nName=" << name << "\n";
+    };
+    const CKString path(u"C:\\Users\\Tester\\AppData\\Kovra\\wm.ini");
+
+    setBack(10, {});
+    EXPECT_EQ(Find(path, 1).name, u"");
+    EXPECT_EQ(Find(path, 1).name, u"");
+
+    // The folders come, in other case than the path spells them.
+    inChild([&] {
+        std::string folder = drive;
+        for (const char* part : {"/users", "/tester", "/appdata", "/kovra"}) {
+            folder += part;
+            ::mkdir(folder.c_str(), 0755);
+        }
+        writeIni(folder, "Alpha");
+    });
+    setBack(20, {drive + "/users/tester/appdata/kovra"});
+    EXPECT_EQ(Find(path, 1).name, u"Alpha");
+    EXPECT_EQ(Find(path, 1).name, u"Alpha");
+
+    // The last folder is replaced by one of another case deep in the path.
+    inChild([&] {
+        const std::string parent = drive + "/users/tester/appdata";
+        ::rename((parent + "/kovra").c_str(), (parent + "/old").c_str());
+        ::mkdir((parent + "/KOVRA").c_str(), 0755);
+        writeIni(parent + "/KOVRA", "Beta");
+    });
+    setBack(30, {drive + "/users/tester/appdata/KOVRA", drive + "/users/tester/appdata/old"});
+    EXPECT_EQ(Find(path, 1).name, u"Beta");
+
+    // The folder goes: nothing is found.
+    inChild([&] { std::filesystem::remove_all(drive + "/users/tester/appdata/KOVRA"); });
+    setBack(40, {});
     EXPECT_EQ(Find(path, 1).name, u"");
 }
