@@ -298,9 +298,10 @@ void LanFaxVerticalFeature::AddFaxConstraints() {
     caps.AddCapabilitiesAlias(Path({kFaxOutCol, kCoverSheetCol, kCsType}), Path({kWatermarkType}));
     caps.AddOptionsCapability(Path({kFaxOutCol, kCoverSheetCol, kCsMediaSize}), Values({kLetter, kA4}), false);
     BuildCoverSheetWatermarkList(false, !DriverLoadedContext().IsSpoolerContext(), 0);
-    // The job's fax features in one write: nothing reads the job's list
-    // before the fax rules are chosen, and the change notifications are
-    // those of the three lists the fax code used to write one by one.
+    // The job's fax features in one write (a write per list costs a change
+    // report and a delivery): the job's list ends as it did, the changes
+    // told are the same ones, and nothing the fax code writes before its
+    // rules are chosen depends on the job's list.
     caps.AddListOfFeaturesSupportedCapability(
         Path({kJob}),
         Features({kPrefix, kAddDupPrompt, kRemovePrompt, kPersistRecipients, kPersistNotes, kCsWatermark,

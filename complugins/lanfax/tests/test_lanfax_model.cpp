@@ -173,16 +173,26 @@ constexpr uint64_t kPcl = 0x80, kPs = 0x200, kRaster = 0x100;
 }  // namespace
 
 TEST_F(LanFaxModelTest, FaxIsEnabledOnlyByTheJobTypesFaxValue) {
+    // The fax features of the job's list: the prefix, the prompts and
+    // keep choices, the cover-sheet watermark and dialog controls.
+    const int32_t jobFeatures[] = {345, 351, 352, 353, 354, 365, 2368, 2303, 2407, 2397, 2150, 2151};
+    auto jobListHolds = [&](int32_t f) {
+        return model->GetCapabilitiesIntegrator().IsFeatureInSupportedFeatures(Path({2}), F(f), false);
+    };
     device.fax = false;
     Build(Facts(8431, u"PTXX", "", kPcl));
     EXPECT_FALSE(feature->IsFaxEnabled());
     // Nothing of the fax collection was declared, no rule made.
     EXPECT_FALSE(model->GetCapabilitiesIntegrator().IsSupported(Path({332, 334}), true, true));
+    for (int32_t f : jobFeatures)
+        EXPECT_FALSE(jobListHolds(f)) << f;
 
     device.fax = true;
     Build(Facts(8431, u"PTXX", "", kPcl));
     EXPECT_TRUE(feature->IsFaxEnabled());
     EXPECT_TRUE(model->GetCapabilitiesIntegrator().IsSupported(Path({332, 334}), true, true));
+    for (int32_t f : jobFeatures)
+        EXPECT_TRUE(jobListHolds(f)) << f;
     // The fax defaults: cover sheet off, prompts on, nothing kept.
     EXPECT_EQ(Current({332, 334}), 8210);
     EXPECT_EQ(Current({332, 363, 373}), 7200);
