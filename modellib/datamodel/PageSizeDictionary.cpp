@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "modellib/datamodel/FeatureId.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Identity.h"
 #include "toolbox/core/CriticalResource.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/Number.h"
@@ -276,10 +278,109 @@ CKString PageSizeKovraNameIndex::GetKey(const PageSizeDictionaryEntry& entry, un
 
 // ====================================================================== construction
 
+struct PageSizeDictionary::Kept {
+    uint64_t stamp = 0;
+    uint32_t uid = 0;
+    bool lowIntegrity = false;
+    bool spooler = false;
+    std::unique_ptr<PageSizeDisplayStrings> strings;
+    std::unique_ptr<PageSizeDictionary> dictionary;
+
+    // The calling thread's slot of the kind.
+    static Kept& Of(bool allSizes, bool localized)
+    {
+        thread_local Kept kept[2][2];
+        return kept[allSizes ? 1 : 0][localized ? 1 : 0];
+    }
+
+    // The kept dictionary when a build now would make the same one.
+    const PageSizeDictionary* Serving(bool inSpooler) const
+    {
+        if (!dictionary || inSpooler != spooler)
+            return nullptr;
+        // Outside the spooler the user's custom sizes were read.
+        if (!spooler && (stamp == 0 || plat::RegChangeStamp() != stamp || plat::GetThreadUid() != uid ||
+                         plat::IsThreadLowIntegrity() != lowIntegrity))
+            return nullptr;
+        if (!strings->ResourcesHold())
+            return nullptr;
+        // The values of the custom sizes, as a build makes them (the
+        // thread's vocabulary may have been made anew since).
+        const FeatureId sizeOption(DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION);
+        for (const PageSizeDictionaryEntry* entry : dictionary->m_vAddedInOrder)
+            if (entry->GetType() == DataModelIds::PAGE_SIZE_TYPE_KOVRA_CUSTOM &&
+                !(ValueId::GetValueIdForStringValue(
+                      sizeOption, CreateCustomSizeValueString(entry->GetOverrideDisplayString())) == entry->GetValueId()))
+                return nullptr;
+        return dictionary.get();
+    }
+
+    // Keeps a copy of made, when nothing in the registry changed since
+    // stamp was taken before it was made.
+    void Keep(const PageSizeDictionary& made, std::unique_ptr<PageSizeDisplayStrings> madeStrings, bool inSpooler,
+              uint64_t madeStamp, uint32_t madeUid, bool madeLowIntegrity) noexcept
+    {
+        dictionary.reset();
+        if (!madeStrings || (!inSpooler && (madeStamp == 0 || plat::RegChangeStamp() != madeStamp)))
+            return;
+        try {
+            dictionary.reset(new PageSizeDictionary(made, KeptCopy{}));
+        } catch (...) {
+            return;
+        }
+        strings = std::move(madeStrings);
+        stamp = madeStamp;
+        uid = madeUid;
+        lowIntegrity = madeLowIntegrity;
+        spooler = inSpooler;
+    }
+};
+
 PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSizes)
     : m_oDictionary(u"Dictionary<class PageSizeDictionaryEntry>"),
       m_pProductStringLoader(loader),
       m_oInitialMarginValue(1.0, Dimension::UNITS_1000THS_OF_MMS)
+{
+    MakeIndexes();
+    const bool spooler = DriverLoadedContext().IsSpoolerContext();
+    Kept& kept = Kept::Of(allSizes, loader != nullptr);
+    if (const PageSizeDictionary* source = kept.Serving(spooler)) {
+        CopyEntriesFrom(*source, loader != nullptr, allSizes ? kBuiltInSizeCount : kAlwaysAddedSizes);
+        std::vector<const PageSizeDictionaryEntry*>().swap(m_vAddedInOrder);
+        return;
+    }
+    // Taken before the registry is read.
+    const uint64_t stamp = spooler ? 0 : plat::RegChangeStamp();
+    const uint32_t uid = plat::GetThreadUid();
+    const bool lowIntegrity = plat::IsThreadLowIntegrity();
+    std::unique_ptr<PageSizeDisplayStrings> strings = AddBuiltInSizes(allSizes);
+    if (!spooler)
+        LoadUserCustomSizes();
+    kept.Keep(*this, std::move(strings), spooler, stamp, uid, lowIntegrity);
+    std::vector<const PageSizeDictionaryEntry*>().swap(m_vAddedInOrder);
+}
+
+PageSizeDictionary::PageSizeDictionary(const PageSizeDictionary& source, KeptCopy)
+    : m_oDictionary(u"Dictionary<class PageSizeDictionaryEntry>"),
+      m_pProductStringLoader(nullptr),
+      m_oInitialMarginValue(1.0, Dimension::UNITS_1000THS_OF_MMS)
+{
+    MakeIndexes();
+    CopyEntriesFrom(source, false, 0);
+}
+
+void PageSizeDictionary::CopyEntriesFrom(const PageSizeDictionary& source, bool freshNames, size_t builtIns)
+{
+    m_vAddedInOrder.reserve(source.m_vAddedInOrder.size());
+    for (size_t i = 0; i < source.m_vAddedInOrder.size(); ++i) {
+        auto copy = std::make_unique<PageSizeDictionaryEntry>(*source.m_vAddedInOrder[i]);
+        if (freshNames && i < builtIns)
+            copy->SetOverrideDisplayString(m_pProductStringLoader->GetStringForValue(kBuiltInSizes[i].valueEnum));
+        m_vAddedInOrder.push_back(m_oDictionary.AddEntry(std::move(copy)));
+    }
+}
+
+void PageSizeDictionary::MakeIndexes()
 {
     auto valueIndex = std::make_unique<PageSizeValueEnumIndex>();
     valueIndex->Reserve(128);
@@ -294,33 +395,32 @@ PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSize
         static_cast<PageSizeTypeIndex*>(m_oDictionary.AddIndexUnlocked(std::make_unique<PageSizeTypeIndex>()));
     for (Dimension& margin : m_aDefaultMargins)
         margin = m_oInitialMarginValue;
-
-    AddBuiltInSizes(allSizes);
-    if (!DriverLoadedContext().IsSpoolerContext())
-        LoadUserCustomSizes();
 }
 
 PageSizeDictionary::~PageSizeDictionary() = default;
 
-void PageSizeDictionary::AddBuiltInSizes(bool allSizes)
+std::unique_ptr<PageSizeDisplayStrings> PageSizeDictionary::AddBuiltInSizes(bool allSizes)
 {
     const size_t count = allSizes ? kBuiltInSizeCount : kAlwaysAddedSizes;
     const BuiltInNames* names = SharedBuiltInNames();
     const bool localized = m_pProductStringLoader != nullptr;
     // The sizes' texts: the resources they depend on read once.
-    PageSizeDisplayStrings displayStrings(localized);
+    auto strings = std::make_unique<PageSizeDisplayStrings>(localized);
+    PageSizeDisplayStrings& displayStrings = *strings;
+    m_vAddedInOrder.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const BuiltInSize& row = kBuiltInSizes[i];
         const CKString displayName =
             m_pProductStringLoader ? m_pProductStringLoader->GetStringForValue(row.valueEnum) : CKString();
-        m_oDictionary.AddEntry(std::make_unique<PageSizeDictionaryEntry>(
+        m_vAddedInOrder.push_back(m_oDictionary.AddEntry(std::make_unique<PageSizeDictionaryEntry>(
             ValueId(static_cast<DataModelIds::tagValueEnum>(row.valueEnum)),
             Dimension(row.width, Dimension::UNITS_1000THS_OF_MMS), Dimension(row.length, Dimension::UNITS_1000THS_OF_MMS),
             ValueId(row.units), displayName, row.msId, CKString(), m_oInitialMarginValue, m_oInitialMarginValue,
             m_oInitialMarginValue, m_oInitialMarginValue, row.type, names[i].adobeName, names[i].msOptionName,
-            row.predefinedMsOptionName, localized, &displayStrings));
+            row.predefinedMsOptionName, localized, &displayStrings)));
     }
     displayStrings.Commit();
+    return strings;
 }
 
 void PageSizeDictionary::LoadUserCustomSizes()
@@ -341,7 +441,9 @@ void PageSizeDictionary::LoadUserCustomSizes()
             const Dimension width = StoredSide(user, subKey, kWidthValue);
             const Dimension length = StoredSide(user, subKey, kLengthValue);
             const bool metric = user.GetUserDataBooleanFromRegistry(subKey, kMetricValue, false, false);
-            AddCustomSize(name, width, length, metric ? kMillimetres : kInches, GetCustomSizeMsId(name));
+            if (const PageSizeDictionaryEntry* added =
+                    AddCustomSizeEntry(name, width, length, metric ? kMillimetres : kInches, GetCustomSizeMsId(name)))
+                m_vAddedInOrder.push_back(added);
         } catch (const KovraException&) {
             // One size that can't be made does not keep the others out.
         }
@@ -602,13 +704,20 @@ const PageSizeDictionaryEntry& PageSizeDictionary::AddNewEntry(const Dimension& 
 bool PageSizeDictionary::AddCustomSize(const CKString& name, const Dimension& width, const Dimension& length,
                                        DataModelIds::tagValueEnum displayUnits, int32_t msId)
 {
+    return AddCustomSizeEntry(name, width, length, displayUnits, msId) != nullptr;
+}
+
+const PageSizeDictionaryEntry* PageSizeDictionary::AddCustomSizeEntry(const CKString& name, const Dimension& width,
+                                                                      const Dimension& length,
+                                                                      DataModelIds::tagValueEnum displayUnits,
+                                                                      int32_t msId)
+{
     const ValueId value = ValueId::GetValueIdForStringValue(FeatureId(DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION),
                                                             CreateCustomSizeValueString(name));
     if (Exists(value))
-        return false;
-    AddNewEntry(MakeEntry(value, width, length, ValueId(displayUnits), name, msId,
-                          DataModelIds::PAGE_SIZE_TYPE_KOVRA_CUSTOM));
-    return true;
+        return nullptr;
+    return &AddNewEntry(MakeEntry(value, width, length, ValueId(displayUnits), name, msId,
+                                  DataModelIds::PAGE_SIZE_TYPE_KOVRA_CUSTOM));
 }
 
 void PageSizeDictionary::DefaultCustomSizeUnitsChanged(const ValueId& units)

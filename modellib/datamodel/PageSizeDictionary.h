@@ -9,6 +9,15 @@
 // its own and uses it on its own thread. Entries are changed only through
 // the dictionary, so that every index follows a change of a key.
 //
+// Each thread keeps a copy of the last dictionary it made of each kind
+// (all sizes or two, with a loader or without), and a later one of the same
+// kind is made as a copy of it (the built-in sizes' names asked of the new
+// loader again) while everything else it was made from holds: the texts'
+// resources (locale, number format, text resources), the spooler context,
+// the thread's identity and the registry (plat::RegChangeStamp: no write of
+// any process since, and at most a second old). The result is the same as
+// a dictionary made afresh, down to the order of entries of equal keys.
+//
 // Indexes: PageSizeValueEnumIndex (owning, by value enum),
 // PageSizeDimensionIndex (by the dimension key of width and length: the
 // longer side in whole millimetres in the upper 16 bits, the shorter in the
@@ -197,14 +206,31 @@ public:
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
 
 private:
+    // The dictionary this thread made last for the same kind of build, kept
+    // as a copy while what it was made from holds (see the source).
+    struct Kept;
+    struct KeptCopy {};
+    // A copy of source's entries, as Kept keeps it.
+    PageSizeDictionary(const PageSizeDictionary& source, KeptCopy);
+    void MakeIndexes();
+    // Adds copies of source's entries in the order source added them; with
+    // freshNames, the first builtIns (the built-in sizes) take their display
+    // names from this dictionary's loader again.
+    void CopyEntriesFrom(const PageSizeDictionary& source, bool freshNames, size_t builtIns);
+
     const PageSizeDictionaryEntry& GetCustomPageSizeDictionaryEntryRef();
     // The stored entry of the fallback value, else the placeholder.
     const PageSizeDictionaryEntry& GetFallbackEntryRef();
     PageSizeDictionaryEntry MakeEntry(const ValueId& value, const Dimension& width, const Dimension& length,
                                       const ValueId& units, const CKString& overrideDisplayString, int32_t msId,
                                       DataModelIds::PageSizeTypeEnum type) const;
-    void AddBuiltInSizes(bool allSizes);
+    // The texts' resources the sizes were made under.
+    std::unique_ptr<PageSizeDisplayStrings> AddBuiltInSizes(bool allSizes);
     void LoadUserCustomSizes();
+    // AddCustomSize's entry; null when the value is present.
+    const PageSizeDictionaryEntry* AddCustomSizeEntry(const CKString& name, const Dimension& width,
+                                                      const Dimension& length,
+                                                      DataModelIds::tagValueEnum displayUnits, int32_t msId);
 
     // Mutable for the indexes made on first use.
     mutable Dictionary<PageSizeDictionaryEntry> m_oDictionary;
@@ -218,4 +244,7 @@ private:
     Dimension m_oInitialMarginValue;
     Dimension m_aDefaultMargins[4];
     std::unique_ptr<PageSizeDictionaryEntry> m_pCustomPageSizeEntry;
+    // The entries in the order they were added while the dictionary was
+    // made (kept only by a dictionary that Kept holds).
+    std::vector<const PageSizeDictionaryEntry*> m_vAddedInOrder;
 };

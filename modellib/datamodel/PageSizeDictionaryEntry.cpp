@@ -277,6 +277,11 @@ CKString PageSizeDisplayStrings::For(const Dimension& width, const Dimension& le
     return text;
 }
 
+bool PageSizeDisplayStrings::ResourcesHold() const
+{
+    return Resources::Read(m_pResources->localized) == *m_pResources;
+}
+
 void PageSizeDisplayStrings::Commit()
 {
     if (m_pMade->texts.empty())

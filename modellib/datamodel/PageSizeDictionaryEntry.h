@@ -41,6 +41,8 @@ public:
     // As GetPageSizeStringFromDimensions(width, length, units, IsLocalized()).
     CKString For(const Dimension& width, const Dimension& length, const ValueId& units);
     void Commit();
+    // True while the resources read at construction still read the same.
+    bool ResourcesHold() const;
 
     // Forgets every kept text (for tests).
     static void ForgetKeptTexts();

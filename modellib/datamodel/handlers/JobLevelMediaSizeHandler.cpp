@@ -26,7 +26,28 @@ void Assign(const OptionFeatureRef& target, const ValueId& value)
         target.SetValue(value, true, false);
 }
 
-ValueId HonorValue(const char16_t* name) { return Val(FEATURE_KDRV_HONOR_OUTPUT_SIZE, name); }
+// Values of the vocabulary's own, looked up by name once: their numbers are
+// the same on every thread.
+const ValueId& HonorTrue()
+{
+    static const ValueId value = Val(FEATURE_KDRV_HONOR_OUTPUT_SIZE, u"honor-last-output-size-true");
+    return value;
+}
+const ValueId& HonorFalse()
+{
+    static const ValueId value = Val(FEATURE_KDRV_HONOR_OUTPUT_SIZE, u"honor-last-output-size-false");
+    return value;
+}
+const ValueId& MixedSizes()
+{
+    static const ValueId value = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
+    return value;
+}
+const ValueId& AutoScale()
+{
+    static const ValueId value = Val(FEATURE_KDRV_FIT_FORCE_TO_PAGE, u"auto-scale");
+    return value;
+}
 
 }  // namespace
 
@@ -77,7 +98,7 @@ void JobLevelMediaSizeHandler::ProcessNotification(const INotification& notifica
 void JobLevelMediaSizeHandler::ApplicationSizeChanged()
 {
     FeatureServices& services = *m_pFeatureServices;
-    if (services.GetOptionFeature(Honor()).GetValue() == HonorValue(u"honor-last-output-size-true"))
+    if (services.GetOptionFeature(Honor()).GetValue() == HonorTrue())
         return;
     const ValueId app = services.GetOptionFeature(App()).GetValue();
     if (services.GetOptionFeature(Last()).GetValue() == app)
@@ -95,7 +116,7 @@ void JobLevelMediaSizeHandler::AfterSavedSettingsImport()
     Dimension x, y;
     const bool haveX = services.GetDimensionFeature(Under(appSize, {FEATURE_X_DIMENSION})).GetValue(x);
     const bool haveY = services.GetDimensionFeature(Under(appSize, {FEATURE_Y_DIMENSION})).GetValue(y);
-    if (honor != HonorValue(u"honor-last-output-size-false"))
+    if (honor != HonorFalse())
         return;
     Assign(services.GetOptionFeature(Eff()), app);
     if (haveX && haveY) {
@@ -108,17 +129,16 @@ void JobLevelMediaSizeHandler::AfterSavedSettingsImport()
 void JobLevelMediaSizeHandler::WorkPass(const PathSet& changed)
 {
     FeatureServices& services = *m_pFeatureServices;
-    const ValueId mixed = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
+    const ValueId& mixed = MixedSizes();
     const bool effChanged = changed.count(Eff()) != 0, appChanged = changed.count(App()) != 0;
     if (effChanged && services.GetOptionFeature(Eff()).GetValue() == mixed)
         services.GetOptionFeature(App()).SetValue(mixed, true, false);
     if (effChanged || appChanged) {
-        const bool autoScale =
-            Is(services.GetOptionFeature(Fit()).GetValue(), FEATURE_KDRV_FIT_FORCE_TO_PAGE, u"auto-scale");
+        const bool autoScale = services.GetOptionFeature(Fit()).GetValue() == AutoScale();
         const ValueId av = services.GetOptionFeature(App()).GetValue();
         const ValueId ev = services.GetOptionFeature(Eff()).GetValue();
         if (!autoScale && ev == av)
-            services.GetOptionFeature(Honor()).SetValue(HonorValue(u"honor-last-output-size-false"), true, false);
+            services.GetOptionFeature(Honor()).SetValue(HonorFalse(), true, false);
         if (autoScale || Supported(Path({FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE})) ||
             ev != av)
             Assign(services.GetOptionFeature(Job()), ev);
@@ -130,7 +150,7 @@ void JobLevelMediaSizeHandler::WorkPass(const PathSet& changed)
             Assign(services.GetOptionFeature(Eff()), job);
         } else {
             Assign(services.GetOptionFeature(Eff()), services.GetOptionFeature(App()).GetValue());
-            services.GetOptionFeature(Honor()).SetValue(HonorValue(u"honor-last-output-size-false"), true, false);
+            services.GetOptionFeature(Honor()).SetValue(HonorFalse(), true, false);
         }
     }
 }

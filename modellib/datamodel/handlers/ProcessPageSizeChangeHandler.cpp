@@ -79,7 +79,10 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
 
     const ValueId v = opt.GetValue();
     const bool hasV = !IsUnspecified(v);
-    const ValueId mixed = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
+    // Values of the vocabulary's own, looked up by name once: their numbers
+    // are the same on every thread.
+    static const ValueId mixed = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
+    static const ValueId custom = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"KovraCustom");
     Dimension dx, dy;
     const bool dims = ms.IsSpecified() && x.IsSpecified() && y.IsSpecified() && x.GetValue(dx) && y.GetValue(dy);
 
@@ -87,7 +90,7 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
     bool decided = true;
     bool followMs = true;
     bool mixedChosen = false;
-    if (changed == optPath || (hasV && v == Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"KovraCustom"))) {
+    if (changed == optPath || (hasV && v == custom)) {
         followMs = false;
         if (!hasV) {
             decided = false;

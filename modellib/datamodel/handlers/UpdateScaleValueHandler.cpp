@@ -75,12 +75,14 @@ void UpdateScaleValueHandler::ProcessNotification(const INotification& notificat
 void UpdateScaleValueHandler::Recompute()
 {
     FeatureServices& services = *m_pFeatureServices;
-    if (!Is(services.GetOptionFeature(Path({FEATURE_KDRV_FIT_FORCE_TO_PAGE})).GetValue(), FEATURE_KDRV_FIT_FORCE_TO_PAGE,
-            u"auto-scale"))
+    // Values of the vocabulary's own, looked up by name once: their numbers
+    // are the same on every thread.
+    static const ValueId autoScale = Val(FEATURE_KDRV_FIT_FORCE_TO_PAGE, u"auto-scale");
+    static const ValueId mixed = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
+    if (!(services.GetOptionFeature(Path({FEATURE_KDRV_FIT_FORCE_TO_PAGE})).GetValue() == autoScale))
         return;
     const ValueId e = services.GetOptionFeature(EffectiveOption()).GetValue();
     const ValueId a = services.GetOptionFeature(ApplicationOption()).GetValue();
-    const ValueId mixed = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
     if (IsUnspecified(e) || IsUnspecified(a) || e == mixed || a == mixed)
         return;
     int32_t scale = 100;

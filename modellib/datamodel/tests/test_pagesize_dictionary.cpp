@@ -11,6 +11,8 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/PageSize.h"
@@ -20,6 +22,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/testing/ScopedEnvironmentVariable.h"
 #include "platform/testing/ScopedKovraRoot.h"
+#include "platform/tests/ChildProcess.h"
+#include "platform/win/Identity.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/env/User.h"
@@ -737,4 +741,147 @@ TEST_F(PageSizeDictionaryTest, BuiltInSizeTextsAreMadeOncePerSetOfResources)
             EXPECT_NE(european.at(value).View().data(), text.View().data()) << value;   // made anew
     }
     PageSizeDisplayStrings::ForgetKeptTexts();
+}
+
+// ---------------------------------------------------------------- dictionaries made again
+
+namespace {
+
+// The names of the custom sizes a dictionary holds.
+std::set<std::string> CustomSizeNames(const PageSizeDictionary& dictionary)
+{
+    std::set<std::string> out;
+    for (const PageSizeDictionaryEntry* entry : dictionary.GetPageSizeEntryRefs(PAGE_SIZE_TYPE_KOVRA_CUSTOM))
+        out.insert(entry->GetOverrideDisplayString().ToUtf8());
+    return out;
+}
+
+// Every entry as text, in the order the value index and the type index give
+// them, with every look-up of duplicates: two dictionaries that print the
+// same are the same to their users.
+std::string Describe(PageSizeDictionary& dictionary)
+{
+    std::string out;
+    auto entry = [&](const PageSizeDictionaryEntry& e) {
+        out += std::to_string(e.GetValueId().GetValueEnum()) + " " + e.GetDefaultDisplayString().ToUtf8() + " / " +
+               e.GetOverrideDisplayString().ToUtf8() + " " + std::to_string(e.GetMsId()) + " " +
+               std::to_string(e.GetType()) + " " + e.GetMsFormName().ToUtf8() + "\n";
+    };
+    for (PageSizeTypeEnum type : {PAGE_SIZE_TYPE_KOVRA_STANDARD, PAGE_SIZE_TYPE_KOVRA_ENVELOPE,
+                                  PAGE_SIZE_TYPE_KOVRA_CUSTOM})
+        for (const PageSizeDictionaryEntry* e : dictionary.GetPageSizeEntryRefs(type))
+            entry(*e);
+    out += "by sides:\n";
+    for (const auto& [w, l] : {std::pair{Thou(111125), Thou(146050)}, std::pair{Thou(176000), Thou(250000)},
+                               std::pair{Thou(304800), Thou(456900)}})
+        for (const PageSizeDictionaryEntry* e : dictionary.GetPageSizeEntryRefs(w, l))
+            entry(*e);
+    out += "by name:\n";
+    for (const PageSizeDictionaryEntry* e : dictionary.GetPageSizeEntryRefs(CKString(u"NorthAmerica13x18")))
+        entry(*e);
+    return out + std::to_string(dictionary.GetNumberOfEntries());
+}
+
+}  // namespace
+
+// A child of the test below: stores a custom size in the user's registry
+// from another process.
+TEST(PageSizeDictionaryChild, StoresACustomSize)
+{
+    if (childprocess::Role() != "store-poster")
+        GTEST_SKIP() << "runs as a child of KeptDictionaryFollowsTheCustomSizesOfOtherThreadsAndProcesses";
+    StoreCustomSize(u"Poster", 457200, 609600, false);
+}
+
+// A dictionary made after another of its kind on the thread is the same as
+// one made afresh; what the first one's owner changed stays in it.
+TEST_F(PageSizeDictionaryTest, LaterDictionaryIsTheSameAsOneMadeAfresh)
+{
+    StoreCustomSize(u"Photo", 100000, 150000, true);
+    StoreCustomSize(u"Alpha", 111125, 146050, false);   // the sides of two built-in envelopes
+    ProductStringLoader loader;
+    loader.SetStringForValue(6430, u"Letter (US)");
+    std::string fresh;
+    {
+        PageSizeDictionary first(&loader, true);
+        fresh = Describe(first);
+        // The owner's changes of its own dictionary.
+        first.SetOverrideDisplayString(first.GetPageSizeEntryRef(ValueId(V(6436))), u"Changed");
+        first.AddNewEntry(Mm(123), Mm(234), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"Added", 0, CKString());
+        first.SetDimensions(first.GetPageSizeEntryRef(ValueId(V(6431))), Mm(1), Mm(2));
+    }
+    ASSERT_NE(fresh.find("Letter (US)"), std::string::npos);
+    ASSERT_NE(fresh.find("Alpha"), std::string::npos);
+    for (int i = 0; i < 2; ++i) {
+        PageSizeDictionary later(&loader, true);
+        EXPECT_EQ(Describe(later), fresh);
+    }
+    // The loader's names are asked again.
+    loader.SetStringForValue(6430, u"Lettre");
+    PageSizeDictionary renamed(&loader, true);
+    EXPECT_EQ(renamed.GetPageSizeEntryRef(ValueId(V(6430))).GetOverrideDisplayString(), CKString(u"Lettre"));
+    EXPECT_EQ(Enums(renamed.GetPageSizeEntryRefs(CKString(u"Lettre"))), std::vector<int32_t>{6430});
+    // Other kinds are kept apart.
+    EXPECT_EQ(PageSizeDictionary(nullptr, false).GetNumberOfEntries(), 4u);
+    EXPECT_TRUE(PageSizeDictionary(nullptr, true).GetPageSizeEntryRef(ValueId(V(6430))).GetOverrideDisplayString().IsEmpty());
+}
+
+// The custom sizes another thread or another process stores, or removes,
+// show in the next dictionary of this thread.
+TEST_F(PageSizeDictionaryTest, KeptDictionaryFollowsTheCustomSizesOfOtherThreadsAndProcesses)
+{
+    EXPECT_EQ(CustomSizeNames(PageSizeDictionary(nullptr, true)), std::set<std::string>{});
+    EXPECT_EQ(CustomSizeNames(PageSizeDictionary(nullptr, true)), std::set<std::string>{});
+    std::thread([] { StoreCustomSize(u"Photo", 100000, 150000, true); }).join();
+    EXPECT_EQ(CustomSizeNames(PageSizeDictionary(nullptr, true)), std::set<std::string>{"Photo"});
+    EXPECT_EQ(CustomSizeNames(PageSizeDictionary(nullptr, true)), std::set<std::string>{"Photo"});
+
+    const pid_t child = childprocess::Start("PageSizeDictionaryChild.StoresACustomSize", "store-poster");
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(childprocess::Wait(child), 0);
+    EXPECT_EQ(CustomSizeNames(PageSizeDictionary(nullptr, true)), (std::set<std::string>{"Photo", "Poster"}));
+
+    // A changed size and a removed one.
+    std::thread([] {
+        StoreCustomSize(u"Photo", 130000, 180000, true);
+        plat::HKEY key = plat::kNullKey;
+        ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, u"Software\\Kovra\\PrinterDriver\\Kovra Custom Paper Sizes",
+                                     0, plat::KEY_ALL_ACCESS, &key),
+                  plat::ERROR_SUCCESS);
+        EXPECT_EQ(plat::RegDeleteTree(key, u"Poster"), plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+    }).join();
+    PageSizeDictionary changed(nullptr, true);
+    EXPECT_EQ(CustomSizeNames(changed), std::set<std::string>{"Photo"});
+    const ValueId photo(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION), u"custom_size[Photo]");
+    EXPECT_EQ(changed.GetPageSizeEntryRef(photo).GetWidth(), Mm(130));
+}
+
+// Another user's dictionary holds that user's custom sizes; another locale's
+// gives the texts of that locale.
+TEST_F(PageSizeDictionaryTest, KeptDictionaryFollowsTheUserAndTheLanguage)
+{
+    StoreCustomSize(u"Photo", 100000, 150000, true);
+    ProductStringLoader loader;
+    EXPECT_EQ(CustomSizeNames(PageSizeDictionary(&loader, true)), std::set<std::string>{"Photo"});
+    EXPECT_EQ(CustomSizeNames(PageSizeDictionary(&loader, true)), std::set<std::string>{"Photo"});
+    {
+        const plat::ScopedThreadIdentity other(plat::GetThreadUid() + 4242);
+        EXPECT_EQ(CustomSizeNames(PageSizeDictionary(&loader, true)), std::set<std::string>{});
+        StoreCustomSize(u"Theirs", 120000, 170000, true);
+        EXPECT_EQ(CustomSizeNames(PageSizeDictionary(&loader, true)), std::set<std::string>{"Theirs"});
+    }
+    EXPECT_EQ(CustomSizeNames(PageSizeDictionary(&loader, true)), std::set<std::string>{"Photo"});
+
+    const auto letterText = [&] {
+        return PageSizeDictionary(&loader, true).GetPageSizeEntryRef(ValueId(V(6430))).GetDefaultDisplayString();
+    };
+    // Under the same resources a later dictionary takes the very text the
+    // first one made; under another locale's the text is made anew for it.
+    const CKString english = letterText();
+    EXPECT_EQ(english.View().data(), letterText().View().data());
+    ScopedEnv germany("LC_ALL", "de_DE.UTF-8");
+    const CKString german = letterText();
+    EXPECT_EQ(german, PageSizeDictionary::GetPageSizeStringFromDimensions(Thou(215900), Thou(279400), kInches, true));
+    EXPECT_NE(german.View().data(), english.View().data());
 }
