@@ -126,42 +126,42 @@ std::unique_ptr<AttributeValue> ScalarFromBytes(const AttributeBytesValue& value
     std::unique_ptr<AttributeValue> out;
     switch (kind) {
     case AVK::AVTE_OPTION:
-        if (value.GetAttributeBytesValueType() == E_ABVT_OPTION) {
+        if (value.GetValueType() == E_ABVT_OPTION) {
             std::unique_ptr<AttributeId> option = optionOf(static_cast<const AttributeBytesOptionValue&>(value).GetValue());
             if (option)
                 out = std::make_unique<OptionValue>(std::move(option));
         }
         break;
     case AVK::AVTE_INTEGER:
-        if (value.GetAttributeBytesValueType() == E_ABVT_INTEGER)
+        if (value.GetValueType() == E_ABVT_INTEGER)
             out = std::make_unique<IntegerValue>(static_cast<const AttributeBytesIntegerValue&>(value).GetValue());
         break;
     case AVK::AVTE_DIMENSION:
-        if (value.GetAttributeBytesValueType() == E_ABVT_DIMENSION)
+        if (value.GetValueType() == E_ABVT_DIMENSION)
             out = std::make_unique<DimensionValue>(static_cast<const AttributeBytesDimensionValue&>(value).GetValue());
         break;
     case AVK::AVTE_STRING:
-        if (value.GetAttributeBytesValueType() == E_ABVT_STRING)
+        if (value.GetValueType() == E_ABVT_STRING)
             out = std::make_unique<StringValue>(static_cast<const AttributeBytesStringValue&>(value).GetValue());
         break;
     case AVK::AVTE_BOOLEAN:
-        if (value.GetAttributeBytesValueType() == E_ABVT_BOOLEAN)
+        if (value.GetValueType() == E_ABVT_BOOLEAN)
             out = std::make_unique<BooleanValue>(static_cast<const AttributeBytesBooleanValue&>(value).GetValue());
         break;
     case AVK::AVTE_RANGEOFINTEGER:
-        if (value.GetAttributeBytesValueType() == E_ABVT_RANGE) {
+        if (value.GetValueType() == E_ABVT_RANGE) {
             const auto& range = static_cast<const AttributeBytesRangeValue&>(value);
             out = std::make_unique<RangeOfIntegerValue>(range.GetLowerBound(), range.GetUpperBound());
         }
         break;
     case AVK::AVTE_RANGEOFDIMENSION:
-        if (value.GetAttributeBytesValueType() == E_ABVT_RANGE_OF_DIMENSION) {
+        if (value.GetValueType() == E_ABVT_RANGE_OF_DIMENSION) {
             const auto& range = static_cast<const AttributeBytesRangeOfDimensionValue&>(value);
             out = std::make_unique<RangeOfDimensionValue>(range.GetLowerBound(), range.GetUpperBound());
         }
         break;
     case AVK::AVTE_RESOLUTION:
-        if (value.GetAttributeBytesValueType() == E_ABVT_RESOLUTION) {
+        if (value.GetValueType() == E_ABVT_RESOLUTION) {
             const auto& resolution = static_cast<const AttributeBytesResolutionValue&>(value);
             const int32_t units = resolution.GetUnits();
             if (units == ResolutionValue::UNITS_DPI || units == ResolutionValue::UNITS_DPCM)
@@ -170,11 +170,11 @@ std::unique_ptr<AttributeValue> ScalarFromBytes(const AttributeBytesValue& value
         }
         break;
     case AVK::AVTE_BYTES:
-        if (value.GetAttributeBytesValueType() == E_ABVT_DATA_BLOB)
+        if (value.GetValueType() == E_ABVT_DATA_BLOB)
             out = std::make_unique<BytesValue>(static_cast<const AttributeBytesDataBlobValue&>(value).GetValue());
         break;
     case AVK::AVTE_DATETIME:
-        if (value.GetAttributeBytesValueType() == E_ABVT_DATE_TIME)
+        if (value.GetValueType() == E_ABVT_DATE_TIME)
             out = std::make_unique<DateTimeValue>(static_cast<const AttributeBytesDateTimeValue&>(value).GetValue());
         break;
     default:
@@ -194,11 +194,11 @@ bool RecordHoldsValue(const AttributeBytesValue& record, const AttributeValue& h
         return false;
     switch (kind) {
     case AVK::AVTE_INTEGER:
-        return record.GetAttributeBytesValueType() == E_ABVT_INTEGER &&
+        return record.GetValueType() == E_ABVT_INTEGER &&
                static_cast<const AttributeBytesIntegerValue&>(record).GetValue() ==
                    static_cast<const IntegerValue&>(held).GetValue();
     case AVK::AVTE_DIMENSION: {
-        if (record.GetAttributeBytesValueType() != E_ABVT_DIMENSION)
+        if (record.GetValueType() != E_ABVT_DIMENSION)
             return false;
         const Dimension& stored = static_cast<const AttributeBytesDimensionValue&>(record).GetValue();
         const Dimension& current = static_cast<const DimensionValue&>(held).GetValue();
@@ -210,19 +210,19 @@ bool RecordHoldsValue(const AttributeBytesValue& record, const AttributeValue& h
         return stored == current;
     }
     case AVK::AVTE_STRING:
-        return record.GetAttributeBytesValueType() == E_ABVT_STRING &&
+        return record.GetValueType() == E_ABVT_STRING &&
                static_cast<const AttributeBytesStringValue&>(record).GetValue().Compare(
                    static_cast<const StringValue&>(held).GetValue()) == 0;
     case AVK::AVTE_BOOLEAN:
-        return record.GetAttributeBytesValueType() == E_ABVT_BOOLEAN &&
+        return record.GetValueType() == E_ABVT_BOOLEAN &&
                static_cast<const AttributeBytesBooleanValue&>(record).GetValue() ==
                    static_cast<const BooleanValue&>(held).GetValue();
     case AVK::AVTE_OPTION: {
-        if (record.GetAttributeBytesValueType() != E_ABVT_OPTION)
+        if (record.GetValueType() != E_ABVT_OPTION)
             return false;
         const AttributeBytesId& option = static_cast<const AttributeBytesOptionValue&>(record).GetValue();
         const AttributeId& current = static_cast<const OptionValue&>(held).GetValue();
-        if (option.GetAttributeBytesIdType() != E_ABID_VALUE || current.GetAttributeIdType() != AttributeId::E_VALUE_ID)
+        if (option.GetIdType() != E_ABID_VALUE || current.GetAttributeIdType() != AttributeId::E_VALUE_ID)
             return false;
         const auto number = static_cast<tagValueEnum>(static_cast<const AttributeBytesValueId&>(option).GetValueNumber());
         return static_cast<const ValueId&>(current).GetValueEnum() == number && ValueId::DoesValueIdExist(number);
@@ -241,9 +241,9 @@ bool RecordHoldsItemValue(const AttributeBytesValue& record, const AttributeValu
 {
     name = nullptr;
     if (kind == AVK::AVTE_OPTION && held.GetAttributeValueType() == kind &&
-        record.GetAttributeBytesValueType() == E_ABVT_OPTION) {
+        record.GetValueType() == E_ABVT_OPTION) {
         const AttributeBytesId& option = static_cast<const AttributeBytesOptionValue&>(record).GetValue();
-        if (option.GetAttributeBytesIdType() == E_ABID_NEW_VALUE) {
+        if (option.GetIdType() == E_ABID_NEW_VALUE) {
             const AttributeId& current = static_cast<const OptionValue&>(held).GetValue();
             if (current.GetAttributeIdType() != AttributeId::E_VALUE_ID ||
                 setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
@@ -266,7 +266,7 @@ bool RecordHoldsItemValue(const AttributeBytesValue& record, const AttributeValu
         }
     }
     if (kind == AVK::AVTE_DIMENSION) {
-        if (held.GetAttributeValueType() != kind || record.GetAttributeBytesValueType() != E_ABVT_DIMENSION)
+        if (held.GetAttributeValueType() != kind || record.GetValueType() != E_ABVT_DIMENSION)
             return false;
         const Dimension& stored = static_cast<const AttributeBytesDimensionValue&>(record).GetValue();
         const Dimension& current = static_cast<const DimensionValue&>(held).GetValue();
@@ -298,7 +298,7 @@ bool IsSealedAttribute(const Attribute& attribute)
 AttributeBytes* SealRecord(const AttributeBytes& plain)
 {
     const AttributeBytesValue& value = plain.GetAttributeBytesValue();
-    if (value.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
+    if (value.GetValueType() != E_ABVT_DATA_BLOB)
         return nullptr;
     ByteBuffer sealed;
     try {
@@ -377,7 +377,7 @@ AttributeBytes* MakeRecordOf(const AttributeId& id, std::unique_ptr<AttributeByt
 
 bool IsSealedRecord(const AttributeBytesId& id, const AttributeBytesValue& value)
 {
-    return id.GetAttributeBytesIdType() == E_ABID_FEATURE && value.IsList() &&
+    return id.GetIdType() == E_ABID_FEATURE && value.GetValueType() == E_ABVT_LIST &&
            static_cast<const AttributeBytesListValue&>(value).GetKindOfList() ==
                AttributeBytesListTranslator::kKindOfListSealed &&
            SecretSettings::IsSealedFeature(
@@ -392,7 +392,7 @@ std::unique_ptr<AttributeBytesValue> OpenSealedRecord(const AttributeBytesValue&
         return nullptr;
     AttributeBytesListIterator it = items.GetIterator();
     const AttributeBytesValue& item = items.GetNextAttributeBytes(it).GetAttributeBytesValue();
-    if (item.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
+    if (item.GetValueType() != E_ABVT_DATA_BLOB)
         return nullptr;
     try {
         return std::make_unique<AttributeBytesDataBlobValue>(
@@ -586,7 +586,7 @@ bool AttributeBytesListTranslator::ConvertToAttributeIdInPlace(const ListValue& 
                                                                const SettingIdWithContext* parent,
                                                                RecordAttributeId& out)
 {
-    switch (id.GetAttributeBytesIdType()) {
+    switch (id.GetIdType()) {
     case E_ABID_FEATURE: {
         const tagFeatureEnum number = FeatureOfRecord(static_cast<const AttributeBytesFeatureId&>(id), parent);
         if (number == FEATURE_ANY)
@@ -607,7 +607,7 @@ std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToAttributeId(
                                                                                 const AttributeBytesId& id,
                                                                                 const SettingIdWithContext* parent)
 {
-    switch (id.GetAttributeBytesIdType()) {
+    switch (id.GetIdType()) {
     case E_ABID_FEATURE: {
         const tagFeatureEnum number = FeatureOfRecord(static_cast<const AttributeBytesFeatureId&>(id), parent);
         if (number == FEATURE_ANY)
@@ -651,7 +651,7 @@ std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToOptionAttrib
                                                                                       const SettingId& setting,
                                                                                       const AttributeBytesId& id)
 {
-    switch (id.GetAttributeBytesIdType()) {
+    switch (id.GetIdType()) {
     case E_ABID_FEATURE:
     case E_ABID_NEW_FEATURE:
         return ConvertToAttributeId(destination, id, nullptr);
@@ -847,14 +847,13 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
     bool isUnspecified = false;
     ProcessListValueSpecifiedState(state, path, destination, specified, oldCountsUnspecified, newCountsUnspecified,
                                    wasUnspecified, isUnspecified);
-    const bool single = records.LengthIsExactlyOne();
+    // Both kinds of list walk their records in the order they hold them.
+    const AttributeBytesRecordVector& held = records.Records();
+    const bool single = held.size() == 1;
     const uint32_t countBefore = destination.GetSize();
-    AttributeBytesListIterator it = records.GetIterator();
-    while (records.IsValid(it)) {
-        const AttributeBytes& record = records.GetNextAttributeBytes(it);
-        ImportAttributeBytesInstance(source, action, state, path, record, wasUnspecified, isUnspecified,
+    for (const AttributeBytesSharedPtr& record : held)
+        ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
                                      isListOfFeatures, single, countBefore, destination);
-    }
     // Most imports hold no managed context parent: no key to build then.
     if (!state.GetParentMap().empty())
         state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&path), false));
@@ -887,9 +886,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     RecordAttributeId recordAttributeId;
     bool named = false;
     // A boolean job-sheets is the old form of the form-id fallback.
-    if (recordId.GetAttributeBytesIdType() == E_ABID_FEATURE &&
+    if (recordId.GetIdType() == E_ABID_FEATURE &&
         static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber() == FEATURE_JOB_SHEETS &&
-        bytes.GetAttributeBytesValueType() == E_ABVT_BOOLEAN) {
+        bytes.GetValueType() == E_ABVT_BOOLEAN) {
         const FeatureId fallback(FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK);
         ChildContext path;
         const SettingIdWithContext* key = GetChildContext(parent, fallback, path);
@@ -929,12 +928,13 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         cutBack.key = nullptr;
         setting = &*detached;
     };
-    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, bytes.IsList()))
+    const bool isList = bytes.GetValueType() == E_ABVT_LIST;
+    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, isList))
         return;
     if (m_bListImported)
         state.Imported().InsertSetting(*setting);
 
-    if (!bytes.IsList()) {
+    if (!isList) {
         // A member whose record holds the value it has already keeps it:
         // only its specified state can change, and no value is built.
         if (destination.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
