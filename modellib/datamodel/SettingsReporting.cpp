@@ -149,23 +149,27 @@ namespace {
 // for the next child id of the same setting.
 enum : uint8_t { kInVocabulary = 1, kCpssContext = 2, kMediaCollectionMember = 4 };
 
+// Made out of line: a child push reads the table with a load or two.
+[[gnu::noinline]] std::vector<uint8_t> MakeVocabularyFlagsTable()
+{
+    std::vector<uint8_t> t(static_cast<size_t>(DataModelIds::kLastGeneratedPublicFeatureEnum) + 1, 0);
+    for (int32_t n = DataModelIds::FEATURE_JOB_LEVEL + 1; n <= DataModelIds::kLastGeneratedPublicFeatureEnum; ++n) {
+        const auto id = static_cast<DataModelIds::tagFeatureEnum>(n);
+        if (!FeatureId::DoesFeatureIdExist(id))
+            continue;
+        uint8_t flags = kInVocabulary;
+        if (FeatureId(id).IsCpssContextFeature())
+            flags |= kCpssContext;
+        if (FeatureId::IsMediaCollectionMember(id))
+            flags |= kMediaCollectionMember;
+        t[static_cast<size_t>(n)] = flags;
+    }
+    return t;
+}
+
 uint8_t VocabularyFlagsOf(int32_t n)
 {
-    static const std::vector<uint8_t> table = [] {
-        std::vector<uint8_t> t(static_cast<size_t>(DataModelIds::kLastGeneratedPublicFeatureEnum) + 1, 0);
-        for (int32_t n = DataModelIds::FEATURE_JOB_LEVEL + 1; n <= DataModelIds::kLastGeneratedPublicFeatureEnum; ++n) {
-            const auto id = static_cast<DataModelIds::tagFeatureEnum>(n);
-            if (!FeatureId::DoesFeatureIdExist(id))
-                continue;
-            uint8_t flags = kInVocabulary;
-            if (FeatureId(id).IsCpssContextFeature())
-                flags |= kCpssContext;
-            if (FeatureId::IsMediaCollectionMember(id))
-                flags |= kMediaCollectionMember;
-            t[static_cast<size_t>(n)] = flags;
-        }
-        return t;
-    }();
+    static const std::vector<uint8_t> table = MakeVocabularyFlagsTable();
     if (n > DataModelIds::FEATURE_JOB_LEVEL && n <= DataModelIds::kLastGeneratedPublicFeatureEnum)
         return table[static_cast<size_t>(n)];
     return 0;
