@@ -749,13 +749,14 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
     }
     if (!setting)
         return;
-    if (!takeAll && !filter.IsIncludedOnExport(*setting, value->IsList()))
+    const bool isList = value->IsList();
+    if (!takeAll && !filter.IsIncludedOnExport(*setting, isList))
         return;
-    if (value->IsList()) {
+    if (isList) {
         AttributeBytesRawList members;
         bool inner = false;
-        ExportAttributeList(value->GetListValue(), filter, *setting, members, inner);
-        if (members.IsEmpty())
+        ExportAttributeList(static_cast<const ListValue&>(*value), filter, *setting, members, inner);
+        if (members.GetNumberOfAttributeBytes() == 0)
             return;
         if (!specified && !(valuesClass == AttributeFilter::E_INCLUDE_UNSPECIFIED ||
                             (inner && valuesClass != AttributeFilter::E_EXCLUDE_UNSPECIFIED)))

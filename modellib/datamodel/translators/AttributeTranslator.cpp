@@ -25,8 +25,9 @@ void ForEachItem(ListValue& list, F&& f)
 
 bool LeafIsItemId(const SettingIdWithContext& setting)
 {
-    const uint32_t n = setting.GetNumberOfEntries();
-    return n != 0 && setting.GetEntry(n - 1).GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+    // The entry's kind is read from its comparison key: no entry object is made.
+    const SettingIdWithContext::ComparisonKeyVector& keys = setting.GetComparisonKeys();
+    return !keys.empty() && SettingIdWithContext::IsItemKey(keys.back());
 }
 
 const FeatureId* FeatureOfOption(const AttributeValue& value)
@@ -543,7 +544,8 @@ void AttributeTranslator::PrepareInstanceOnKey(const AttributeFilter& filter, So
     if (!value)
         return;
     // A scalar that stays as it is needs no path.
-    if (!value->IsList() && (parentReset || !value->IsSpecified()))
+    const bool isList = value->IsList();
+    if (!isList && (parentReset || !value->IsSpecified()))
         return;
     // The child's entries go onto the walk's key and come off again however
     // this returns; a translator without that form makes the child's key.
@@ -556,10 +558,10 @@ void AttributeTranslator::PrepareInstanceOnKey(const AttributeFilter& filter, So
         setting = path.GetMutable();
     else
         return;
-    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, value->IsList()))
+    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, isList))
         return;
-    if (value->IsList()) {
-        ListValue& list = value->GetListValue();
+    if (isList) {
+        auto& list = static_cast<ListValue&>(*value);
         if (value->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
             if (contentOnly)
                 return;
