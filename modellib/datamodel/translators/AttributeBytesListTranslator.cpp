@@ -545,28 +545,31 @@ private:
 
 namespace {
 
-// The feature a feature record names (an input tray outside a media
-// collection is the old reading of the tray); FEATURE_ANY for none.
 // A vocabulary feature that records may name (it exists and is not
 // deprecated), from a table made once: vocabulary entries are never removed
 // and the deprecated ones are fixed. Any other number is asked of the
 // dictionary (a feature made at run time may take a free number).
+// The table is made out of line, so that a record's test stays short.
+[[gnu::noinline]] std::vector<bool> MakeNameableFeatureTable()
+{
+    std::vector<bool> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, false);
+    for (int32_t n = FEATURE_ANY + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
+        const auto feature = static_cast<tagFeatureEnum>(n);
+        table[static_cast<size_t>(n)] = FeatureId::DoesFeatureIdExist(feature) && !FeatureId::IsDeprecatedFeature(feature);
+    }
+    return table;
+}
+
 bool IsNameableFeature(tagFeatureEnum number)
 {
-    static const std::vector<bool> nameable = [] {
-        std::vector<bool> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, false);
-        for (int32_t n = FEATURE_ANY + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
-            const auto feature = static_cast<tagFeatureEnum>(n);
-            table[static_cast<size_t>(n)] =
-                FeatureId::DoesFeatureIdExist(feature) && !FeatureId::IsDeprecatedFeature(feature);
-        }
-        return table;
-    }();
+    static const std::vector<bool> nameable = MakeNameableFeatureTable();
     if (number > FEATURE_ANY && number <= kLastGeneratedPublicFeatureEnum && nameable[static_cast<size_t>(number)])
         return true;
     return number > FEATURE_ANY && FeatureId::DoesFeatureIdExist(number) && !FeatureId::IsDeprecatedFeature(number);
 }
 
+// The feature a feature record names (an input tray outside a media
+// collection is the old reading of the tray); FEATURE_ANY for none.
 tagFeatureEnum FeatureOfRecord(const AttributeBytesFeatureId& id, const SettingIdWithContext* parent)
 {
     auto number = static_cast<tagFeatureEnum>(id.GetFeatureNumber());
