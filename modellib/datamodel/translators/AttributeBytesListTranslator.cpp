@@ -911,10 +911,10 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     // The child's entries go onto the walk's key and come off again however
     // this returns; other kinds of key get a key of their own. Where the
     // parent's key is needed beside the child's, the child's is copied out
-    // and the walk's key cut back first (Detach).
+    // and the walk's key cut back first (detach, into a key of the step
+    // that needs it).
     KeyCutBack cutBack{nullptr, parent.GetMark()};
     std::unique_ptr<SettingIdWithContext> owned;
-    std::optional<FeatureIdWithContext> detached;
     SettingIdWithContext* setting = &parent;
     if (m_rSettings.PushChildSettingId(parent, *id, true)) {
         cutBack.key = &parent;
@@ -924,13 +924,13 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (!setting)
         return;
-    const auto detach = [&] {
+    const auto detach = [&](FeatureIdWithContext& room) {
         if (!cutBack.key)
             return;
-        parent.GetCopy(detached.emplace());
+        parent.GetCopy(room);
         parent.CutBackTo(cutBack.mark);
         cutBack.key = nullptr;
-        setting = &*detached;
+        setting = &room;
     };
     const bool isList = bytes.GetValueType() == E_ABVT_LIST;
     if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, isList))
@@ -961,7 +961,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
                     if (name && !TakeNamedRecord(*name))
                         return;
                     const SharedPtr<Attribute> item = std::move(*held);
-                    detach();
+                    FeatureIdWithContext room;
+                    detach(room);
                     ImportHeldListItem(state, parent, destination, *setting, isListOfFeatures, item);
                     return;
                 }
@@ -970,7 +971,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         if (!value)
             return;
         value->SetIsSpecified(specified);
-        detach();
+        FeatureIdWithContext room;
+        detach(room);
         ImportNewAttribute(action, state, parent, destination, *setting, oldCountsUnspecified, newCountsUnspecified,
                            isListOfFeatures, recordAttributeId.Take(), std::move(value));
         return;
@@ -1016,8 +1018,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (created) {
         const bool intoValues = destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES;
+        FeatureIdWithContext room;
         if (intoValues)
-            detach();
+            detach(room);
         if (!newCountsUnspecified && child->IsSpecified() && state.PassesRecordingTest(*setting)) {
             if (!intoValues)
                 state.RecordValueChanged(*setting);
