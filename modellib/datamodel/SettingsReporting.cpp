@@ -175,22 +175,10 @@ uint8_t VocabularyFlagsOf(int32_t n)
     return 0;
 }
 
-// Appends a child feature to its parent's key.
-void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext)
+// Appends the (mapped) feature: a member of the media collection goes
+// inside "media-col", which is not doubled.
+inline void AppendChildFeature(SettingIdWithContext& key, DataModelIds::tagFeatureEnum feature, bool mediaMember)
 {
-    DataModelIds::tagFeatureEnum feature = given.GetFeatureEnum();
-    const uint8_t flags = VocabularyFlagsOf(feature);
-    bool mediaMember;
-    if ((flags & kInVocabulary) && !(mapCpssContext && (flags & kCpssContext))) {
-        mediaMember = (flags & kMediaCollectionMember) != 0;
-    } else {
-        std::unique_ptr<FeatureId> mapped;
-        if (mapCpssContext && ((flags & kInVocabulary) || given.IsCpssContextFeature()))
-            mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
-        if (mapped)
-            feature = mapped->GetFeatureEnum();
-        mediaMember = FeatureId::IsMediaCollectionMember(feature);
-    }
     const SettingIdWithContext::ComparisonKeyVector& keys = key.GetComparisonKeys();
     const bool endsInMedia =
         !keys.empty() && keys.back() == SettingIdWithContext::FeatureKey(DataModelIds::FEATURE_MEDIA_COL);
@@ -198,6 +186,32 @@ void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool ma
         key.PushFeatureNumber(DataModelIds::FEATURE_MEDIA_COL);
     if (!(feature == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
         key.PushFeatureNumber(feature);
+}
+
+// A feature outside the vocabulary's table, or a context feature to be
+// mapped to its parent feature: asked of the feature itself.
+[[gnu::noinline]] void PushChildFeatureAsked(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext,
+                                            uint8_t flags)
+{
+    DataModelIds::tagFeatureEnum feature = given.GetFeatureEnum();
+    std::unique_ptr<FeatureId> mapped;
+    if (mapCpssContext && ((flags & kInVocabulary) || given.IsCpssContextFeature()))
+        mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
+    if (mapped)
+        feature = mapped->GetFeatureEnum();
+    AppendChildFeature(key, feature, FeatureId::IsMediaCollectionMember(feature));
+}
+
+// Appends a child feature to its parent's key.
+void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext)
+{
+    const DataModelIds::tagFeatureEnum feature = given.GetFeatureEnum();
+    const uint8_t flags = VocabularyFlagsOf(feature);
+    if (!(flags & kInVocabulary) || (mapCpssContext && (flags & kCpssContext))) {
+        PushChildFeatureAsked(key, given, mapCpssContext, flags);
+        return;
+    }
+    AppendChildFeature(key, feature, (flags & kMediaCollectionMember) != 0);
 }
 
 }  // namespace
