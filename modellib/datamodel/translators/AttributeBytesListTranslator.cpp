@@ -1,7 +1,6 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
 #include <memory>
-#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -517,29 +516,37 @@ bool AttributeBytesListTranslator::TakeNamedRecord(const CKString& name)
 // attribute takes it as an owned id.
 class AttributeBytesListTranslator::RecordAttributeId {
 public:
-    const AttributeId* Get() const noexcept
+    // Each record names its id once.
+    const AttributeId* Get() const noexcept { return m_pId; }
+    void SetFeature(tagFeatureEnum feature)
     {
-        if (m_oFeature)
-            return &*m_oFeature;
-        if (m_oItem)
-            return &*m_oItem;
-        return m_pOther.get();
+        m_oFeature = FeatureId(feature);
+        m_pId = &m_oFeature;
     }
-    void SetFeature(tagFeatureEnum feature) { m_oFeature.emplace(feature); }
-    void SetItem(uint32_t index) { m_oItem.emplace(index); }
-    void SetOther(std::unique_ptr<AttributeId> id) { m_pOther = std::move(id); }
+    void SetItem(uint32_t index)
+    {
+        m_oItem = ListOfValuesItemId(index);
+        m_pId = &m_oItem;
+    }
+    void SetOther(std::unique_ptr<AttributeId> id)
+    {
+        m_pOther = std::move(id);
+        m_pId = m_pOther.get();
+    }
     std::unique_ptr<AttributeId> Take()
     {
-        if (m_oFeature)
-            return std::make_unique<FeatureId>(*m_oFeature);
-        if (m_oItem)
-            return std::make_unique<ListOfValuesItemId>(*m_oItem);
+        if (m_pId == &m_oFeature)
+            return std::make_unique<FeatureId>(m_oFeature);
+        if (m_pId == &m_oItem)
+            return std::make_unique<ListOfValuesItemId>(m_oItem);
+        m_pId = nullptr;
         return std::move(m_pOther);
     }
 
 private:
-    std::optional<FeatureId> m_oFeature;
-    std::optional<ListOfValuesItemId> m_oItem;
+    const AttributeId* m_pId = nullptr;
+    FeatureId m_oFeature{FEATURE_ANY};
+    ListOfValuesItemId m_oItem;
     std::unique_ptr<AttributeId> m_pOther;
 };
 
