@@ -10,20 +10,6 @@ constexpr int kCopyItemsZeroed = 1;
 constexpr int kCopyItemsWildcarded = 2;
 constexpr int kCopyItemsDropped = 3;
 
-// One step of the minimal-standard generator in Schrage's form over the
-// folded values taken as a signed number; the products cannot overflow
-// because r and q carry the sign of x.
-inline uint32_t SchrageStep(uint32_t h) noexcept
-{
-    const int32_t x = static_cast<int32_t>(h);
-    const int32_t q = x / 127773;
-    const int32_t r = x % 127773;
-    int32_t t = 16807 * r - 2836 * q;
-    if (t < 0)
-        t += 2147483647;
-    return static_cast<uint32_t>(t);
-}
-
 const FeatureId& JobLevelFeature()
 {
     return FeatureId::GetConstantFeatureId(DataModelIds::FEATURE_JOB_LEVEL);
@@ -123,12 +109,7 @@ uint32_t SettingIdWithContext::ComputeChecksumOfValues(const uint32_t* values, u
     uint32_t h = 0;
     for (uint32_t i = 0; i < count; ++i)
         h = (h << 5) + values[i];
-    return SchrageStep(h);
-}
-
-uint32_t SettingIdWithContext::FinishChecksum(uint32_t fold) noexcept
-{
-    return SchrageStep(fold);
+    return FinishChecksum(h);
 }
 
 void SettingIdWithContext::Refresh() noexcept
@@ -140,7 +121,7 @@ void SettingIdWithContext::Refresh() noexcept
         wildcards = wildcards || IsWildcardKey(key);
     }
     m_uFold = h;
-    m_uChecksum = SchrageStep(h);
+    m_uChecksum = FinishChecksum(h);
     m_bWildcards = wildcards;
 }
 

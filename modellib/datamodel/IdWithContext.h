@@ -375,7 +375,19 @@ protected:
 private:
     friend class SettingIdWithContextIndexChanger;
 
-    static uint32_t FinishChecksum(uint32_t fold) noexcept;
+    // One step of the minimal-standard generator in Schrage's form over the
+    // folded values taken as a signed number; the products cannot overflow
+    // because r and q carry the sign of x (inline: every push takes it).
+    static uint32_t FinishChecksum(uint32_t fold) noexcept
+    {
+        const int32_t x = static_cast<int32_t>(fold);
+        const int32_t q = x / 127773;
+        const int32_t r = x % 127773;
+        int32_t t = 16807 * r - 2836 * q;
+        if (t < 0)
+            t += 2147483647;
+        return static_cast<uint32_t>(t);
+    }
     // The entry holds a wildcard (ContainsWildcard of its object).
     static bool IsWildcardKey(uint64_t key) noexcept
     {

@@ -149,44 +149,36 @@ namespace {
 // for the next child id of the same setting.
 enum : uint8_t { kInVocabulary = 1, kCpssContext = 2, kMediaCollectionMember = 4 };
 
+// Made out of line: a child push reads the table with a load or two.
+[[gnu::noinline]] std::vector<uint8_t> MakeVocabularyFlagsTable()
+{
+    std::vector<uint8_t> t(static_cast<size_t>(DataModelIds::kLastGeneratedPublicFeatureEnum) + 1, 0);
+    for (int32_t n = DataModelIds::FEATURE_JOB_LEVEL + 1; n <= DataModelIds::kLastGeneratedPublicFeatureEnum; ++n) {
+        const auto id = static_cast<DataModelIds::tagFeatureEnum>(n);
+        if (!FeatureId::DoesFeatureIdExist(id))
+            continue;
+        uint8_t flags = kInVocabulary;
+        if (FeatureId(id).IsCpssContextFeature())
+            flags |= kCpssContext;
+        if (FeatureId::IsMediaCollectionMember(id))
+            flags |= kMediaCollectionMember;
+        t[static_cast<size_t>(n)] = flags;
+    }
+    return t;
+}
+
 uint8_t VocabularyFlagsOf(int32_t n)
 {
-    static const std::vector<uint8_t> table = [] {
-        std::vector<uint8_t> t(static_cast<size_t>(DataModelIds::kLastGeneratedPublicFeatureEnum) + 1, 0);
-        for (int32_t n = DataModelIds::FEATURE_JOB_LEVEL + 1; n <= DataModelIds::kLastGeneratedPublicFeatureEnum; ++n) {
-            const auto id = static_cast<DataModelIds::tagFeatureEnum>(n);
-            if (!FeatureId::DoesFeatureIdExist(id))
-                continue;
-            uint8_t flags = kInVocabulary;
-            if (FeatureId(id).IsCpssContextFeature())
-                flags |= kCpssContext;
-            if (FeatureId::IsMediaCollectionMember(id))
-                flags |= kMediaCollectionMember;
-            t[static_cast<size_t>(n)] = flags;
-        }
-        return t;
-    }();
+    static const std::vector<uint8_t> table = MakeVocabularyFlagsTable();
     if (n > DataModelIds::FEATURE_JOB_LEVEL && n <= DataModelIds::kLastGeneratedPublicFeatureEnum)
         return table[static_cast<size_t>(n)];
     return 0;
 }
 
-// Appends a child feature to its parent's key.
-void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext)
+// Appends the (mapped) feature: a member of the media collection goes
+// inside "media-col", which is not doubled.
+inline void AppendChildFeature(SettingIdWithContext& key, DataModelIds::tagFeatureEnum feature, bool mediaMember)
 {
-    DataModelIds::tagFeatureEnum feature = given.GetFeatureEnum();
-    const uint8_t flags = VocabularyFlagsOf(feature);
-    bool mediaMember;
-    if ((flags & kInVocabulary) && !(mapCpssContext && (flags & kCpssContext))) {
-        mediaMember = (flags & kMediaCollectionMember) != 0;
-    } else {
-        std::unique_ptr<FeatureId> mapped;
-        if (mapCpssContext && ((flags & kInVocabulary) || given.IsCpssContextFeature()))
-            mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
-        if (mapped)
-            feature = mapped->GetFeatureEnum();
-        mediaMember = FeatureId::IsMediaCollectionMember(feature);
-    }
     const SettingIdWithContext::ComparisonKeyVector& keys = key.GetComparisonKeys();
     const bool endsInMedia =
         !keys.empty() && keys.back() == SettingIdWithContext::FeatureKey(DataModelIds::FEATURE_MEDIA_COL);
@@ -194,6 +186,32 @@ void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool ma
         key.PushFeatureNumber(DataModelIds::FEATURE_MEDIA_COL);
     if (!(feature == DataModelIds::FEATURE_MEDIA_COL && endsInMedia))
         key.PushFeatureNumber(feature);
+}
+
+// A feature outside the vocabulary's table, or a context feature to be
+// mapped to its parent feature: asked of the feature itself.
+[[gnu::noinline]] void PushChildFeatureAsked(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext,
+                                            uint8_t flags)
+{
+    DataModelIds::tagFeatureEnum feature = given.GetFeatureEnum();
+    std::unique_ptr<FeatureId> mapped;
+    if (mapCpssContext && ((flags & kInVocabulary) || given.IsCpssContextFeature()))
+        mapped = given.TryToGetParentFeatureCorrespondingToThisContextFeature();
+    if (mapped)
+        feature = mapped->GetFeatureEnum();
+    AppendChildFeature(key, feature, FeatureId::IsMediaCollectionMember(feature));
+}
+
+// Appends a child feature to its parent's key.
+void PushChildFeature(SettingIdWithContext& key, const FeatureId& given, bool mapCpssContext)
+{
+    const DataModelIds::tagFeatureEnum feature = given.GetFeatureEnum();
+    const uint8_t flags = VocabularyFlagsOf(feature);
+    if (!(flags & kInVocabulary) || (mapCpssContext && (flags & kCpssContext))) {
+        PushChildFeatureAsked(key, given, mapCpssContext, flags);
+        return;
+    }
+    AppendChildFeature(key, feature, (flags & kMediaCollectionMember) != 0);
 }
 
 }  // namespace

@@ -294,6 +294,16 @@ AttributeBytes::StoredForm::StoredForm(const uint8_t* bytes, size_t size, unsign
     std::memcpy(m_abBytes, &heap, sizeof(heap));
 }
 
+void AttributeBytes::StoredForm::Fill(const uint8_t* bytes, size_t size, size_t room, unsigned nesting) {
+    if (size > kInline || room < kInline) {
+        *this = StoredForm(bytes, size, nesting);
+        return;
+    }
+    std::memcpy(m_abBytes, bytes, kInline);
+    m_uSize = static_cast<uint32_t>(size);
+    SetNestingOnly(nesting);
+}
+
 AttributeBytes::StoredForm::StoredForm(StoredForm&& other) noexcept
     : m_uSize(other.m_uSize), m_uNesting(other.m_uNesting) {
     std::memcpy(m_abBytes, other.m_abBytes, kInline);
@@ -349,7 +359,9 @@ void AttributeBytes::MakeStoredForm() {
     w.SetCheckNesting(false);
     w.WriteId(*m_pId);
     w.WriteValue(*m_pValue, 0);
-    m_oStored = StoredForm(w.Data(), w.Used(), nesting);
+    // The record's form is empty yet: it is filled in place (the scratch
+    // buffer's room lies beyond what was written).
+    m_oStored.Fill(w.Data(), w.Used(), scratch.size(), nesting);
 }
 
 AttributeBytes::AttributeBytes(const AttributeBytesId& id, std::unique_ptr<AttributeBytesValue> value,
@@ -366,7 +378,7 @@ AttributeBytes::AttributeBytes(const AttributeBytesId& id, std::unique_ptr<Attri
                                WithoutStoredForm)
     : m_pId(id), m_pValue(std::move(value)) {
     if (!m_pValue) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no value");
-    m_oStored = StoredForm(nullptr, 0, ListNestingOf(*m_pValue));
+    m_oStored.SetNestingOnly(ListNestingOf(*m_pValue));
 }
 
 AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique_ptr<AttributeBytesValue> value,
@@ -394,7 +406,7 @@ AttributeBytes::AttributeBytes(std::unique_ptr<AttributeBytesId> id, std::unique
                                WithoutStoredForm)
     : m_pId(std::move(id)), m_pValue(std::move(value)) {
     if (!m_pId || !m_pValue) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytes: no id or no value");
-    m_oStored = StoredForm(nullptr, 0, ListNestingOf(*m_pValue));
+    m_oStored.SetNestingOnly(ListNestingOf(*m_pValue));
 }
 
 AttributeBytes::AttributeBytes(const AttributeBytes& other)

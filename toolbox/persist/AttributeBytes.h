@@ -197,6 +197,12 @@ private:
         StoredForm& operator=(const StoredForm& other);
         StoredForm& operator=(StoredForm&& other) noexcept;
         ~StoredForm() { Free(); }
+        // Fills an empty form (one just made) in place. `room` bytes may be
+        // read at `bytes` (at least `size`): a short form is then copied as
+        // one block of the inline size.
+        void Fill(const uint8_t* bytes, size_t size, size_t room, unsigned nesting);
+        // The nesting of a form that keeps no bytes.
+        void SetNestingOnly(unsigned nesting) noexcept { m_uNesting = static_cast<uint8_t>(nesting < 255u ? nesting : 255u); }
         const uint8_t* Data() const noexcept { return m_uSize <= kInline ? m_abBytes : Heap(); }
         size_t Size() const noexcept { return m_uSize; }
         unsigned Nesting() const noexcept { return m_uNesting; }

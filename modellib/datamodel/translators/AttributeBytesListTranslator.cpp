@@ -1,7 +1,6 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
 #include <memory>
-#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -126,42 +125,42 @@ std::unique_ptr<AttributeValue> ScalarFromBytes(const AttributeBytesValue& value
     std::unique_ptr<AttributeValue> out;
     switch (kind) {
     case AVK::AVTE_OPTION:
-        if (value.GetAttributeBytesValueType() == E_ABVT_OPTION) {
+        if (value.GetValueType() == E_ABVT_OPTION) {
             std::unique_ptr<AttributeId> option = optionOf(static_cast<const AttributeBytesOptionValue&>(value).GetValue());
             if (option)
                 out = std::make_unique<OptionValue>(std::move(option));
         }
         break;
     case AVK::AVTE_INTEGER:
-        if (value.GetAttributeBytesValueType() == E_ABVT_INTEGER)
+        if (value.GetValueType() == E_ABVT_INTEGER)
             out = std::make_unique<IntegerValue>(static_cast<const AttributeBytesIntegerValue&>(value).GetValue());
         break;
     case AVK::AVTE_DIMENSION:
-        if (value.GetAttributeBytesValueType() == E_ABVT_DIMENSION)
+        if (value.GetValueType() == E_ABVT_DIMENSION)
             out = std::make_unique<DimensionValue>(static_cast<const AttributeBytesDimensionValue&>(value).GetValue());
         break;
     case AVK::AVTE_STRING:
-        if (value.GetAttributeBytesValueType() == E_ABVT_STRING)
+        if (value.GetValueType() == E_ABVT_STRING)
             out = std::make_unique<StringValue>(static_cast<const AttributeBytesStringValue&>(value).GetValue());
         break;
     case AVK::AVTE_BOOLEAN:
-        if (value.GetAttributeBytesValueType() == E_ABVT_BOOLEAN)
+        if (value.GetValueType() == E_ABVT_BOOLEAN)
             out = std::make_unique<BooleanValue>(static_cast<const AttributeBytesBooleanValue&>(value).GetValue());
         break;
     case AVK::AVTE_RANGEOFINTEGER:
-        if (value.GetAttributeBytesValueType() == E_ABVT_RANGE) {
+        if (value.GetValueType() == E_ABVT_RANGE) {
             const auto& range = static_cast<const AttributeBytesRangeValue&>(value);
             out = std::make_unique<RangeOfIntegerValue>(range.GetLowerBound(), range.GetUpperBound());
         }
         break;
     case AVK::AVTE_RANGEOFDIMENSION:
-        if (value.GetAttributeBytesValueType() == E_ABVT_RANGE_OF_DIMENSION) {
+        if (value.GetValueType() == E_ABVT_RANGE_OF_DIMENSION) {
             const auto& range = static_cast<const AttributeBytesRangeOfDimensionValue&>(value);
             out = std::make_unique<RangeOfDimensionValue>(range.GetLowerBound(), range.GetUpperBound());
         }
         break;
     case AVK::AVTE_RESOLUTION:
-        if (value.GetAttributeBytesValueType() == E_ABVT_RESOLUTION) {
+        if (value.GetValueType() == E_ABVT_RESOLUTION) {
             const auto& resolution = static_cast<const AttributeBytesResolutionValue&>(value);
             const int32_t units = resolution.GetUnits();
             if (units == ResolutionValue::UNITS_DPI || units == ResolutionValue::UNITS_DPCM)
@@ -170,11 +169,11 @@ std::unique_ptr<AttributeValue> ScalarFromBytes(const AttributeBytesValue& value
         }
         break;
     case AVK::AVTE_BYTES:
-        if (value.GetAttributeBytesValueType() == E_ABVT_DATA_BLOB)
+        if (value.GetValueType() == E_ABVT_DATA_BLOB)
             out = std::make_unique<BytesValue>(static_cast<const AttributeBytesDataBlobValue&>(value).GetValue());
         break;
     case AVK::AVTE_DATETIME:
-        if (value.GetAttributeBytesValueType() == E_ABVT_DATE_TIME)
+        if (value.GetValueType() == E_ABVT_DATE_TIME)
             out = std::make_unique<DateTimeValue>(static_cast<const AttributeBytesDateTimeValue&>(value).GetValue());
         break;
     default:
@@ -194,11 +193,11 @@ bool RecordHoldsValue(const AttributeBytesValue& record, const AttributeValue& h
         return false;
     switch (kind) {
     case AVK::AVTE_INTEGER:
-        return record.GetAttributeBytesValueType() == E_ABVT_INTEGER &&
+        return record.GetValueType() == E_ABVT_INTEGER &&
                static_cast<const AttributeBytesIntegerValue&>(record).GetValue() ==
                    static_cast<const IntegerValue&>(held).GetValue();
     case AVK::AVTE_DIMENSION: {
-        if (record.GetAttributeBytesValueType() != E_ABVT_DIMENSION)
+        if (record.GetValueType() != E_ABVT_DIMENSION)
             return false;
         const Dimension& stored = static_cast<const AttributeBytesDimensionValue&>(record).GetValue();
         const Dimension& current = static_cast<const DimensionValue&>(held).GetValue();
@@ -210,19 +209,19 @@ bool RecordHoldsValue(const AttributeBytesValue& record, const AttributeValue& h
         return stored == current;
     }
     case AVK::AVTE_STRING:
-        return record.GetAttributeBytesValueType() == E_ABVT_STRING &&
+        return record.GetValueType() == E_ABVT_STRING &&
                static_cast<const AttributeBytesStringValue&>(record).GetValue().Compare(
                    static_cast<const StringValue&>(held).GetValue()) == 0;
     case AVK::AVTE_BOOLEAN:
-        return record.GetAttributeBytesValueType() == E_ABVT_BOOLEAN &&
+        return record.GetValueType() == E_ABVT_BOOLEAN &&
                static_cast<const AttributeBytesBooleanValue&>(record).GetValue() ==
                    static_cast<const BooleanValue&>(held).GetValue();
     case AVK::AVTE_OPTION: {
-        if (record.GetAttributeBytesValueType() != E_ABVT_OPTION)
+        if (record.GetValueType() != E_ABVT_OPTION)
             return false;
         const AttributeBytesId& option = static_cast<const AttributeBytesOptionValue&>(record).GetValue();
         const AttributeId& current = static_cast<const OptionValue&>(held).GetValue();
-        if (option.GetAttributeBytesIdType() != E_ABID_VALUE || current.GetAttributeIdType() != AttributeId::E_VALUE_ID)
+        if (option.GetIdType() != E_ABID_VALUE || current.GetAttributeIdType() != AttributeId::E_VALUE_ID)
             return false;
         const auto number = static_cast<tagValueEnum>(static_cast<const AttributeBytesValueId&>(option).GetValueNumber());
         return static_cast<const ValueId&>(current).GetValueEnum() == number && ValueId::DoesValueIdExist(number);
@@ -241,9 +240,9 @@ bool RecordHoldsItemValue(const AttributeBytesValue& record, const AttributeValu
 {
     name = nullptr;
     if (kind == AVK::AVTE_OPTION && held.GetAttributeValueType() == kind &&
-        record.GetAttributeBytesValueType() == E_ABVT_OPTION) {
+        record.GetValueType() == E_ABVT_OPTION) {
         const AttributeBytesId& option = static_cast<const AttributeBytesOptionValue&>(record).GetValue();
-        if (option.GetAttributeBytesIdType() == E_ABID_NEW_VALUE) {
+        if (option.GetIdType() == E_ABID_NEW_VALUE) {
             const AttributeId& current = static_cast<const OptionValue&>(held).GetValue();
             if (current.GetAttributeIdType() != AttributeId::E_VALUE_ID ||
                 setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
@@ -266,7 +265,7 @@ bool RecordHoldsItemValue(const AttributeBytesValue& record, const AttributeValu
         }
     }
     if (kind == AVK::AVTE_DIMENSION) {
-        if (held.GetAttributeValueType() != kind || record.GetAttributeBytesValueType() != E_ABVT_DIMENSION)
+        if (held.GetAttributeValueType() != kind || record.GetValueType() != E_ABVT_DIMENSION)
             return false;
         const Dimension& stored = static_cast<const AttributeBytesDimensionValue&>(record).GetValue();
         const Dimension& current = static_cast<const DimensionValue&>(held).GetValue();
@@ -298,7 +297,7 @@ bool IsSealedAttribute(const Attribute& attribute)
 AttributeBytes* SealRecord(const AttributeBytes& plain)
 {
     const AttributeBytesValue& value = plain.GetAttributeBytesValue();
-    if (value.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
+    if (value.GetValueType() != E_ABVT_DATA_BLOB)
         return nullptr;
     ByteBuffer sealed;
     try {
@@ -377,7 +376,7 @@ AttributeBytes* MakeRecordOf(const AttributeId& id, std::unique_ptr<AttributeByt
 
 bool IsSealedRecord(const AttributeBytesId& id, const AttributeBytesValue& value)
 {
-    return id.GetAttributeBytesIdType() == E_ABID_FEATURE && value.IsList() &&
+    return id.GetIdType() == E_ABID_FEATURE && value.GetValueType() == E_ABVT_LIST &&
            static_cast<const AttributeBytesListValue&>(value).GetKindOfList() ==
                AttributeBytesListTranslator::kKindOfListSealed &&
            SecretSettings::IsSealedFeature(
@@ -392,7 +391,7 @@ std::unique_ptr<AttributeBytesValue> OpenSealedRecord(const AttributeBytesValue&
         return nullptr;
     AttributeBytesListIterator it = items.GetIterator();
     const AttributeBytesValue& item = items.GetNextAttributeBytes(it).GetAttributeBytesValue();
-    if (item.GetAttributeBytesValueType() != E_ABVT_DATA_BLOB)
+    if (item.GetValueType() != E_ABVT_DATA_BLOB)
         return nullptr;
     try {
         return std::make_unique<AttributeBytesDataBlobValue>(
@@ -517,56 +516,67 @@ bool AttributeBytesListTranslator::TakeNamedRecord(const CKString& name)
 // attribute takes it as an owned id.
 class AttributeBytesListTranslator::RecordAttributeId {
 public:
-    const AttributeId* Get() const noexcept
+    // Each record names its id once.
+    const AttributeId* Get() const noexcept { return m_pId; }
+    void SetFeature(tagFeatureEnum feature)
     {
-        if (m_oFeature)
-            return &*m_oFeature;
-        if (m_oItem)
-            return &*m_oItem;
-        return m_pOther.get();
+        m_oFeature = FeatureId(feature);
+        m_pId = &m_oFeature;
     }
-    void SetFeature(tagFeatureEnum feature) { m_oFeature.emplace(feature); }
-    void SetItem(uint32_t index) { m_oItem.emplace(index); }
-    void SetOther(std::unique_ptr<AttributeId> id) { m_pOther = std::move(id); }
+    void SetItem(uint32_t index)
+    {
+        m_oItem = ListOfValuesItemId(index);
+        m_pId = &m_oItem;
+    }
+    void SetOther(std::unique_ptr<AttributeId> id)
+    {
+        m_pOther = std::move(id);
+        m_pId = m_pOther.get();
+    }
     std::unique_ptr<AttributeId> Take()
     {
-        if (m_oFeature)
-            return std::make_unique<FeatureId>(*m_oFeature);
-        if (m_oItem)
-            return std::make_unique<ListOfValuesItemId>(*m_oItem);
+        if (m_pId == &m_oFeature)
+            return std::make_unique<FeatureId>(m_oFeature);
+        if (m_pId == &m_oItem)
+            return std::make_unique<ListOfValuesItemId>(m_oItem);
+        m_pId = nullptr;
         return std::move(m_pOther);
     }
 
 private:
-    std::optional<FeatureId> m_oFeature;
-    std::optional<ListOfValuesItemId> m_oItem;
+    const AttributeId* m_pId = nullptr;
+    FeatureId m_oFeature{FEATURE_ANY};
+    ListOfValuesItemId m_oItem;
     std::unique_ptr<AttributeId> m_pOther;
 };
 
 namespace {
 
-// The feature a feature record names (an input tray outside a media
-// collection is the old reading of the tray); FEATURE_ANY for none.
 // A vocabulary feature that records may name (it exists and is not
 // deprecated), from a table made once: vocabulary entries are never removed
 // and the deprecated ones are fixed. Any other number is asked of the
 // dictionary (a feature made at run time may take a free number).
+// The table is made out of line, so that a record's test stays short.
+[[gnu::noinline]] std::vector<bool> MakeNameableFeatureTable()
+{
+    std::vector<bool> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, false);
+    for (int32_t n = FEATURE_ANY + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
+        const auto feature = static_cast<tagFeatureEnum>(n);
+        table[static_cast<size_t>(n)] = FeatureId::DoesFeatureIdExist(feature) && !FeatureId::IsDeprecatedFeature(feature);
+    }
+    return table;
+}
+
 bool IsNameableFeature(tagFeatureEnum number)
 {
-    static const std::vector<bool> nameable = [] {
-        std::vector<bool> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, false);
-        for (int32_t n = FEATURE_ANY + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
-            const auto feature = static_cast<tagFeatureEnum>(n);
-            table[static_cast<size_t>(n)] =
-                FeatureId::DoesFeatureIdExist(feature) && !FeatureId::IsDeprecatedFeature(feature);
-        }
-        return table;
-    }();
+    static const std::vector<bool> nameable = MakeNameableFeatureTable();
     if (number > FEATURE_ANY && number <= kLastGeneratedPublicFeatureEnum && nameable[static_cast<size_t>(number)])
         return true;
     return number > FEATURE_ANY && FeatureId::DoesFeatureIdExist(number) && !FeatureId::IsDeprecatedFeature(number);
 }
 
+// The feature a feature record names (an input tray outside a media
+// collection is the old reading of the tray); FEATURE_ANY for none.
 tagFeatureEnum FeatureOfRecord(const AttributeBytesFeatureId& id, const SettingIdWithContext* parent)
 {
     auto number = static_cast<tagFeatureEnum>(id.GetFeatureNumber());
@@ -586,7 +596,7 @@ bool AttributeBytesListTranslator::ConvertToAttributeIdInPlace(const ListValue& 
                                                                const SettingIdWithContext* parent,
                                                                RecordAttributeId& out)
 {
-    switch (id.GetAttributeBytesIdType()) {
+    switch (id.GetIdType()) {
     case E_ABID_FEATURE: {
         const tagFeatureEnum number = FeatureOfRecord(static_cast<const AttributeBytesFeatureId&>(id), parent);
         if (number == FEATURE_ANY)
@@ -607,7 +617,7 @@ std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToAttributeId(
                                                                                 const AttributeBytesId& id,
                                                                                 const SettingIdWithContext* parent)
 {
-    switch (id.GetAttributeBytesIdType()) {
+    switch (id.GetIdType()) {
     case E_ABID_FEATURE: {
         const tagFeatureEnum number = FeatureOfRecord(static_cast<const AttributeBytesFeatureId&>(id), parent);
         if (number == FEATURE_ANY)
@@ -651,7 +661,7 @@ std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToOptionAttrib
                                                                                       const SettingId& setting,
                                                                                       const AttributeBytesId& id)
 {
-    switch (id.GetAttributeBytesIdType()) {
+    switch (id.GetIdType()) {
     case E_ABID_FEATURE:
     case E_ABID_NEW_FEATURE:
         return ConvertToAttributeId(destination, id, nullptr);
@@ -749,13 +759,14 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
     }
     if (!setting)
         return;
-    if (!takeAll && !filter.IsIncludedOnExport(*setting, value->IsList()))
+    const bool isList = value->IsList();
+    if (!takeAll && !filter.IsIncludedOnExport(*setting, isList))
         return;
-    if (value->IsList()) {
+    if (isList) {
         AttributeBytesRawList members;
         bool inner = false;
-        ExportAttributeList(value->GetListValue(), filter, *setting, members, inner);
-        if (members.IsEmpty())
+        ExportAttributeList(static_cast<const ListValue&>(*value), filter, *setting, members, inner);
+        if (members.GetNumberOfAttributeBytes() == 0)
             return;
         if (!specified && !(valuesClass == AttributeFilter::E_INCLUDE_UNSPECIFIED ||
                             (inner && valuesClass != AttributeFilter::E_EXCLUDE_UNSPECIFIED)))
@@ -847,14 +858,13 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
     bool isUnspecified = false;
     ProcessListValueSpecifiedState(state, path, destination, specified, oldCountsUnspecified, newCountsUnspecified,
                                    wasUnspecified, isUnspecified);
-    const bool single = records.LengthIsExactlyOne();
+    // Both kinds of list walk their records in the order they hold them.
+    const AttributeBytesRecordVector& held = records.Records();
+    const bool single = held.size() == 1;
     const uint32_t countBefore = destination.GetSize();
-    AttributeBytesListIterator it = records.GetIterator();
-    while (records.IsValid(it)) {
-        const AttributeBytes& record = records.GetNextAttributeBytes(it);
-        ImportAttributeBytesInstance(source, action, state, path, record, wasUnspecified, isUnspecified,
+    for (const AttributeBytesSharedPtr& record : held)
+        ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
                                      isListOfFeatures, single, countBefore, destination);
-    }
     // Most imports hold no managed context parent: no key to build then.
     if (!state.GetParentMap().empty())
         state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&path), false));
@@ -887,9 +897,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     RecordAttributeId recordAttributeId;
     bool named = false;
     // A boolean job-sheets is the old form of the form-id fallback.
-    if (recordId.GetAttributeBytesIdType() == E_ABID_FEATURE &&
+    if (recordId.GetIdType() == E_ABID_FEATURE &&
         static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber() == FEATURE_JOB_SHEETS &&
-        bytes.GetAttributeBytesValueType() == E_ABVT_BOOLEAN) {
+        bytes.GetValueType() == E_ABVT_BOOLEAN) {
         const FeatureId fallback(FEATURE_KDRV_DEVICE_EXCEL_FORMID_FALLBACK);
         ChildContext path;
         const SettingIdWithContext* key = GetChildContext(parent, fallback, path);
@@ -908,10 +918,10 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     // The child's entries go onto the walk's key and come off again however
     // this returns; other kinds of key get a key of their own. Where the
     // parent's key is needed beside the child's, the child's is copied out
-    // and the walk's key cut back first (Detach).
+    // and the walk's key cut back first (detach, into a key of the step
+    // that needs it).
     KeyCutBack cutBack{nullptr, parent.GetMark()};
     std::unique_ptr<SettingIdWithContext> owned;
-    std::optional<FeatureIdWithContext> detached;
     SettingIdWithContext* setting = &parent;
     if (m_rSettings.PushChildSettingId(parent, *id, true)) {
         cutBack.key = &parent;
@@ -921,20 +931,21 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (!setting)
         return;
-    const auto detach = [&] {
+    const auto detach = [&](FeatureIdWithContext& room) {
         if (!cutBack.key)
             return;
-        parent.GetCopy(detached.emplace());
+        parent.GetCopy(room);
         parent.CutBackTo(cutBack.mark);
         cutBack.key = nullptr;
-        setting = &*detached;
+        setting = &room;
     };
-    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, bytes.IsList()))
+    const bool isList = bytes.GetValueType() == E_ABVT_LIST;
+    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, isList))
         return;
     if (m_bListImported)
         state.Imported().InsertSetting(*setting);
 
-    if (!bytes.IsList()) {
+    if (!isList) {
         // A member whose record holds the value it has already keeps it:
         // only its specified state can change, and no value is built.
         if (destination.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
@@ -957,7 +968,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
                     if (name && !TakeNamedRecord(*name))
                         return;
                     const SharedPtr<Attribute> item = std::move(*held);
-                    detach();
+                    FeatureIdWithContext room;
+                    detach(room);
                     ImportHeldListItem(state, parent, destination, *setting, isListOfFeatures, item);
                     return;
                 }
@@ -966,7 +978,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         if (!value)
             return;
         value->SetIsSpecified(specified);
-        detach();
+        FeatureIdWithContext room;
+        detach(room);
         ImportNewAttribute(action, state, parent, destination, *setting, oldCountsUnspecified, newCountsUnspecified,
                            isListOfFeatures, recordAttributeId.Take(), std::move(value));
         return;
@@ -1012,8 +1025,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (created) {
         const bool intoValues = destination.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES;
+        FeatureIdWithContext room;
         if (intoValues)
-            detach();
+            detach(room);
         if (!newCountsUnspecified && child->IsSpecified() && state.PassesRecordingTest(*setting)) {
             if (!intoValues)
                 state.RecordValueChanged(*setting);

@@ -25,8 +25,9 @@ void ForEachItem(ListValue& list, F&& f)
 
 bool LeafIsItemId(const SettingIdWithContext& setting)
 {
-    const uint32_t n = setting.GetNumberOfEntries();
-    return n != 0 && setting.GetEntry(n - 1).GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+    // The entry's kind is read from its comparison key: no entry object is made.
+    const SettingIdWithContext::ComparisonKeyVector& keys = setting.GetComparisonKeys();
+    return !keys.empty() && SettingIdWithContext::IsItemKey(keys.back());
 }
 
 const FeatureId* FeatureOfOption(const AttributeValue& value)
@@ -543,41 +544,46 @@ void AttributeTranslator::PrepareInstanceOnKey(const AttributeFilter& filter, So
     if (!value)
         return;
     // A scalar that stays as it is needs no path.
-    if (!value->IsList() && (parentReset || !value->IsSpecified()))
+    const bool isList = value->IsList();
+    if (!isList && (parentReset || !value->IsSpecified()))
         return;
-    // The child's entries go onto the walk's key and come off again however
-    // this returns; a translator without that form makes the child's key.
-    KeyCutBack cutBack{nullptr, parent.GetMark()};
-    ChildContext path;
-    SettingIdWithContext* setting = &parent;
-    if (PushChildContext(parent, attribute.GetAttributeId()))
-        cutBack.key = &parent;
-    else if (GetChildContext(parent, attribute.GetAttributeId(), path))
-        setting = path.GetMutable();
-    else
-        return;
-    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, value->IsList()))
-        return;
-    if (value->IsList()) {
-        ListValue& list = value->GetListValue();
-        if (value->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
-            if (contentOnly)
+    // The value's step on the child's key.
+    const auto prepare = [&](SettingIdWithContext& setting) {
+        if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(setting, isList))
+            return;
+        if (isList) {
+            auto& list = static_cast<ListValue&>(*value);
+            if (value->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
+                if (contentOnly)
+                    return;
+                const bool listOfFeatures = PrepareToImportListOfFeatures(state, setting, list);
+                // Items keep their state: REPLACE empties the list, the other
+                // actions add to what is there.
+                if (action == E_ACTION_REPLACE)
+                    PrepareToReplaceListOfValues(state, setting, list, listOfFeatures);
                 return;
-            const bool listOfFeatures = PrepareToImportListOfFeatures(state, *setting, list);
-            // Items keep their state: REPLACE empties the list, the other
-            // actions add to what is there.
-            if (action == E_ACTION_REPLACE)
-                PrepareToReplaceListOfValues(state, *setting, list, listOfFeatures);
+            }
+            if (contentOnly && filter.IsManagedAndContextParent(setting))
+                return;
+            PrepareListOnKey(filter, source, action, state, setting, list, parentReset, contentOnly);
             return;
         }
-        if (contentOnly && filter.IsManagedAndContextParent(*setting))
-            return;
-        PrepareListOnKey(filter, source, action, state, *setting, list, parentReset, contentOnly);
+        value->SetIsSpecified(false);
+        if (state.PassesRecordingTest(setting))
+            state.UnspecifiedByPreparation().Insert(value, setting);
+    };
+    // The child's entries go onto the walk's key and come off again however
+    // this returns; a translator without that form makes the child's key
+    // (the room for it is made only then).
+    const SettingIdWithContext::Mark mark = parent.GetMark();
+    if (PushChildContext(parent, attribute.GetAttributeId())) {
+        const KeyCutBack cutBack{&parent, mark};
+        prepare(parent);
         return;
     }
-    value->SetIsSpecified(false);
-    if (state.PassesRecordingTest(*setting))
-        state.UnspecifiedByPreparation().Insert(value, *setting);
+    ChildContext path;
+    if (GetChildContext(parent, attribute.GetAttributeId(), path))
+        prepare(*path.GetMutable());
 }
 
 void AttributeTranslator::PrepareToReplaceListOfValues(SingleSettingsImportState& state,
