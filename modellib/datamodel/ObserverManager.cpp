@@ -122,7 +122,9 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
     m_uMask = mask;
 }
 
-void ObserverManager::ExactRegistry::Clear() noexcept
+// Flattened: a model's managers let go of thousands of sets at once, each
+// destroyed here where it is unlinked.
+[[gnu::flatten]] void ObserverManager::ExactRegistry::Clear() noexcept
 {
     EraseIf([](const ObserverSet&) { return true; });
     m_apBuckets.reset();
