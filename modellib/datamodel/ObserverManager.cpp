@@ -122,9 +122,20 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
     m_uMask = mask;
 }
 
-void ObserverManager::ExactRegistry::Clear() noexcept
+// Flattened: a model's managers let go of thousands of sets at once, each
+// destroyed here where it is unlinked. The table and its size are read once
+// (nothing reached from a set's destruction changes them).
+[[gnu::flatten]] void ObserverManager::ExactRegistry::Clear() noexcept
 {
-    EraseIf([](const ObserverSet&) { return true; });
+    ObserverSet** const buckets = m_apBuckets.get();
+    const size_t mask = m_uMask;
+    for (size_t b = 0; buckets && b <= mask; ++b) {
+        while (ObserverSet* set = buckets[b]) {
+            buckets[b] = set->nextInRegistry;
+            --m_uCount;
+            LetGo(set);
+        }
+    }
     m_apBuckets.reset();
     m_uMask = 0;
 }

@@ -185,6 +185,24 @@ public:
 
     // Drops this copy's reference; afterwards this SharedPtr is empty.
     void Unshare() { Reset(nullptr, true); }
+    // Drops this copy's reference exactly as the destructor does, except
+    // that the last release of an owned object hands it to `destroy(T*)`
+    // in place of `delete` (a caller that knows the object's class deletes
+    // it as that class, without a virtual call). Afterwards this SharedPtr
+    // is empty.
+    template <class Destroy>
+    void ReleaseWith(Destroy&& destroy) noexcept
+    {
+        Info* old = m_pInfo;
+        m_pInfo = EmptyInfo();
+        if (old == EmptyInfo() || --old->m_iReferenceCount > 0)
+            return;
+        T* object = ObjectOf(old);
+        const bool owns = old->m_bOwnsObject;
+        SharedPtrInfoPool::GiveInfoBlockBack(old);
+        if (owns)
+            destroy(object);
+    }
 
     T* get() const noexcept { return ObjectOf(m_pInfo); }
     T* GetPointer() const noexcept { return get(); }

@@ -134,6 +134,39 @@ TEST_F(SharedPtrTest, SwapExchangesBlocksWithoutCounting) {
     EXPECT_EQ(Tracked::live, 1);
 }
 
+// ReleaseWith lets go as the destructor would; only the last release of an
+// owned object reaches the destroyer, which then has the object to itself.
+TEST_F(SharedPtrTest, ReleaseWithHandsOnlyTheLastOwnedReleaseToTheDestroyer) {
+    std::vector<Tracked*> destroyed;
+    const auto destroy = [&](Tracked* t) {
+        destroyed.push_back(t);
+        delete t;
+    };
+    Tracked* object = new Tracked(7);
+    SharedPtr<Tracked> first(object);
+    SharedPtr<Tracked> second = first;
+    second.ReleaseWith(destroy);
+    EXPECT_TRUE(second.IsNull());
+    EXPECT_TRUE(destroyed.empty());
+    EXPECT_EQ(first.GetReferenceCount(), 1);
+    EXPECT_EQ(first->value, 7);
+    first.ReleaseWith(destroy);
+    EXPECT_TRUE(first.IsNull());
+    ASSERT_EQ(destroyed.size(), 1u);
+    EXPECT_EQ(destroyed[0], object);
+    EXPECT_EQ(Tracked::live, 0);
+
+    Tracked local(5);
+    SharedPtr<Tracked> view(&local, false);
+    view.ReleaseWith(destroy);
+    SharedPtr<Tracked> empty;
+    empty.ReleaseWith(destroy);
+    first.ReleaseWith(destroy);  // released already: nothing more
+    EXPECT_EQ(destroyed.size(), 1u);
+    EXPECT_TRUE(view.IsNull());
+    EXPECT_EQ(Tracked::live, 1);  // local itself
+}
+
 TEST_F(SharedPtrTest, NonOwningNeverDeletes) {
     Tracked local(5);
     {

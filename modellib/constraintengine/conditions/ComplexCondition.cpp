@@ -37,7 +37,7 @@ ComplexCondition::ComplexCondition(const IConditionMkII& first, const ICondition
 
 ComplexCondition::ComplexCondition(const ComplexCondition& other) = default;
 ComplexCondition& ComplexCondition::operator=(const ComplexCondition& other) = default;
-ComplexCondition::~ComplexCondition() = default;
+// The destructor: RuleTeardown.cpp.
 
 void ComplexCondition::Append(const SharedPtr<IConditionMkII>& condition)
 {

@@ -19,7 +19,8 @@ public:
     // thread's pools.
     KOVRA_POOLED_ALLOCATION
 
-    using ConditionVector = std::vector<SharedPtr<IConditionMkII>>;
+    // The members' block from the thread's pools too (a few members as a rule).
+    using ConditionVector = std::vector<SharedPtr<IConditionMkII>, PooledAllocator<SharedPtr<IConditionMkII>>>;
 
     ComplexCondition();
     // A complex argument contributes its members (shared), any other

@@ -71,6 +71,10 @@ public:
     Condition& operator=(Condition&& other) noexcept = default;
     // Inline: the definitions of a model release theirs by the thousand.
     ~Condition() = default;
+    // Lets go of the held condition as the destructor would (this is left
+    // empty); a single-value condition is deleted as what it is, without a
+    // virtual call. Defined with the rules' teardown (RuleTeardown.cpp).
+    void ReleaseCondition() noexcept;
 
     IConditionMkII* GetICondition() const noexcept { return m_pCondition.get(); }
     const SharedPtr<IConditionMkII>& GetSharedICondition() const noexcept { return m_pCondition; }

@@ -63,15 +63,7 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
     return *this;
 }
 
-// Flattened: a model's definitions die together, one per rule.
-[[gnu::flatten]] ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
-
-[[gnu::flatten]] void ConstraintMkIIDefinition::ReleaseAll(
-    std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions) noexcept
-{
-    while (!definitions.empty())
-        definitions.pop_back();
-}
+// The destructor and ReleaseAll: RuleTeardown.cpp.
 
 DataModelIds::ObserverPriorityEnum ConstraintMkIIDefinition::GetPriority() const
 {

@@ -92,7 +92,7 @@ ConstraintMkIIOptions& ConstraintMkIIOptions::operator=(const ConstraintMkIIOpti
     return *this;
 }
 
-ConstraintMkIIOptions::~ConstraintMkIIOptions() = default;
+// The destructor: RuleTeardown.cpp (the options of every rule's definition die there).
 
 SharedPtr<ConstraintMkIIOptions> ConstraintMkIIOptions::Clone() const
 {

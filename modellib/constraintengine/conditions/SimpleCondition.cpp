@@ -110,7 +110,7 @@ SimpleCondition::SimpleCondition(DerivedClassEnum derivedClass)
 
 SimpleCondition::SimpleCondition(const SimpleCondition& other) = default;
 SimpleCondition& SimpleCondition::operator=(const SimpleCondition& other) = default;
-SimpleCondition::~SimpleCondition() = default;
+// The destructor: RuleTeardown.cpp.
 
 SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
     : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature),
@@ -514,9 +514,7 @@ SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, 
 {
 }
 SingleValueCondition& SingleValueCondition::operator=(const SingleValueCondition& other) = default;
-// The base part inlined: the conditions of every rule's constraint and
-// definition die with their model, thousands at a time.
-[[gnu::flatten]] SingleValueCondition::~SingleValueCondition() = default;
+// The destructor: RuleTeardown.cpp.
 
 bool SingleValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues()
 {

@@ -127,14 +127,7 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
                                    !IsDisableCondition(*m_target);
 }
 
-// Flattened: a model's constraints die together, one or more per rule.
-[[gnu::flatten]] ConstraintMkII::~ConstraintMkII() = default;
-
-[[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept
-{
-    while (!constraints.empty())
-        constraints.pop_back();
-}
+// The destructor and ReleaseAll: RuleTeardown.cpp.
 
 ConstraintMkIIOptions& ConstraintMkII::GetConstraintOptions()
 {

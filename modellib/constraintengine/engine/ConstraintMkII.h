@@ -97,6 +97,9 @@ public:
 
     // Empties an engine's list of constraints, last first, with each
     // constraint's destruction inlined here (nothing observes their order).
+    // The destructors of constraints, of definitions and of single-value
+    // conditions live together in RuleTeardown.cpp, so that a constraint's
+    // and a definition's single-value conditions die inlined as well.
     static void ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept;
 
 private:

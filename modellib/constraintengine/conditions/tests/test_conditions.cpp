@@ -648,6 +648,32 @@ TEST(DefinitionTest, IdsEqualityOriginStringsAndNormalisation)
     EXPECT_EQ(valuesOnly.GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_VALUES_ONLY);
 }
 
+// A definition lets go of its conditions whatever their kind: a condition of
+// another class that reports the single-value kind dies through its own
+// destructor, and a single-value condition held beyond the definition lives
+// on with its last holder.
+TEST(DefinitionTest, ConditionsDieWithTheirLastHolderWhateverTheirKind)
+{
+    struct CountedCondition final : FixedCondition {
+        explicit CountedCondition(int& count) : FixedCondition(CONDITION_MET), destroyed(count) {}
+        ~CountedCondition() override { ++destroyed; }
+        int& destroyed;
+    };
+    int destroyed = 0;
+    Condition kept;
+    {
+        const Condition sides(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420));
+        const ConstraintMkIIDefinition definition(Condition(SharedPtr<IConditionMkII>(new CountedCondition(destroyed))),
+                                                  sides, ConstraintMkIIOptions());
+        ASSERT_EQ(definition.GetTriggerCondition().GetDerivedClassEnum(), IConditionMkII::SINGLE_VALUE_CONDITION);
+        kept = definition.GetTarget();
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+    ASSERT_FALSE(kept.IsEmpty());
+    EXPECT_TRUE(kept == Condition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420)));
+}
+
 TEST(DefinitionTest, IdsStayDistinctAcrossThreads)
 {
     constexpr int kPerThread = 5000;
