@@ -3,6 +3,7 @@
 // document and the driver's own facts, then the product family's rule sets.
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "modellib/datamodel/translators/KcapTranslator.h"
 #include "modellib/deviceinterface/DeviceInterface.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
+#include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/DriverVersion.h"
 #include "toolbox/core/ExecutionContext.h"
@@ -507,7 +509,13 @@ void DeviceInterface::IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& 
                                              u"1.3.6.1.4.1.908.8.62.1.30.2.9.1.1"});
     const bool colorSync = productId != u"FGQE" && family != ProductData::kValueLumtar && color;
 
-    for (const CommonRule& rule : kCommonRules) {
+    // The rules depend on nothing but their table: the definitions made for
+    // the thread's first model are the patterns of every later one's (each
+    // model is handed copies of its own, as with the rule frames' rows).
+    std::vector<SharedPtr<ConstraintMkIIDefinition>>& patterns =
+        RuleSets::RulePatternCache::ForThisThread().BuilderPatterns(kCommonRules, std::size(kCommonRules));
+    for (size_t index = 0; index < std::size(kCommonRules); ++index) {
+        const CommonRule& rule = kCommonRules[index];
         bool applies = true;
         switch (rule.guard) {
         case Guard::None:
@@ -537,13 +545,17 @@ void DeviceInterface::IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& 
         if (!applies)
             continue;
         try {
-            const Condition trigger = rule.trigger[0].kind == Kind::Empty ? PdlSpecified() : Joined(rule.trigger);
-            const Condition target = Joined(rule.target);
-            const ConstraintMkIIOptions options =
-                rule.hide ? ConstraintMkIIOptions(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_HIDE)
-                          : ConstraintMkIIOptions();
-            constraints.AddConstraintDefinition(
-                SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options)));
+            SharedPtr<ConstraintMkIIDefinition>& pattern = patterns[index];
+            if (!pattern) {
+                const Condition trigger =
+                    rule.trigger[0].kind == Kind::Empty ? PdlSpecified() : Joined(rule.trigger);
+                const Condition target = Joined(rule.target);
+                const ConstraintMkIIOptions options =
+                    rule.hide ? ConstraintMkIIOptions(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_HIDE)
+                              : ConstraintMkIIOptions();
+                pattern = SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options));
+            }
+            constraints.AddConstraintDefinition(pattern->CopyForAnotherEngine());
         } catch (const std::bad_alloc&) {
             // A rule that cannot be made is skipped.
         }

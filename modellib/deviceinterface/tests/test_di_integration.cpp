@@ -17,6 +17,7 @@
 #include "modellib/deviceinterface/tests/di_test_support.h"
 #include "modellib/deviceinterface/DeviceInterfaceIds.h"
 #include "modellib/deviceinterface/readers/DeviceDetection.h"
+#include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 #include "netio/http/KHttp.h"
 #include "netio/http/tests/HttpTestServer.h"
 #include "platform/paths/Paths.h"
@@ -121,6 +122,39 @@ TEST_F(IntegrationTest, CommonRulesFollowTheirGuards)
         EXPECT_EQ(RulesTargeting(ids::kMsColorMode), c.colorMode);
         // Rules 1-11 belong to the fallback model only.
         EXPECT_EQ(RulesTargeting(ids::kMsTrueTypeOpt), 0u);
+    }
+}
+
+// The common rules of a later model on the thread are copies of the first
+// model's: equal rules, each an object of its own with options of its own,
+// and equal again once the thread's patterns are dropped.
+TEST_F(IntegrationTest, CommonRulesOfLaterModelsAreCopiesOfTheirOwn)
+{
+    color = true;
+    forceColorPath = true;
+    ProductData product;
+    LoadProduct(product, "FAMPATH: AB12\n");
+    RuleSets::RulePatternCache::ForThisThread().Clear();
+    Integrate(&product);
+    const std::vector<SharedPtr<ConstraintMkIIDefinition>> first = RecordedRules();
+    ASSERT_EQ(first.size(), 24u);
+    for (const bool dropPatterns : {false, true}) {
+        SCOPED_TRACE(dropPatterns ? "patterns dropped" : "patterns kept");
+        if (dropPatterns)
+            RuleSets::RulePatternCache::ForThisThread().Clear();
+        Integrate(&product);
+        const std::vector<SharedPtr<ConstraintMkIIDefinition>>& later = RecordedRules();
+        ASSERT_EQ(later.size(), first.size());
+        for (size_t i = 0; i < first.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(later[i]->Equals(*first[i]));
+            EXPECT_NE(later[i].get(), first[i].get());
+            EXPECT_NE(later[i]->GetConstraintDefinitionId(), first[i]->GetConstraintDefinitionId());
+            EXPECT_NE(&later[i]->GetConstraintOptions(), &first[i]->GetConstraintOptions());
+            if (i > 0) {
+                EXPECT_FALSE(later[i]->Equals(*later[i - 1]));
+            }
+        }
     }
 }
 

@@ -81,6 +81,18 @@ RulePatternCache::Entry& RulePatternCache::AddEntry(const RuleRow* row)
     return m_entries.back();
 }
 
+std::vector<SharedPtr<ConstraintMkIIDefinition>>& RulePatternCache::BuilderPatterns(const void* key, size_t count)
+{
+    for (auto& builder : m_builderPatterns) {
+        if (builder.first == key) {
+            if (builder.second.size() < count)
+                builder.second.resize(count);
+            return builder.second;
+        }
+    }
+    return m_builderPatterns.emplace_back(key, std::vector<SharedPtr<ConstraintMkIIDefinition>>(count)).second;
+}
+
 RulePatternCache& RulePatternCache::ForThisThread()
 {
     thread_local RulePatternCache cache;

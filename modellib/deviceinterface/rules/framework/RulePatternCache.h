@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -71,9 +72,18 @@ public:
     // MayKeep said yes to; throws as RuleText::Build does.
     Condition PatternCondition(const RuleText& text, const NotationEnvironment& environment);
 
+    // The definitions a builder composes in plain code rather than from
+    // rows, kept for its later models on this thread as the rows' patterns
+    // are (never handed to an engine: each hand-over copies them), by the
+    // builder's key (the address of its own rule table, which never moves):
+    // `count` places, null until the builder fills them. Clear drops them
+    // with the rows' patterns.
+    std::vector<SharedPtr<ConstraintMkIIDefinition>>& BuilderPatterns(const void* key, size_t count);
+
     size_t Size() const noexcept { return m_entries.size(); }
     void Clear() noexcept
     {
+        m_builderPatterns.clear();
         m_entries.clear();
         std::fill(m_slots.begin(), m_slots.end(), 0u);
         m_conditions.clear();
@@ -120,6 +130,8 @@ private:
     };
     std::vector<KeptCondition> m_conditions;
     std::vector<uint32_t> m_conditionSlots;
+    // BuilderPatterns' places, by builder (a few builders at most).
+    std::vector<std::pair<const void*, std::vector<SharedPtr<ConstraintMkIIDefinition>>>> m_builderPatterns;
 };
 
 } // namespace RuleSets
