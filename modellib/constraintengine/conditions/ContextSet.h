@@ -197,6 +197,10 @@ private:
     struct PhaseLookUps {
         uint64_t statesPhase = 0;
         const void* states = nullptr;
+        // The answer the entry gave: it holds for the rest of the phase (an
+        // entry outside lists of collections is never made anew, and this
+        // object never changes but by an assignment, which forgets it).
+        const void* answer = nullptr;
         uint64_t statusPhase = 0;
         bool nonStatus = false;
         PhaseLookUps() noexcept = default;

@@ -100,6 +100,8 @@ public:
     void SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState = nullptr,
                               int32_t from = 0);
     void AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint);
+    // The same, taking the pointer over.
+    void AddSpecialisedConstraint(SharedPtr<ConstraintMkII>&& constraint);
     // The state vectors of the repetitions: counts [1, 3, 2] give three (a
     // shorter entry repeats its last state), [2, 3] none, no entry one empty.
     static std::vector<FeatureInfoVector> GetSpecialisationStateVectors(const ConstraintMkIIDefinition& definition);
