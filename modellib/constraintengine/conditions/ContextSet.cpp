@@ -443,6 +443,14 @@ bool ConstrainableFeature::IsContextInvolved(const FeatureIdWithContext& context
     return false;
 }
 
+inline const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::PhaseAnswer() const noexcept
+{
+    const uint64_t phase = m_pEngine ? m_pEngine->GetSpecialisationPhase() : 0;
+    return phase != 0 && m_lookUps.statesPhase == phase
+               ? static_cast<const std::vector<SharedPtr<FeatureInfo>>*>(m_lookUps.answer)
+               : nullptr;
+}
+
 const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedStates() const
 {
     ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine ? m_pEngine->GetRepresentedStatesMemo() : nullptr;
@@ -577,7 +585,9 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
 void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features)
 {
     RepresentedFeatureEntry& entry = features.emplace_back();
-    entry.shared = feature.FindMemoisedStates();
+    entry.shared = feature.PhaseAnswer();
+    if (!entry.shared)
+        entry.shared = feature.FindMemoisedStates();
     if (!entry.shared)
         feature.GetAllRepresentedFeatures(entry.own);
 }

@@ -173,6 +173,10 @@ public:
     // The states the engine's initialisation already looked up for this
     // feature; null outside initialisation or before the first look-up.
     const std::vector<SharedPtr<FeatureInfo>>* FindMemoisedStates() const;
+    // The answer FindMemoisedStates gave this object before in the engine's
+    // current phase; null when it has none (ask FindMemoisedStates). Used
+    // where it is defined only.
+    inline const std::vector<SharedPtr<FeatureInfo>>* PhaseAnswer() const noexcept;
     void Initialize(ConstraintEngineMkII* engine) noexcept { m_pEngine = engine; }
     // The host's IsNonStatusFeature of the feature; while the engine this
     // feature was initialised for specialises its rules, asked once.
