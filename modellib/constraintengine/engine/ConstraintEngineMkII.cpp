@@ -355,37 +355,43 @@ std::shared_ptr<const ConstraintEngineMkII::PriorityNumbers> ConstraintEngineMkI
     return made;
 }
 
+ConstraintEngineMkII::KeyRun ConstraintEngineMkII::RunOf(const uint64_t* keys, uint32_t count) noexcept
+{
+    return KeyRun{keys, count, NaturalNumberHash::Of(keys, count)};
+}
+
+ConstraintEngineMkII::KeyRun ConstraintEngineMkII::RunOf(const SettingIdWithContext& key) noexcept
+{
+    return RunOf(key.GetComparisonKeys().data(), key.GetNumberOfEntries());
+}
+
 int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const SettingIdWithContext& feature) const
 {
     // The keys compare by their comparison keys alone: no copy as a feature key.
-    if (m_pPriorityNumbers) {
-        auto it = m_pPriorityNumbers->numbers.find(feature);
-        if (it != m_pPriorityNumbers->numbers.end())
-            return it->second;
-    }
-    auto it = m_naturalNumbers.find(feature);
-    return it == m_naturalNumbers.end() ? 0 : it->second;
+    return GetFeatureNaturalNumber(feature.GetComparisonKeys().data(), feature.GetNumberOfEntries());
 }
 
 int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const uint64_t* keys, uint32_t count) const
 {
+    const KeyRun run = RunOf(keys, count);
     if (m_pPriorityNumbers) {
-        auto it = m_pPriorityNumbers->numbers.find(KeyRun{keys, count});
+        auto it = m_pPriorityNumbers->numbers.find(run);
         if (it != m_pPriorityNumbers->numbers.end())
             return it->second;
     }
-    auto it = m_naturalNumbers.find(KeyRun{keys, count});
+    auto it = m_naturalNumbers.find(run);
     return it == m_naturalNumbers.end() ? 0 : it->second;
 }
 
 int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithContext& feature)
 {
+    const KeyRun run = RunOf(feature);
     if (m_pPriorityNumbers) {
-        auto it = m_pPriorityNumbers->numbers.find(feature);
+        auto it = m_pPriorityNumbers->numbers.find(run);
         if (it != m_pPriorityNumbers->numbers.end())
             return it->second;
     }
-    auto it = m_naturalNumbers.find(feature);
+    auto it = m_naturalNumbers.find(run);
     if (it == m_naturalNumbers.end()) {
         it = m_naturalNumbers.emplace(FeatureIdWithContext(feature), m_iNextNaturalNumber).first;
         ++m_iNextNaturalNumber;
