@@ -1070,7 +1070,7 @@ void FeatureRelationCondition::Specialize(ConstraintMkII* constraint, const Feat
         KOVRA_THROW(ExceptionIndexOutOfBounds, u"condition state %u of %u", index, static_cast<uint32_t>(states.size()));
     m_pRightFeatureInfo = states[index];
     if (m_pRightFeatureInfo)
-        Participate(*m_pRightFeatureInfo, constraint);
+        m_pRightFeatureInfo->AddParticipatingConstraint(constraint);
     ++index;
 }
 
@@ -1094,12 +1094,12 @@ SharedPtr<IConditionMkII> FeatureRelationCondition::CloneSpecialized(ConstraintM
     // the right one is checked.
     const SharedPtr<FeatureInfo>& left = StateAt(states, index);
     if (left)
-        Participate(*left, constraint);
+        left->AddParticipatingConstraint(constraint);
     ++index;
     const SharedPtr<FeatureInfo>& right = StateAt(states, index);
     SharedPtr<IConditionMkII> result(new FeatureRelationCondition(*this, left, right));
     if (right)
-        Participate(*right, constraint);
+        right->AddParticipatingConstraint(constraint);
     ++index;
     return result;
 }
