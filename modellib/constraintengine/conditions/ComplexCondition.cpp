@@ -494,8 +494,8 @@ void DisableCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoV
     if (index >= states.size())
         KOVRA_THROW(ExceptionIndexOutOfBounds, u"condition state %u of %u", index, static_cast<uint32_t>(states.size()));
     m_pFeatureInfo = states[index];
-    if (m_pFeatureInfo)
-        m_pFeatureInfo->AddParticipatingConstraint(constraint);
+    if (m_pFeatureInfo && constraint)
+        m_pFeatureInfo->AddParticipatingConstraint(constraint, constraint->GetPriority());
     m_bContextTestWaived = !flag;
     ++index;
 }
@@ -518,8 +518,8 @@ SharedPtr<IConditionMkII> DisableCondition::CloneSpecialized(ConstraintMkII* con
     DisableCondition* copy = new DisableCondition(m_pFeature, m_eIncludeOrExclude, m_pValues);
     SharedPtr<IConditionMkII> result(copy);
     copy->m_pFeatureInfo = states[index];
-    if (copy->m_pFeatureInfo)
-        copy->m_pFeatureInfo->AddParticipatingConstraint(constraint);
+    if (copy->m_pFeatureInfo && constraint)
+        copy->m_pFeatureInfo->AddParticipatingConstraint(constraint, constraint->GetPriority());
     copy->m_bContextTestWaived = !flag;
     ++index;
     return result;

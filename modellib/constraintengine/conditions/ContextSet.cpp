@@ -443,6 +443,14 @@ bool ConstrainableFeature::IsContextInvolved(const FeatureIdWithContext& context
     return false;
 }
 
+inline const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::PhaseAnswer() const noexcept
+{
+    const uint64_t phase = m_pEngine ? m_pEngine->GetSpecialisationPhase() : 0;
+    return phase != 0 && m_lookUps.statesPhase == phase
+               ? static_cast<const std::vector<SharedPtr<FeatureInfo>>*>(m_lookUps.answer)
+               : nullptr;
+}
+
 const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedStates() const
 {
     ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine ? m_pEngine->GetRepresentedStatesMemo() : nullptr;
@@ -453,6 +461,8 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedSta
     const ConstraintEngineMkII::RepresentedStates* entry = nullptr;
     const uint64_t phase = m_pEngine->GetSpecialisationPhase();
     if (phase != 0 && m_lookUps.statesPhase == phase) {
+        if (m_lookUps.answer)
+            return static_cast<const std::vector<SharedPtr<FeatureInfo>>*>(m_lookUps.answer);
         entry = static_cast<const ConstraintEngineMkII::RepresentedStates*>(m_lookUps.states);
     } else {
         auto it = memo->find(this);
@@ -461,8 +471,15 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedSta
         entry = &it->second;
         m_lookUps.statesPhase = phase;
         m_lookUps.states = entry;
+        m_lookUps.answer = nullptr;
     }
-    return !entry->insideList && *entry->feature == *this ? &entry->states : nullptr;
+    if (entry->insideList || !(*entry->feature == *this))
+        return nullptr;
+    // Only an entry outside lists serves, and such an entry is made once
+    // in the phase (GetAllRepresentedFeatures asks here first).
+    if (phase != 0)
+        m_lookUps.answer = &entry->states;
+    return &entry->states;
 }
 
 bool ConstrainableFeature::IsNonStatusFeatureFor(ConstraintEngineMkII& engine) const
@@ -568,7 +585,9 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
 void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features)
 {
     RepresentedFeatureEntry& entry = features.emplace_back();
-    entry.shared = feature.FindMemoisedStates();
+    entry.shared = feature.PhaseAnswer();
+    if (!entry.shared)
+        entry.shared = feature.FindMemoisedStates();
     if (!entry.shared)
         feature.GetAllRepresentedFeatures(entry.own);
 }

@@ -173,6 +173,10 @@ public:
     // The states the engine's initialisation already looked up for this
     // feature; null outside initialisation or before the first look-up.
     const std::vector<SharedPtr<FeatureInfo>>* FindMemoisedStates() const;
+    // The answer FindMemoisedStates gave this object before in the engine's
+    // current phase; null when it has none (ask FindMemoisedStates). Used
+    // where it is defined only.
+    inline const std::vector<SharedPtr<FeatureInfo>>* PhaseAnswer() const noexcept;
     void Initialize(ConstraintEngineMkII* engine) noexcept { m_pEngine = engine; }
     // The host's IsNonStatusFeature of the feature; while the engine this
     // feature was initialised for specialises its rules, asked once.
@@ -197,6 +201,10 @@ private:
     struct PhaseLookUps {
         uint64_t statesPhase = 0;
         const void* states = nullptr;
+        // The answer the entry gave: it holds for the rest of the phase (an
+        // entry outside lists of collections is never made anew, and this
+        // object never changes but by an assignment, which forgets it).
+        const void* answer = nullptr;
         uint64_t statusPhase = 0;
         bool nonStatus = false;
         PhaseLookUps() noexcept = default;

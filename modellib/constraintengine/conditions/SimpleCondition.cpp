@@ -77,6 +77,13 @@ SharedPtr<FeatureInfo> NoStateLike(const SharedPtr<FeatureInfo>& pattern)
     return pattern ? SharedPtr<FeatureInfo>() : pattern;
 }
 
+// Records the constraint with the state (nothing for no constraint).
+void Participate(FeatureInfo& state, ConstraintMkII* constraint)
+{
+    if (constraint)
+        state.AddParticipatingConstraint(constraint, constraint->GetPriority());
+}
+
 bool IsOptionFeature(const FeatureId& feature)
 {
     try {
@@ -392,7 +399,7 @@ void SimpleCondition::TakeState(ConstraintMkII* constraint, const FeatureInfoVec
         KOVRA_THROW(ExceptionIndexOutOfBounds, u"condition state %u of %u", index, static_cast<uint32_t>(states.size()));
     m_pFeatureInfo = states[index];
     if (m_pFeatureInfo)
-        m_pFeatureInfo->AddParticipatingConstraint(constraint);
+        Participate(*m_pFeatureInfo, constraint);
     ++index;
 }
 
@@ -637,7 +644,7 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
     SingleValueCondition* copy = new SingleValueCondition(*this, state, ready ? *ready : m_pOptions);
     SharedPtr<IConditionMkII> result(copy);
     if (FeatureInfo* taken = state.get())
-        taken->AddParticipatingConstraint(constraint);
+        Participate(*taken, constraint);
     ++index;
     // A copy made with the ready options holds no answer yet that a change
     // of its options would have to void, and no other condition's options
@@ -793,7 +800,7 @@ void MultiValueCondition::FinishBoundCopy(const MultiValueCondition& pattern, bo
                                           ConstraintMkII* constraint, unsigned int& index)
 {
     if (FeatureInfo* state = m_pFeatureInfo.get())
-        state->AddParticipatingConstraint(constraint);
+        Participate(*state, constraint);
     ++index;
     if (m_pOptions->GetTreatmentOfUnspecified())
         return;

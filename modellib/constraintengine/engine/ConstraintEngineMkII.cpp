@@ -31,17 +31,17 @@ namespace {
 // Puts an item into a vector ordered by id, unless one of its id is there;
 // items mostly arrive in id order and go at the end.
 template <class Item, class IdOf, class Less>
-void InsertInIdOrder(std::vector<Item>& items, const Item& item, IdOf idOf, Less less)
+void InsertInIdOrder(std::vector<Item>& items, Item item, IdOf idOf, Less less)
 {
     const uint32_t id = idOf(*item);
     if (items.empty() || idOf(*items.back()) < id) {
-        items.push_back(item);
+        items.push_back(std::move(item));
         return;
     }
     const auto at = std::lower_bound(items.begin(), items.end(), item, less);
     if (at != items.end() && idOf(**at) == id)
         return;
-    items.insert(at, item);
+    items.insert(at, std::move(item));
 }
 
 } // namespace
@@ -189,6 +189,18 @@ void ForEachSpecialisation(const ConstraintMkIIDefinition& definition, Represent
         return;
     }
     states.reserve(entries.size());
+    // One repetition (as a rule): every entry's first state, or none.
+    if (n == 1) {
+        for (const auto& entry : entries) {
+            const FeatureInfoVector& all = entry.States();
+            if (all.empty())
+                states.emplace_back();
+            else
+                states.push_back(all.front());
+        }
+        each(states);
+        return;
+    }
     for (auto& entry : entries)
         entry.cursor = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -267,11 +279,16 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
         SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
             this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetSharedConstraintOptions(),
             definition.GetDebugTexts(), states));
-        AddSpecialisedConstraint(constraint);
+        AddSpecialisedConstraint(std::move(constraint));
     });
 }
 
 void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint)
+{
+    AddSpecialisedConstraint(SharedPtr<ConstraintMkII>(constraint));
+}
+
+void ConstraintEngineMkII::AddSpecialisedConstraint(SharedPtr<ConstraintMkII>&& constraint)
 {
     if (!constraint)
         return;
@@ -284,7 +301,8 @@ void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMk
                 ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
     InsertInIdOrder(
-        m_constraints, constraint, [](const ConstraintMkII& c) { return c.GetConstraintId(); }, ConstraintSharedIdLess());
+        m_constraints, std::move(constraint), [](const ConstraintMkII& c) { return c.GetConstraintId(); },
+        ConstraintSharedIdLess());
 }
 
 SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()
@@ -337,37 +355,43 @@ std::shared_ptr<const ConstraintEngineMkII::PriorityNumbers> ConstraintEngineMkI
     return made;
 }
 
+ConstraintEngineMkII::KeyRun ConstraintEngineMkII::RunOf(const uint64_t* keys, uint32_t count) noexcept
+{
+    return KeyRun{keys, count, NaturalNumberHash::Of(keys, count)};
+}
+
+ConstraintEngineMkII::KeyRun ConstraintEngineMkII::RunOf(const SettingIdWithContext& key) noexcept
+{
+    return RunOf(key.GetComparisonKeys().data(), key.GetNumberOfEntries());
+}
+
 int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const SettingIdWithContext& feature) const
 {
     // The keys compare by their comparison keys alone: no copy as a feature key.
-    if (m_pPriorityNumbers) {
-        auto it = m_pPriorityNumbers->numbers.find(feature);
-        if (it != m_pPriorityNumbers->numbers.end())
-            return it->second;
-    }
-    auto it = m_naturalNumbers.find(feature);
-    return it == m_naturalNumbers.end() ? 0 : it->second;
+    return GetFeatureNaturalNumber(feature.GetComparisonKeys().data(), feature.GetNumberOfEntries());
 }
 
 int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const uint64_t* keys, uint32_t count) const
 {
+    const KeyRun run = RunOf(keys, count);
     if (m_pPriorityNumbers) {
-        auto it = m_pPriorityNumbers->numbers.find(KeyRun{keys, count});
+        auto it = m_pPriorityNumbers->numbers.find(run);
         if (it != m_pPriorityNumbers->numbers.end())
             return it->second;
     }
-    auto it = m_naturalNumbers.find(KeyRun{keys, count});
+    auto it = m_naturalNumbers.find(run);
     return it == m_naturalNumbers.end() ? 0 : it->second;
 }
 
 int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithContext& feature)
 {
+    const KeyRun run = RunOf(feature);
     if (m_pPriorityNumbers) {
-        auto it = m_pPriorityNumbers->numbers.find(feature);
+        auto it = m_pPriorityNumbers->numbers.find(run);
         if (it != m_pPriorityNumbers->numbers.end())
             return it->second;
     }
-    auto it = m_naturalNumbers.find(feature);
+    auto it = m_naturalNumbers.find(run);
     if (it == m_naturalNumbers.end()) {
         it = m_naturalNumbers.emplace(FeatureIdWithContext(feature), m_iNextNaturalNumber).first;
         ++m_iNextNaturalNumber;

@@ -100,6 +100,8 @@ public:
     void SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState = nullptr,
                               int32_t from = 0);
     void AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint);
+    // The same, taking the pointer over.
+    void AddSpecialisedConstraint(SharedPtr<ConstraintMkII>&& constraint);
     // The state vectors of the repetitions: counts [1, 3, 2] give three (a
     // shorter entry repeats its last state), [2, 3] none, no entry one empty.
     static std::vector<FeatureInfoVector> GetSpecialisationStateVectors(const ConstraintMkIIDefinition& definition);
@@ -183,11 +185,16 @@ private:
     DefinitionSet m_removals;
     ConstraintSetById m_constraints;
     std::map<uint32_t, SharedPtr<SettingIdWithContext>> m_registeredSettings;
-    // A run of comparison keys standing for the key they make.
+    // A run of comparison keys standing for the key they make, with its
+    // hash (NaturalNumberHash::Of), worked out once for the look-ups in
+    // both tables of numbers.
     struct KeyRun {
         const uint64_t* keys;
         uint32_t count;
+        size_t hash;
     };
+    static KeyRun RunOf(const uint64_t* keys, uint32_t count) noexcept;
+    static KeyRun RunOf(const SettingIdWithContext& key) noexcept;
     // The keys hashed and compared by their comparison keys, a key and a run
     // of keys alike (equal keys hold equal runs of comparison keys).
     struct NaturalNumberHash {
@@ -196,7 +203,7 @@ private:
         {
             return Of(a.GetComparisonKeys().data(), a.GetNumberOfEntries());
         }
-        size_t operator()(const KeyRun& a) const noexcept { return Of(a.keys, a.count); }
+        size_t operator()(const KeyRun& a) const noexcept { return a.hash; }
         static size_t Of(const uint64_t* keys, uint32_t count) noexcept
         {
             uint64_t h = 0x9E3779B97F4A7C15ull ^ count;

@@ -294,6 +294,19 @@ public:
     // rule, in hundreds at most).
     using ParticipatingConstraints = std::vector<ConstraintMkII*, PooledAllocator<ConstraintMkII*>>;
     void AddParticipatingConstraint(ConstraintMkII* constraint);
+    // The same with the constraint's priority at hand (its GetPriority): a
+    // constraint of the priority last added goes in here while the vector
+    // has room, as the call above would take it.
+    void AddParticipatingConstraint(ConstraintMkII* constraint, unsigned priority)
+    {
+        if (constraint && m_participatingConstraints.size() < m_participatingConstraints.capacity() &&
+            !m_constraintPriorities.empty() && m_constraintPriorities.back() == priority) {
+            m_participatingConstraints.push_back(constraint);
+            m_bTriggerOfKnown = false;
+            return;
+        }
+        AddParticipatingConstraint(constraint);
+    }
     const ParticipatingConstraints& GetParticipatingConstraints() const noexcept
     {
         return m_participatingConstraints;

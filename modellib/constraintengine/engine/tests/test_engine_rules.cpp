@@ -237,6 +237,46 @@ TEST_F(RulesTest, ConditionThatCannotTakePartPreventsCapabilityRemoval)
                 capability == Options::CRE_PREVENT_CAPABILITY_REMOVAL);
 }
 
+TEST_F(RulesTest, AStateListsItsRulesInOrderAndEachPriorityOnce)
+{
+    const int32_t x = f[0];
+    // More rules than a state's first room, the priorities repeating,
+    // returning and new ones coming below and above the ones seen.
+    const std::vector<ObserverPriorityEnum> priorities = {
+        OBSERVER_PRIORITY_CONSTRAINTS,         OBSERVER_PRIORITY_CONSTRAINTS,
+        OBSERVER_PRIORITY_CONSTRAINTS,         OBSERVER_PRIORITY_CONSTRAINTS_PRIVILEGED,
+        OBSERVER_PRIORITY_CONSTRAINTS,         OBSERVER_PRIORITY_CONSTRAINTS,
+        OBSERVER_PRIORITY_CONSTRAINTS,         OBSERVER_PRIORITY_CONSTRAINTS,
+        OBSERVER_PRIORITY_CONSTRAINTS,         OBSERVER_PRIORITY_CONSTRAINTS_LOW,
+        OBSERVER_PRIORITY_CONSTRAINTS_LOW,     OBSERVER_PRIORITY_CONSTRAINTS_INTERATTRIBUTE_PREFERENCES,
+        OBSERVER_PRIORITY_CONSTRAINTS,         OBSERVER_PRIORITY_CONSTRAINTS_PRIVILEGED};
+    for (size_t i = 0; i < priorities.size(); ++i) {
+        const int32_t y = f[1 + i % 5];
+        Add(Is(x, i % 2 ? a[x] : b[x]), Is(y, i % 3 ? b[y] : c[y]),
+            Type(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(priorities[i]));
+    }
+    Start();
+    ASSERT_EQ(engine->GetConstraints().size(), priorities.size());
+    const SharedPtr<FeatureInfo> state = State(x);
+    ASSERT_TRUE(state);
+    // Every rule once, in the order the rules were specialised.
+    std::vector<unsigned> seen;
+    std::vector<uint32_t> ids;
+    for (const ConstraintMkII* c : state->GetParticipatingConstraints()) {
+        seen.push_back(c->GetPriority());
+        ids.push_back(c->GetConstraintId());
+    }
+    EXPECT_EQ(seen, std::vector<unsigned>(priorities.begin(), priorities.end()));
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    // The priorities ascending, each once.
+    const std::vector<unsigned> expected = {OBSERVER_PRIORITY_CONSTRAINTS_INTERATTRIBUTE_PREFERENCES,
+                                            OBSERVER_PRIORITY_CONSTRAINTS_PRIVILEGED, OBSERVER_PRIORITY_CONSTRAINTS,
+                                            OBSERVER_PRIORITY_CONSTRAINTS_LOW};
+    const auto& kept = state->GetConstraintPriorities();
+    EXPECT_EQ(std::vector<unsigned>(kept.begin(), kept.end()), expected);
+}
+
 TEST_F(RulesTest, AStatusFeaturePreventsCapabilityRemovalOnlyInTheRulesThatNameIt)
 {
     const int32_t x = f[0], y = f[1], s = f[2];
