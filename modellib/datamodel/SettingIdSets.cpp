@@ -257,6 +257,14 @@ void SetOfSettingIds::InsertCopyOfSettings(const SetOfSettingIds& other)
 {
     if (&other == this)
         return;
+    // Into an empty table the keys of another set go in unasked: they are
+    // unique there, so none is held yet (the same inserts, in the same
+    // order, as with the membership test).
+    if (m_oTable.empty()) {
+        for (const SetOfSettingIdsDetail::Entry& entry : other.m_oTable)
+            m_oTable.insert(SetOfSettingIdsDetail::Entry{KeyPtr(entry.m_pKey->Clone().release())});
+        return;
+    }
     for (const SetOfSettingIdsDetail::Entry& entry : other.m_oTable)
         InsertSetting(*entry.m_pKey);
 }

@@ -33,6 +33,30 @@ FeatureIdWithContext ListOwner(const FeatureIdWithContext& context)
     return context;
 }
 
+// Names the list of members that a writer is writing while it writes it.
+class MembersListWrite {
+public:
+    MembersListWrite(const SettingIdWithContext*& slot, const SettingIdWithContext& list) noexcept
+        : m_rSlot(slot), m_pOuter(slot)
+    {
+        m_rSlot = &list;
+    }
+    ~MembersListWrite() { m_rSlot = m_pOuter; }
+    MembersListWrite(const MembersListWrite&) = delete;
+    MembersListWrite& operator=(const MembersListWrite&) = delete;
+
+private:
+    const SettingIdWithContext*& m_rSlot;
+    const SettingIdWithContext* m_pOuter;
+};
+
+// The feature whose supported-features capability holds the list of a
+// collection (feature 2 for the root).
+int32_t ListOwnerNumber(const FeatureIdWithContext& collection)
+{
+    return collection.IsFeatJob() ? FEATURE_JOB_LEVEL : collection.GetFeatureId().GetFeatureEnum();
+}
+
 bool IsFeatureSetting(const SettingIdWithContext& setting)
 {
     return setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID && !setting.IsFeatJob();
@@ -356,6 +380,51 @@ void CapabilitiesManager::Notify()
     m_rFeatureServices.NotifyObservers();
 }
 
+void CapabilitiesManager::NotifyOutsideSupportedLists()
+{
+    NoteListsChangedOutsideSupported();
+    m_rFeatureServices.NotifyObservers();
+}
+
+void CapabilitiesManager::NotifySupportedListChanged(int32_t owner)
+{
+    NoteSupportedListChanged(owner);
+    m_rFeatureServices.NotifyObservers();
+}
+
+void CapabilitiesManager::NoteSupportedListChanged(int32_t owner) const
+{
+    ++m_uChangeCount;
+    ++m_uListsChangeCount;
+    m_oSupportedListsChangedAt[owner] = m_uListsChangeCount;
+}
+
+bool CapabilitiesManager::IsHeldListCurrent(const FeatureIdWithContext& collection,
+                                            const HeldSupportedList& list) const
+{
+    if (list.readAt < m_uSupportedListsChangedAt)
+        return false;
+    const auto changed = m_oSupportedListsChangedAt.find(ListOwnerNumber(collection));
+    return changed == m_oSupportedListsChangedAt.end() || list.readAt >= changed->second;
+}
+
+bool CapabilitiesManager::IsSupportedListHeld(const FeatureIdWithContext& collection) const
+{
+    if (m_uSupportedListsChangedAt > m_uHeldListsChangeCount)
+        return false;
+    const auto it = m_oHeldSupportedLists.find(collection);
+    return it != m_oHeldSupportedLists.end() && IsHeldListCurrent(collection, it->second);
+}
+
+uint32_t CapabilitiesManager::GetNumberOfHeldSupportedLists() const
+{
+    uint32_t held = 0;
+    for (const auto& [collection, list] : m_oHeldSupportedLists)
+        if (IsHeldListCurrent(collection, list))
+            ++held;
+    return held;
+}
+
 void CapabilitiesManager::NotifyOutsideLists()
 {
     NoteCapabilitiesChangedOutsideLists();
@@ -506,6 +575,13 @@ int CapabilitiesManager::FindCapability(CapabilitiesHelper& helper, const Featur
             if (inherited)
                 *inherited = true;
             if (copy || m_bCopyInherited) {
+                // A supported list copied into the asking place is found
+                // there from now on, also by the other contexts of that
+                // feature's lists that walk through it.
+                if (type == CAPTYPE_SUPPORTED_FEATURES)
+                    for (auto held = m_oHeldSupportedLists.begin(); held != m_oHeldSupportedLists.end();)
+                        held = ListOwnerNumber(held->first) == id.GetFeatureEnum() ? m_oHeldSupportedLists.erase(held)
+                                                                                  : std::next(held);
                 helper.CopyCapability(settings, candidateCapability, capability, feature);
                 if (copied)
                     *copied = true;
@@ -550,15 +626,22 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetSupportedFeaturesReferen
     bool copy) const
 {
     bool wasInherited = false;
+    bool wasCopied = false;
     ListOfFeaturesSettingsReference reference =
-        GetListOfFeatures(context, CAPTYPE_SUPPORTED_FEATURES, useInheritance, copy, &wasInherited, copied);
+        GetListOfFeatures(context, CAPTYPE_SUPPORTED_FEATURES, useInheritance, copy, &wasInherited, &wasCopied);
     if (inherited)
         *inherited = wasInherited;
+    if (copied)
+        *copied = wasCopied;
     const bool kpif = !context.IsFeatJob() && context.GetFeatureId().GetFeatureEnum() == FEATURE_KDRV_PRINT_KPIF;
     // Forgotten answers are asked again: whatever was read before this
-    // point is read again after it.
+    // point is read again after it. A copy wrote the list of that feature
+    // alone; without one the lists are as they were.
     if (wasInherited && !kpif) {
-        NoteCapabilitiesChanged();
+        if (wasCopied)
+            NoteSupportedListChanged(ListOwnerNumber(context));
+        else
+            NoteListsChangedOutsideSupported();
         ForgetAnswers();
     }
     if (includeStatus && !kpif && m_pStatusFeatureManager) {
@@ -689,12 +772,16 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
         return list.present ? std::binary_search(list.features.begin(), list.features.end(), feature.GetFeatureEnum())
                             : dflt;
     };
-    if (m_uHeldListsChangeCount != m_uListsChangeCount) {
+    // Every list held was read at or before the last look: a change since
+    // then that may have touched any list takes them all.
+    if (m_uSupportedListsChangedAt > m_uHeldListsChangeCount)
         m_oHeldSupportedLists.clear();
-        m_uHeldListsChangeCount = m_uListsChangeCount;
+    m_uHeldListsChangeCount = m_uListsChangeCount;
+    if (const auto it = m_oHeldSupportedLists.find(collection); it != m_oHeldSupportedLists.end()) {
+        if (IsHeldListCurrent(collection, it->second))
+            return answer(it->second);
+        m_oHeldSupportedLists.erase(it);
     }
-    if (const auto it = m_oHeldSupportedLists.find(collection); it != m_oHeldSupportedLists.end())
-        return answer(it->second);
 
     const uint64_t before = m_uListsChangeCount;
     const CapabilityIdWithContext capability = ListCapability(collection, CAPTYPE_SUPPORTED_FEATURES);
@@ -715,6 +802,7 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
         list.features.erase(std::unique(list.features.begin(), list.features.end()), list.features.end());
     }
     const bool result = answer(list);
+    list.readAt = before;
     // A search that changed the capabilities (a copy of what it inherited)
     // is not held: the next one reads the changed store.
     if (m_uListsChangeCount == before && m_uHeldListsChangeCount == before)
@@ -985,8 +1073,12 @@ bool CapabilitiesManager::IsFeatureUserDefinableInParent(const FeatureIdWithCont
 void CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWithContext& collection,
                                                                const FeatureId& feature, bool merge)
 {
+    m_bLastSupportedWriteOwned = false;
     AddListOfFeaturesSupportedCapability(collection, std::vector<FeatureId>{feature}, merge);
-    Notify();
+    if (m_bLastSupportedWriteOwned)
+        NotifySupportedListChanged(m_iLastSupportedWriteOwner);
+    else
+        Notify();
 }
 
 bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWithContext& collection,
@@ -1011,11 +1103,16 @@ bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWi
     } else {
         changed = settings.SetListOfFeatures(capability, set);
     }
+    // Only this feature's supported lists were written here (the copy
+    // into the place included).
+    const int32_t owner = ListOwnerNumber(target);
     if (changed) {
-        NoteCapabilitiesChanged();
+        NoteSupportedListChanged(owner);
         ForgetAnswers();
     }
-    Notify();
+    NotifySupportedListChanged(owner);
+    m_bLastSupportedWriteOwned = true;
+    m_iLastSupportedWriteOwner = owner;
     return changed;
 }
 
@@ -1034,14 +1131,17 @@ void CapabilitiesManager::AddListOfFeaturesRequiredCapability(const FeatureIdWit
     Settings& settings = GetCapabilitiesSettings();
     const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_REQUIRED_FEATURES);
     bool changed;
-    if (merge) {
-        GetRequiredFeatures(target);
-        changed = settings.MergeListOfFeaturesFromVector(capability, features);
-    } else {
-        changed = settings.SetListOfFeaturesFromVector(capability, features);
+    {
+        const MembersListWrite write(m_pWritingMembersList, capability);
+        if (merge) {
+            GetRequiredFeatures(target);
+            changed = settings.MergeListOfFeaturesFromVector(capability, features);
+        } else {
+            changed = settings.SetListOfFeaturesFromVector(capability, features);
+        }
     }
     if (changed)
-        Notify();
+        NotifyOutsideSupportedLists();
 }
 
 void CapabilitiesManager::AddListOfFeaturesSupportingUserDefinedValuesCapability(
@@ -1058,13 +1158,16 @@ void CapabilitiesManager::AddListOfFeaturesSupportingUserDefinedValuesCapability
     const FeatureIdWithContext target = Resolve(collection);
     Settings& settings = GetCapabilitiesSettings();
     const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_USER_DEFINABLE);
-    if (merge) {
-        GetUserDefinableFeatures(target);
-        settings.MergeListOfFeaturesFromVector(capability, features);
-    } else {
-        settings.SetListOfFeaturesFromVector(capability, features);
+    {
+        const MembersListWrite write(m_pWritingMembersList, capability);
+        if (merge) {
+            GetUserDefinableFeatures(target);
+            settings.MergeListOfFeaturesFromVector(capability, features);
+        } else {
+            settings.SetListOfFeaturesFromVector(capability, features);
+        }
     }
-    Notify();
+    NotifyOutsideSupportedLists();
 }
 
 void CapabilitiesManager::AddIntegerRangeCapability(const FeatureIdWithContext& feature, int32_t lower, int32_t upper)
@@ -1246,7 +1349,9 @@ void CapabilitiesManager::AddCapabilitiesAlias(const FeatureIdWithContext& alias
     // making the new ones could take away those of the same target.
     RemoveCapabilitiesAlias(alias);
     RegisterForTarget(target, true);
-    NoteCapabilitiesChanged();
+    // The store is read without aliases: no supported list is found
+    // elsewhere for one.
+    NoteListsChangedOutsideSupported();
     m_oAliases.emplace(target, alias);
     CopyTargetCapabilitiesToAlias(alias, target);
 }
@@ -1304,7 +1409,8 @@ void CapabilitiesManager::CopyTargetCapabilitiesToAlias(const FeatureIdWithConte
     for (const FeatureIdWithContext& one : aliases)
         if (!one.IsEqual(resolved))
             CopyAliasCapabilities(one, resolved);
-    Notify();
+    // Capabilities other than lists of features were copied.
+    NotifyOutsideSupportedLists();
 }
 
 void CapabilitiesManager::CopyAliasCapabilities(const FeatureIdWithContext& alias, const FeatureIdWithContext& target)
@@ -1453,15 +1559,48 @@ bool CapabilitiesManager::IsStatusFeaturesReport(const SharedFeatureIdSet& added
     return true;
 }
 
+void CapabilitiesManager::NoteListReport(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
+                                         const SharedFeatureIdSet& removed, bool quiet) const
+{
+    // A status features report is the status feature manager's.
+    if (IsStatusFeaturesReport(added, removed, quiet)) {
+        NoteCapabilitiesChangedOutsideLists();
+        return;
+    }
+    if (capability.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID && !capability.IsFeatJob()) {
+        const auto& id = static_cast<const CapabilityId&>(capability.GetSetting());
+        const CapabilityTypeEnum type = id.GetCapabilityTypeEnum();
+        if (type == CAPTYPE_SUPPORTED_FEATURES) {
+            NoteSupportedListChanged(id.GetFeatureEnum());
+            return;
+        }
+        // The required or user-definable list this manager is writing.
+        if ((type == CAPTYPE_REQUIRED_FEATURES || type == CAPTYPE_USER_DEFINABLE) && m_pWritingMembersList &&
+            capability.IsEqual(*m_pWritingMembersList)) {
+            NoteListsChangedOutsideSupported();
+            return;
+        }
+    }
+    NoteCapabilitiesChanged();
+}
+
 void CapabilitiesManager::CollectListOfFeaturesChanges(const SettingIdWithContext& capability,
                                                        const SharedFeatureIdSet& added,
                                                        const SharedFeatureIdSet& removed, ChangeMap& changes,
                                                        bool quiet)
 {
+    // The changes of an import come list by list, and the import may have
+    // changed lists it does not report: every held list goes.
     if (IsStatusFeaturesReport(added, removed, quiet))
         NoteCapabilitiesChangedOutsideLists();
     else
         NoteCapabilitiesChanged();
+    CollectChanges(capability, added, removed, changes, quiet);
+}
+
+void CapabilitiesManager::CollectChanges(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
+                                         const SharedFeatureIdSet& removed, ChangeMap& changes, bool quiet)
+{
     if (added.IsEmpty() && removed.IsEmpty())
         return;
     if (capability.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID || capability.IsFeatJob())
@@ -1534,12 +1673,12 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
                                                       const SharedFeatureIdSet& added,
                                                       const SharedFeatureIdSet& removed, bool quiet)
 {
-    if (IsStatusFeaturesReport(added, removed, quiet))
-        NoteCapabilitiesChangedOutsideLists();
-    else
-        NoteCapabilitiesChanged();
+    // The report of one list's change, the only one made (twice, as the
+    // report and its collection each count).
+    NoteListReport(capability, added, removed, quiet);
+    NoteListReport(capability, added, removed, quiet);
     ChangeMap changes;
-    CollectListOfFeaturesChanges(capability, added, removed, changes, quiet);
+    CollectChanges(capability, added, removed, changes, quiet);
     if (changes.empty())
         return;
     SettingsNotificationManager& notifications = GetCapabilitiesSettings().GetSettingsNotificationManager();

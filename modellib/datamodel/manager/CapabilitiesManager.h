@@ -279,11 +279,10 @@ public:
     uint64_t GetCapabilitiesChangeCount() const noexcept { return m_uChangeCount; }
     // Contexts whose supported-features list is held for membership tests
     // (for diagnostics and tests).
-    uint32_t GetNumberOfHeldSupportedLists() const noexcept
-    {
-        return m_uHeldListsChangeCount == m_uListsChangeCount ? static_cast<uint32_t>(m_oHeldSupportedLists.size())
-                                                              : 0;
-    }
+    uint32_t GetNumberOfHeldSupportedLists() const;
+    // Whether the supported-features list of the collection is held, so
+    // that the next membership test answers without reading the store.
+    bool IsSupportedListHeld(const FeatureIdWithContext& collection) const;
     bool IsReadOnly() const noexcept { return m_bReadOnly; }
     uint32_t GetNumberOfAliases() const noexcept { return static_cast<uint32_t>(m_oAliases.size()); }
 
@@ -348,7 +347,24 @@ private:
     {
         ++m_uChangeCount;
         ++m_uListsChangeCount;
+        m_uSupportedListsChangedAt = m_uListsChangeCount;
     }
+    // A change of the supported-features lists of one feature (wherever
+    // they are kept) and of no other list of that kind; both counts move.
+    // A supported list is only ever found among the lists of its own
+    // feature: the held lists of other features stay as they are.
+    void NoteSupportedListChanged(int32_t owner) const;
+    // A change that moves both counts and leaves every supported-features
+    // list as it was (an inherited list read without copying it).
+    void NoteListsChangedOutsideSupported() const noexcept
+    {
+        ++m_uChangeCount;
+        ++m_uListsChangeCount;
+    }
+    // How the report of one list's change counts: a supported list's own
+    // feature alone, else every list.
+    void NoteListReport(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
+                        const SharedFeatureIdSet& removed, bool quiet) const;
     // A change that leaves every list of features in the store as it was: a
     // write of another kind of capability, or a report of status features
     // (their support is the status feature manager's, never held here).
@@ -369,6 +385,13 @@ private:
     // Empties the cache of supported answers and its index.
     void ForgetAnswers() const;
     void Notify();
+    // The changes a list-change report makes known, without counting them.
+    void CollectChanges(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
+                        const SharedFeatureIdSet& removed, ChangeMap& changes, bool quiet);
+    // Notify after a write of the supported-features list of one feature.
+    void NotifySupportedListChanged(int32_t owner);
+    // Notify after a change that left every supported-features list as it was.
+    void NotifyOutsideSupportedLists();
     // Notify after a write of a capability that is no list of features
     // (options, ranges, resolutions, characters).
     void NotifyOutsideLists();
@@ -396,9 +419,14 @@ private:
     struct HeldSupportedList {
         bool present = false;
         std::vector<int32_t> features;
+        // The lists' change count it was read at.
+        uint64_t readAt = 0;
     };
     mutable std::map<FeatureIdWithContext, HeldSupportedList, SettingIdWithContextLessThanComparator>
         m_oHeldSupportedLists;
+    // Whether the held list of the collection was read after every change
+    // that could touch it.
+    bool IsHeldListCurrent(const FeatureIdWithContext& collection, const HeldSupportedList& list) const;
     // The sorted feature numbers of the supported-features lists that
     // IsFeatureInSupportedFeatures read without inheritance, per context.
     mutable std::map<FeatureIdWithContext, std::vector<int32_t>, SettingIdWithContextLessThanComparator>
@@ -411,8 +439,19 @@ private:
     // store stays as it was (NoteCapabilitiesChangedOutsideLists): the held
     // lists, members and required children below are read at this count.
     mutable uint64_t m_uListsChangeCount = 0;
-    // The lists' change count that the held lists were read at.
+    // The lists' change count at the last look into the held lists.
     mutable uint64_t m_uHeldListsChangeCount = 0;
+    // The lists' change count of the last change that may have touched any
+    // supported-features list, and per feature that of the last change of
+    // that feature's supported lists.
+    mutable uint64_t m_uSupportedListsChangedAt = 0;
+    mutable std::unordered_map<int32_t, uint64_t> m_oSupportedListsChangedAt;
+    // Whether the last supported-features write was of one feature's lists
+    // alone (its owner then), for the notice that follows it.
+    bool m_bLastSupportedWriteOwned = false;
+    // The required or user-definable list this manager is writing.
+    const SettingIdWithContext* m_pWritingMembersList = nullptr;
+    int32_t m_iLastSupportedWriteOwner = 0;
     // The required supported members per context, read at the lists' change
     // count below, with whether the owner had each kind of list then (the
     // vocabulary answers that, asked again on every use).

@@ -3,6 +3,7 @@
 // read-only answers, aliases, list-change reports, run-time features.
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -367,12 +368,120 @@ TEST(HeldSupportedLists, EveryChangeBetweenTwoAsksIsSeen)
         EXPECT_GT(m.caps.GetNumberOfHeldSupportedLists(), 0u);
         EXPECT_EQ(m.caps.IsFeatureSupportedInParent(c.context, member, false, false), c.before);
         const uint64_t count = m.caps.GetCapabilitiesChangeCount();
+        ASSERT_TRUE(m.caps.IsSupportedListHeld(c.context));
         c.change(m);
         EXPECT_GT(m.caps.GetCapabilitiesChangeCount(), count);
-        EXPECT_EQ(m.caps.GetNumberOfHeldSupportedLists(), 0u);
+        // The list asked about is read again, not answered from what was held.
+        EXPECT_FALSE(m.caps.IsSupportedListHeld(c.context));
         EXPECT_EQ(m.caps.IsFeatureSupportedInParent(c.context, member, false, false), c.after);
         EXPECT_EQ(m.caps.IsSupported(FeatureIdWithContext(c.context, member), false, false), c.after);
     }
+}
+
+// A supported list is only ever found among the lists of its own feature: a
+// change of one feature's lists leaves the held lists of the others held,
+// and a change that leaves every supported list as it was keeps them all.
+// Whatever is held or read again, every answer follows the store.
+TEST(HeldSupportedLists, OnlyTheChangedFeaturesListsAreReadAgain)
+{
+    const FeatureIdWithContext root;
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureIdWithContext cover = Ctx({u"cover-front"});
+    const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making"});
+    struct Asked {
+        const FeatureIdWithContext* context;
+        const char16_t* member;
+    };
+    // The root's list (feature 2), the cover's and the booklet's, the last
+    // also inherited inside the cover.
+    const Asked asked[] = {{&root, u"booklet-trim-width"},
+                           {&cover, u"booklet-making"},
+                           {&booklet, u"booklet-trim-width"},
+                           {&nested, u"booklet-trim-width"}};
+    struct Case {
+        const char* name;
+        std::function<void(CapsModel&)> change;
+        // Per asked context: held after the change, and the answer then.
+        std::array<bool, 4> held;
+        std::array<bool, 4> after;
+    };
+    const Case cases[] = {
+        {"the root's list merged",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(root, Features({u"booklet-trim-width"}), true); },
+         {false, true, true, true},
+         {true, true, false, false}},
+        {"the booklet's list merged",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-trim-width"}), true); },
+         {true, true, false, false},
+         {false, true, true, true}},
+        {"the booklet's list merged one feature at a time",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, F(u"booklet-trim-width"), true); },
+         {true, true, false, false},
+         {false, true, true, true}},
+        {"a list of its own for the booklet in the cover",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, Features({u"booklet-trim-width"}), false); },
+         {true, true, false, false},
+         {false, true, false, true}},
+        {"the cover's list replaced",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(cover, Features({u"booklet-trim-width"}), false); },
+         {true, false, true, true},
+         {false, false, false, false}},
+        {"the booklet's required list written",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesRequiredCapability(booklet, Features({u"booklet-fold-type"}), false); },
+         {true, true, true, true},
+         {false, true, false, false}},
+        {"the booklet's user-definable list written",
+         [&](CapsModel& m) {
+             m.caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(booklet, Features({u"booklet-fold-type"}), false);
+         },
+         {true, true, true, true},
+         {false, true, false, false}},
+        {"a list written in the store itself",
+         [&](CapsModel& m) {
+             m.Capabilities().SetListOfFeaturesFromVector(CapabilityIdWithContext(booklet, CAPTYPE_SUPPORTED_FEATURES),
+                                                          Features({u"booklet-trim-width"}));
+         },
+         {true, true, false, false},
+         {false, true, true, true}},
+        {"the store's answers forgotten",
+         [&](CapsModel& m) { m.caps.ClearSupportedAnswers(); },
+         {false, false, false, false},
+         {false, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapsModel m;
+        AddHeldListsOfTheChanges(m);
+        for (const Asked& a : asked)
+            m.caps.IsFeatureSupportedInParent(*a.context, F(a.member), false, false);
+        for (const Asked& a : asked)
+            ASSERT_TRUE(m.caps.IsSupportedListHeld(*a.context));
+        c.change(m);
+        for (size_t i = 0; i < std::size(asked); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(m.caps.IsSupportedListHeld(*asked[i].context), c.held[i]);
+            EXPECT_EQ(m.caps.IsFeatureSupportedInParent(*asked[i].context, F(asked[i].member), false, false), c.after[i]);
+        }
+    }
+}
+
+// With copying on, a list found by inheritance is copied to the place that
+// asked: a later change where it was found is not the asking place's.
+TEST(HeldSupportedLists, ACopiedListKeepsItsOwnMembers)
+{
+    CapsModel m;
+    AddHeldListsOfTheChanges(m);
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making"});
+    const FeatureId trim = F(u"booklet-trim-width");
+    EXPECT_FALSE(m.caps.IsFeatureSupportedInParent(booklet, trim, false, false));
+    m.caps.EnableCopyingOfInheritedCapabilities();
+    EXPECT_FALSE(m.caps.IsFeatureSupportedInParent(nested, trim, false, false));
+    EXPECT_FALSE(m.caps.IsSupportedListHeld(booklet));
+    m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-trim-width"}), true);
+    EXPECT_TRUE(m.caps.IsFeatureSupportedInParent(booklet, trim, false, false));
+    EXPECT_FALSE(m.caps.IsFeatureSupportedInParent(nested, trim, false, false));
+    EXPECT_TRUE(m.caps.IsFeatureSupportedInParent(nested, F(u"booklet-fold-type"), false, false));
 }
 
 // The membership test of a supported-features list answers what a copy of
