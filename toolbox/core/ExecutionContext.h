@@ -124,6 +124,18 @@ public:
     void Pop() noexcept;
     // Removes the given context (normally the top one); false when it is not on the stack.
     bool Remove(const Base* context) noexcept;
+    // Push and Remove for a context that lives as long as the process: the
+    // stack and the copies that exceptions take hold it without an owner
+    // count. In line: a place that opens the same context again and again
+    // (every constraint run) pays no calls for it.
+    void PushLasting(const Base& context) { m_vContexts.emplace_back(std::shared_ptr<const void>(), &context); }
+    void RemoveLasting(const Base& context) noexcept
+    {
+        if (!m_vContexts.empty() && m_vContexts.back().get() == &context)
+            m_vContexts.pop_back();
+        else
+            Remove(&context);
+    }
 
     bool IsEmpty() const noexcept { return m_vContexts.empty(); }
     size_t GetSize() const noexcept { return m_vContexts.size(); }

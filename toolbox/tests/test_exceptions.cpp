@@ -313,6 +313,36 @@ TEST(ExecutionContexts, ASharedContextOfOnePlace) {
     EXPECT_TRUE(stack.IsEmpty());
 }
 
+// A context that outlives every stack goes on without an owner: exceptions
+// carry it as any other, and taking it off out of order takes off that one.
+TEST(ExecutionContexts, ALastingContextOnTheStack) {
+    ExecutionContextStack& stack = CurrentExecutionContextStack();
+    ASSERT_TRUE(stack.IsEmpty());
+    static const BasicExecutionContext lasting(31502, CKString(u"lasting"));
+    const BasicExecutionContext other(31503, CKString(u"other"));
+    stack.PushLasting(lasting);
+    EXPECT_EQ(31502, stack.GetMostRecentContext());
+    try {
+        KOVRA_THROW(ExceptionInvalidArgument, u"inside");
+    } catch (const KovraException& e) {
+        const ExecutionContextStack& carried = e.GetExecutionContextStack();
+        ASSERT_EQ(1u, carried.GetSize());
+        EXPECT_EQ(&lasting, &carried.GetAt(0));
+    }
+    stack.RemoveLasting(lasting);
+    EXPECT_TRUE(stack.IsEmpty());
+    // Out of order: under another lasting context, each comes off where it is.
+    stack.PushLasting(lasting);
+    stack.PushLasting(other);
+    stack.RemoveLasting(lasting);
+    ASSERT_EQ(1u, stack.GetSize());
+    EXPECT_EQ(31503, stack.GetMostRecentContext());
+    stack.RemoveLasting(lasting);  // no longer there: nothing happens
+    EXPECT_EQ(1u, stack.GetSize());
+    stack.RemoveLasting(other);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
 TEST(ExecutionContexts, DumpTextAndOrder) {
     BasicExecutionContext full(ECIE_CREATE_PTPROVIDER, CKString("/src/provider/Create.cpp"),
                                CKString(u"KovraPtProvider::Create"), 42, false, CKString(u"queue Office"));

@@ -222,8 +222,12 @@ void SimpleCondition::ShareConstrainableFeature(const SharedPtr<ConstrainableFea
 
 bool SimpleCondition::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
 {
-    if (m_pFeatureInfo)
-        return m_pFeatureInfo->GetFeatureIdWithContext().IsEqual(feature);
+    if (m_pFeatureInfo) {
+        // The state asking of its own feature (as it lists the constraints it
+        // triggers) needs no comparison of the keys.
+        const FeatureIdWithContext& own = m_pFeatureInfo->GetFeatureIdWithContext();
+        return &own == &feature || own.IsEqual(feature);
+    }
     return m_pFeature->IsRepresented(feature);
 }
 

@@ -56,8 +56,11 @@ private:
 // a count of owners (no shared count to move twice in every run).
 class RunContext {
 public:
-    explicit RunContext(ExecutionContextStack& stack) : m_stack(stack) { m_stack.Push(Shared()); }
-    ~RunContext() { m_stack.Remove(&Context()); }
+    explicit RunContext(ExecutionContextStack& stack) : m_stack(stack), m_context(Context())
+    {
+        m_stack.PushLasting(m_context);
+    }
+    ~RunContext() { m_stack.RemoveLasting(m_context); }
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
@@ -70,13 +73,8 @@ private:
                                       CKString(u"ConstraintMkII::Run"), __LINE__, false, CKString());
         return *context;
     }
-    static std::shared_ptr<const ExecutionContextBase> Shared()
-    {
-        // Aliasing an empty owner: a pointer without a control block.
-        return std::shared_ptr<const ExecutionContextBase>(std::shared_ptr<const void>(), &Context());
-    }
-
     ExecutionContextStack& m_stack;
+    const ExecutionContextBase& m_context;
 };
 
 }  // namespace
@@ -93,6 +91,8 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
     m_uId = s_uNextConstraintId.fetch_add(1);
     m_uPriority = m_pOptions->GetPriority();
     m_iType = m_pOptions->GetConstraintType();
+    m_bRestriction = m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
+                     m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION;
     // The definition's conditions are the patterns: each is copied bound
     // to its states for this constraint, trigger first.
     unsigned int index = 0;
@@ -208,25 +208,18 @@ void ConstraintMkII::Run()
     Run(CurrentExecutionContextStack());
 }
 
-bool ConstraintMkII::RepeatsQuietRun() const noexcept
-{
-    const int32_t type = GetConstraintType();
-    return m_bQuietRun &&
-           (type == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
-            type == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION) &&
-           m_uQuietStamp == m_pEngine->GetHost().GetRunInputsStamp() &&
-           m_uQuietEpoch == FeatureInfo::GetCapabilityEpoch();
-}
-
 void ConstraintMkII::Run(ExecutionContextStack& contexts)
 {
     // A restriction whose last run in this cycle asked nothing, with nothing
     // it reads changed since, would take the same path again and leave the
     // same flags: that run stands for this one, which only counts.
-    if (m_uRunCount != 0 && m_uRunCount < kMaxRunsPerCycle && RepeatsQuietRun()) {
-        ++m_uRunCount;
+    if (CountsAsRepeatedQuietRun(m_pEngine->GetHost().GetRunInputsStamp()))
         return;
-    }
+    RunAfresh(contexts);
+}
+
+void ConstraintMkII::RunAfresh(ExecutionContextStack& contexts)
+{
     RunContext context(contexts);
     if (m_uRunCount == 0 && m_pEngine)
         m_pEngine->NoteRun(this);

@@ -49,6 +49,21 @@ public:
     // The same on the calling thread's stack of execution contexts, found
     // by the caller (once for a series of runs).
     void Run(ExecutionContextStack& contexts);
+    // Whether the run due now is one that its last run stands for: that run
+    // was a restriction's in this cycle, asked nothing and saw no change,
+    // and the host's stamp (given: GetRunInputsStamp of the engine's host)
+    // and the capability epoch are still where it left them (see Run). The
+    // run counts then. In line: the host asks it before every run.
+    bool CountsAsRepeatedQuietRun(uint64_t hostStamp) noexcept
+    {
+        if (m_uRunCount == 0 || m_uRunCount >= kMaxRunsPerCycle || !m_bQuietRun || !m_bRestriction ||
+            m_uQuietStamp != hostStamp || m_uQuietEpoch != FeatureInfo::GetCapabilityEpoch())
+            return false;
+        ++m_uRunCount;
+        return true;
+    }
+    // Run, where CountsAsRepeatedQuietRun has just answered false.
+    void RunAfresh(ExecutionContextStack& contexts);
 
     const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
     // This constraint's own options, copied from the definition's on first use.
@@ -119,8 +134,6 @@ private:
     // Records whether the run that began at the host's stamp and the
     // capability epoch given left both where they were.
     void NoteQuietRun(uint64_t stamp, uint64_t epoch) noexcept;
-    // Whether the last run was quiet and still stands (see Run).
-    bool RepeatsQuietRun() const noexcept;
 
     // What every run reads (and the id that orders the states' sets of
     // constraints) comes first, within one cache line (see the alignment of
@@ -143,6 +156,8 @@ private:
     // Whether the target is a single-value condition, which keeps the one
     // state it took itself (m_aTargetStates then stays empty).
     bool m_bTargetKeepsItsState = false;
+    // Whether the type is one of the two restrictions (fixed with the type).
+    bool m_bRestriction = false;
     // Whether the last run asked nothing and saw no change, and the host's
     // stamp and the capability epoch it saw.
     bool m_bQuietRun = false;

@@ -473,6 +473,11 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
             NoteRunInputsChange();
             state.RemoveConstraintEffects(constraint, true);
         }
-        constraint->Run(contexts);
+        // Run's own first test, in line (a constraint of this host's engine
+        // reads this host's stamp).
+        ConstraintEngineMkII* engine = constraint->GetEngine();
+        const uint64_t stamp = engine == m_pEngine.get() ? m_uRunInputsStamp : engine->GetHost().GetRunInputsStamp();
+        if (!constraint->CountsAsRepeatedQuietRun(stamp))
+            constraint->RunAfresh(contexts);
     }
 }

@@ -178,6 +178,33 @@ TEST_F(RulesTest, PingPongPairStopsAtFiftyRunsPerCycle)
         EXPECT_EQ(constraint->GetRunCount(), 0u);
 }
 
+// A restriction whose trigger does not hold, reached from its trigger's and
+// its target's state in one cycle, is carried out once: the second reach
+// only counts. A later change of the trigger is followed all the same.
+TEST_F(RulesTest, AQuietRestrictionReachedTwiceInACycleRunsOnceAndFollowsTheNextChange)
+{
+    const int32_t x = f[0], y = f[1];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(x, c[x]);
+    Set(y, c[y]);
+    host->maxRunCount = 0;
+    host->massSets = 0;
+    model.services.BeginMassSet();
+    Set(x, b[x]);
+    Set(y, a[y]);
+    model.services.EndMassSet();
+    EXPECT_EQ(host->maxRunCount, 2u);
+    EXPECT_EQ(host->massSets, 1);
+    EXPECT_EQ(Get(y), a[y]);
+    // The trigger holds now: the run is carried out and the target follows.
+    host->massSets = 0;
+    Set(x, a[x]);
+    EXPECT_GE(host->massSets, 1);
+    EXPECT_EQ(Get(y), b[y]);
+    EXPECT_EQ(host->massSetDepth, 0);
+}
+
 TEST_F(RulesTest, ReleaseRollsBackOnlyWhenAllowed)
 {
     for (bool rollback : {true, false}) {

@@ -151,6 +151,7 @@ public:
     // Counters.
     int massSetDepth = 0;
     int maxMassSetDepth = 0;
+    int massSets = 0;  // every constraint run that is carried out opens one
     std::vector<std::pair<int32_t, uint32_t>> writes;  // (feature, constraint number)
     std::vector<unsigned> requestedPriorities;
     int cycles = 0;
@@ -380,6 +381,7 @@ public:
     }
     void BeginMassSet() override
     {
+        ++massSets;
         maxMassSetDepth = std::max(maxMassSetDepth, ++massSetDepth);
         m_model.services.BeginMassSet();
     }
