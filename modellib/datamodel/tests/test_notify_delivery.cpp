@@ -1156,6 +1156,140 @@ TEST_F(NotifyDelivery, LaterChangesNeverShowThroughWhatEarlierDeliveriesLeft)
     EXPECT_TRUE(keptFive.GetOriginallyRegisteredSetting()->IsEqual(*five));
 }
 
+// A change that reaches no observer leaves its notification to be made anew
+// for the next change: what each observer is handed, at once or in its
+// bundle, is only ever the change sent to it, and no setting stays held.
+TEST_F(NotifyDelivery, ChangesThatReachNoObserverLeaveNothingInTheNextOnes)
+{
+    RecordingObserver& staged = Make();
+    RecordingObserver& immediate = Make();
+    Watch(staged, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(immediate, 6, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION, FEAT_CHANGE_STATE_CHANGED);
+    std::vector<std::unique_ptr<INotification>> handed;
+    immediate.action = [&](const INotification& n) {
+        handed.push_back(n.Clone());
+        // Sent while the immediate observer runs: served to no one.
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(9)), FEAT_CHANGE_VALUE_CHANGED);
+    };
+
+    const SharedPtr<SettingIdWithContext> nine = Key(F(9));
+    const SharedPtr<SettingIdWithContext> five = Key(F(5));
+    const SharedPtr<SettingIdWithContext> six = Key(F(6));
+    for (int round = 0; round < 3; ++round) {
+        log.clear();
+        handed.clear();
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, nine, FEAT_CHANGE_VALUE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, five, FEAT_CHANGE_STATE_CHANGED);  // no one's
+        manager.AddFeatureChangeNotification(SETTINGS_TEMP, five, FEAT_CHANGE_VALUE_CHANGED);     // no one's
+        EXPECT_EQ(nine.GetReferenceCount(), 1);
+        EXPECT_EQ(five.GetReferenceCount(), 1);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, five, FEAT_CHANGE_VALUE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, nine, FEAT_CHANGE_STATE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, six, FEAT_CHANGE_STATE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, six, FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_EQ(nine.GetReferenceCount(), 1);
+        ASSERT_EQ(handed.size(), 1u);
+        const auto& six6 = static_cast<const FeatureChangeNotification&>(*handed[0]);
+        EXPECT_EQ(&six6.GetSettingIdWithContext(), six.get());
+        EXPECT_EQ(six6.GetSettingsInstanceId().GetSettingsEnum(), SETTINGS_CURRENT);
+        EXPECT_EQ(six6.GetFeatureChangeId().GetFeatureChangeEnum(), FEAT_CHANGE_STATE_CHANGED);
+        manager.NotifyObservers();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].observerId, immediate.GetObserverId());
+        EXPECT_EQ(log[1].observerId, staged.GetObserverId());
+        EXPECT_EQ(log[1].features, std::vector<int32_t>{5});
+        EXPECT_EQ(log[1].changes, std::vector<int32_t>{FEAT_CHANGE_VALUE_CHANGED});
+        EXPECT_EQ(five.GetReferenceCount(), 1);
+        handed.clear();
+        EXPECT_EQ(six.GetReferenceCount(), 1);
+    }
+}
+
+// A change is left unsent only while no registration can match it: a
+// registration counts from the moment it is made until its subject leaves
+// the registry (unregistered, or purged after the send that removed it);
+// a withdrawn one does not count.
+TEST_F(NotifyDelivery, ChangesAreLeftUnsentOnlyWhileNoRegistrationCanMatchThem)
+{
+    RecordingObserver& five = Make();
+    RecordingObserver& underTwenty = Make();
+    RecordingObserver& sevenAnywhere = Make();
+    RecordingObserver& eight = Make();
+    Watch(five, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    manager.RegisterObserver(underTwenty, SETTINGS_CURRENT, Key(F(20), FEATURE_ANY), FEAT_CHANGE_STATE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    manager.RegisterObserver(sevenAnywhere, SETTINGS_ANY, Key(FEATURE_ANY, F(7)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(eight, 8, OBSERVER_PRIORITY_FEATURE_SYNC);
+
+    struct Case {
+        SharedPtr<SettingIdWithContext> setting;
+        FeatureChangeEnum change;
+        SettingsEnum instance;
+        const RecordingObserver* served;  // null: no one
+    };
+    auto check = [&](const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.setting->GetDumpDisplayString(false).ToUtf8());
+            log.clear();
+            const bool may = manager.MayMatchFeatureChange(SettingsInstanceId(c.instance), *c.setting,
+                                                           FeatureChangeId(c.change));
+            manager.AddFeatureChangeNotification(c.instance, c.setting, c.change);
+            manager.NotifyObservers();
+            if (!c.served) {
+                EXPECT_TRUE(log.empty());
+                continue;
+            }
+            EXPECT_TRUE(may);
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].observerId, c.served->GetObserverId());
+        }
+    };
+    auto ruledOut = [&](int32_t feature) {
+        return !manager.MayMatchFeatureChange(SettingsInstanceId(SETTINGS_CURRENT), *Key(F(feature)),
+                                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+    };
+    check({{Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, SETTINGS_CURRENT, &five},
+           {Key(F(5)), FEAT_CHANGE_STATE_CHANGED, SETTINGS_CURRENT, nullptr},
+           {Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, SETTINGS_TEMP, nullptr},
+           {Key(F(20), F(9)), FEAT_CHANGE_STATE_CHANGED, SETTINGS_CURRENT, &underTwenty},
+           {Key(F(21), F(9)), FEAT_CHANGE_STATE_CHANGED, SETTINGS_CURRENT, nullptr},
+           {Key(F(30), F(7)), FEAT_CHANGE_VALUE_CHANGED, SETTINGS_TEMP, &sevenAnywhere},
+           {Key(F(30), F(7)), FEAT_CHANGE_STATE_CHANGED, SETTINGS_TEMP, nullptr},
+           {Key(F(8)), FEAT_CHANGE_VALUE_CHANGED, SETTINGS_CURRENT, &eight}});
+    EXPECT_TRUE(ruledOut(9));
+    EXPECT_FALSE(ruledOut(8));
+
+    // Withdrawn: absent; taken back: present again; unregistered: absent.
+    manager.WithdrawObserver(eight, SETTINGS_CURRENT, *Key(F(8)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_TRUE(ruledOut(8));
+    Watch(eight, 8, OBSERVER_PRIORITY_FEATURE_SYNC);
+    check({{Key(F(8)), FEAT_CHANGE_VALUE_CHANGED, SETTINGS_CURRENT, &eight}});
+    manager.UnregisterObserver(eight, SETTINGS_CURRENT, Key(F(8)), FEAT_CHANGE_VALUE_CHANGED,
+                               OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_TRUE(ruledOut(8));
+
+    // Removed during a send: it still counts until the purge after it, and
+    // a registration made afterwards counts again.
+    RecordingObserver& remover = Make();
+    Watch(remover, 5, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    bool countedDuringTheSend = false;
+    remover.action = [&](const INotification&) {
+        manager.UnregisterObserver(five, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_FEATURE_SYNC);
+        manager.UnregisterObserver(remover, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        countedDuringTheSend = !ruledOut(5);
+    };
+    Change(5);
+    manager.NotifyObservers();
+    EXPECT_TRUE(countedDuringTheSend);
+    EXPECT_TRUE(ruledOut(5));
+    Watch(eight, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    check({{Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, SETTINGS_CURRENT, &eight}});
+}
+
 // Pairs registered as one group on a setting end exactly as the same pairs
 // registered one by one (the subjects made, what reaches the observer), and
 // unregistered as a group they leave nothing behind.
