@@ -305,21 +305,6 @@ void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubje
     }
 }
 
-bool ObserverManager::MayMatchFeatureChange(const SettingsInstanceId& instance, const SettingIdWithContext& setting,
-                                           const FeatureChangeId& change) const noexcept
-{
-    // The subject a send makes of these has them as they are (see
-    // FeatureChangeObserverSubject::Derive), and Send serves exactly the
-    // live exact set equal to it and the wildcard candidates that match it.
-    if (!m_bExactLookup || setting.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID)
-        return true;
-    const uint32_t hash = FeatureChangeObserverSubject::ComputeHash(
-        setting.GetSettingIdWithContextChecksum(), change.GetFeatureChangeEnum(), instance.GetSettingsEnum());
-    if (m_exact.HoldsLiveFeatureChange(instance, setting, change, hash))
-        return true;
-    return !m_wildcards.empty() && m_wildcardIndex.MayHaveCandidateFor(instance, setting, change);
-}
-
 void ObserverManager::SendNotification(const Notification& notification, const IObserverSubject& subject)
 {
     Send(notification, subject, nullptr);

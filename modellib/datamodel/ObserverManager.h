@@ -281,24 +281,6 @@ public:
         size_t bucket_count() const noexcept { return m_uMask + 1; }
         // The subjects the table holds before it grows (none before the first).
         size_t room() const noexcept { return m_apBuckets ? bucket_count() : 0; }
-        // Whether a feature-change subject of these parts (its hash `hash`)
-        // is linked with a set that is not hollow.
-        bool HoldsLiveFeatureChange(const SettingsInstanceId& instance, const SettingIdWithContext& setting,
-                                    const FeatureChangeId& change, uint32_t hash) const noexcept
-        {
-            if (!m_apBuckets)
-                return false;
-            for (const ObserverSet* set = m_apBuckets[hash & m_uMask]; set; set = set->nextInRegistry) {
-                if (set->subject->GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
-                    continue;
-                const auto& s = static_cast<const FeatureChangeObserverSubject&>(*set->subject);
-                if (s.GetHashValue() == hash && s.GetFeatureChangeId() == change &&
-                    s.GetSettingsInstanceId() == instance &&
-                    (&s.GetSettingIdWithContext() == &setting || s.GetSettingIdWithContext().IsEqual(setting)))
-                    return !set->IsHollow();
-            }
-            return false;
-        }
         // The set of a subject equal to `subject`, whose hash is `hash`; null without one.
         ObserverSet* Find(const IObserverSubject& subject, size_t hash) const noexcept
         {
@@ -438,12 +420,6 @@ public:
     size_t GetExactSubjectRoom() const noexcept { return m_exact.room(); }
     // Room in the exact registry for `count` subjects in all.
     void ReserveExactRoom(size_t count) { m_exact.Reserve(count); }
-    // False only when no registered subject can match a feature-change
-    // subject of this instance, setting and change (a send of it would serve
-    // no one); true whenever one may. A capability's setting, which the
-    // subject replaces by its feature's, is never ruled out.
-    bool MayMatchFeatureChange(const SettingsInstanceId& instance, const SettingIdWithContext& setting,
-                               const FeatureChangeId& change) const noexcept;
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {

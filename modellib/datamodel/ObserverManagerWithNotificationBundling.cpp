@@ -117,29 +117,14 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
 void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
     const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
 {
-    // A change that no registration can match is not sent: its send would
-    // serve no one. A capability's change is asked with the subject made of
-    // it (its feature's key, the change it stands for).
-    const bool capability = setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
-    if (!capability && !MayMatchFeatureChange(instance, *setting, change))
-        return;
     // Made for the send, so that the first observers it reaches share it
     // without a clone; one that a delivered bundle left, or that served no
-    // one, is made anew in place.
+    // observer, is made anew in place.
     SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
     if (made)
         static_cast<FeatureChangeNotification&>(*made).Reassign(instance, setting, change);
     else
         made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
-    if (capability) {
-        const FeatureChangeObserverSubject& subject =
-            static_cast<const FeatureChangeNotification&>(*made).GetFeatureChangeObserverSubject();
-        if (!MayMatchFeatureChange(subject.GetSettingsInstanceId(), subject.GetSettingIdWithContext(),
-                                   subject.GetFeatureChangeId())) {
-            m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(made));
-            return;
-        }
-    }
     if (SharedPtr<Notification> unserved = SendNotificationAndReturnUnserved(std::move(made)))
         m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
 }

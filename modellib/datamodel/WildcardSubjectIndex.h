@@ -134,28 +134,6 @@ public:
             m_keyed.erase(key);
     }
 
-    // Whether ForEachCandidate may call f for a feature-change subject of
-    // these parts: some registration it would pass the tag of.
-    bool MayHaveCandidateFor(const SettingsInstanceId& instance, const SettingIdWithContext& setting,
-                             const FeatureChangeId& change) const noexcept
-    {
-        const wildcard_index::Tag tag{0, instance, change};
-        auto any = [&tag](const Bucket& bucket) {
-            for (const Slot& slot : bucket)
-                if (slot.tag.MayBeMatchedBy(tag))
-                    return true;
-            return false;
-        };
-        const SettingIdWithContext::ComparisonKeyVector& keys = setting.GetComparisonKeys();
-        if (keys.empty()) {
-            if (any(m_empty))
-                return true;
-        } else if (const auto found = m_keyed.find(keys[keys.size() - 1]); found != m_keyed.end() && any(found->second)) {
-            return true;
-        }
-        return any(m_anyLast);
-    }
-
     // Calls f with each registration that can match the sent subject, in
     // registry order; false (nothing called) when the subject is not
     // narrowed by the index.
