@@ -397,7 +397,10 @@ inline void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::
 void NotificationStagingArea::KeepUnservedFeatureChangeNotification(SharedPtr<Notification>&& notification) noexcept
 {
     SharedPtr<Notification> held = std::move(notification);
-    if (!held || held.IsShared() || typeid(*held) != typeid(FeatureChangeNotification))
+    if (!held || held.IsShared())
+        return;
+    const Notification& kept = *held;
+    if (typeid(kept) != typeid(FeatureChangeNotification))
         return;
     if (m_vSpareNotifications.capacity() == 0) {
         try {
