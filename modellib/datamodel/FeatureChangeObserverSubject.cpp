@@ -19,8 +19,10 @@ void FeatureChangeObserverSubject::DeriveFromCapability(const SharedPtr<SettingI
     const auto& capabilitySetting = static_cast<const CapabilityIdWithContext&>(*setting);
     const CapabilityTypeEnum capabilityType = capabilitySetting.GetCapabilityId().GetCapabilityTypeEnum();
     {
-        SharedPtr<FeatureIdWithContext> feature = capabilitySetting.GetFeatureIdWithContext();
-        m_pSetting = SharedPtr<SettingIdWithContext>(new FeatureIdWithContext(*feature));
+        // The feature's key made in place (no copy of a key made for the purpose).
+        auto* feature = new FeatureIdWithContext();
+        m_pSetting = SharedPtr<SettingIdWithContext>(feature);
+        capabilitySetting.AppendFeatureIdWithContext(*feature);
     }
     SetHasWildcards(m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards());
     if (m_change == FEAT_CHANGE_VALUE_CHANGED) {

@@ -935,25 +935,30 @@ const CapabilityId& CapabilityIdWithContext::GetCapabilityId() const
 SharedPtr<FeatureIdWithContext> CapabilityIdWithContext::GetFeatureIdWithContext() const
 {
     SharedPtr<FeatureIdWithContext> result(new FeatureIdWithContext());
+    AppendFeatureIdWithContext(*result);
+    return result;
+}
+
+void CapabilityIdWithContext::AppendFeatureIdWithContext(FeatureIdWithContext& result) const
+{
     const int32_t leaf = GetLeafSettingIndex();
     if (leaf < 0)
-        return result;
+        return;
     if (!IsCapabilityKey(Keys()[leaf])) {
         // Not a capability key after all: the key's own entries.
-        result->PushSettingIdWithContext(*this);
-        return result;
+        result.PushSettingIdWithContext(*this);
+        return;
     }
     std::unique_ptr<SettingIdWithContext> parent = GetSettingParent();
     if (parent && !IsJobLevelFeature(parent->GetSetting()))
-        result->PushSettingIdWithContext(*parent);
+        result.PushSettingIdWithContext(*parent);
     const DataModelIds::tagFeatureEnum featureEnum = FeatureOfKey(Keys()[leaf]);
     if (featureEnum != DataModelIds::FEATURE_JOB_LEVEL) {
         // A member's capability key names its feature inside the media collection.
-        if (FeatureId::IsMediaCollectionMember(featureEnum) && !result->EndsInMediaCollection())
-            result->PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
-        result->PushSetting(FeatureId(featureEnum));
+        if (FeatureId::IsMediaCollectionMember(featureEnum) && !result.EndsInMediaCollection())
+            result.PushSetting(FeatureId(DataModelIds::FEATURE_MEDIA_COL));
+        result.PushSetting(FeatureId(featureEnum));
     }
-    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -517,6 +517,8 @@ public:
     void SetCapabilityId(const CapabilityId& capability) { SetSettingId(capability); }
     // The key of the feature that the leaf capability describes.
     SharedPtr<FeatureIdWithContext> GetFeatureIdWithContext() const;
+    // The same key, appended to `result` (an empty key, as made).
+    void AppendFeatureIdWithContext(FeatureIdWithContext& result) const;
 
     // Whatever the arguments: this thread's key of feature 2 with type 24004.
     static const CapabilityIdWithContext& GetConstantCapabilityIdWithContext(

@@ -394,6 +394,27 @@ inline void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::
     }
 }
 
+void NotificationStagingArea::KeepUnservedFeatureChangeNotification(SharedPtr<Notification>&& notification) noexcept
+{
+    SharedPtr<Notification> held = std::move(notification);
+    if (!held || held.IsShared())
+        return;
+    const Notification& kept = *held;
+    if (typeid(kept) != typeid(FeatureChangeNotification))
+        return;
+    if (m_vSpareNotifications.capacity() == 0) {
+        try {
+            m_vSpareNotifications.reserve(kMaxSpareNotifications);
+        } catch (...) {
+            return;
+        }
+    }
+    if (m_vSpareNotifications.size() == m_vSpareNotifications.capacity())
+        return;
+    static_cast<FeatureChangeNotification&>(*held).ReleaseForReuse();
+    m_vSpareNotifications.push_back(std::move(held));
+}
+
 void NotificationStagingArea::Keep(BundlePtr& bundle) noexcept
 {
     NotificationBundle::NotificationSet& members = bundle->m_set;

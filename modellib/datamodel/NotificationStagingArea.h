@@ -169,6 +169,11 @@ public:
         return spare;
     }
 
+    // Keeps a feature-change notification that no one else holds, once a
+    // send served no observer with it, for TakeSpareFeatureChangeNotification
+    // (its settings let go); lets go of it when there is no room.
+    void KeepUnservedFeatureChangeNotification(SharedPtr<Notification>&& notification) noexcept;
+
     // Diagnostics (outside a bracketed run).
     size_t GetNumberOfPendingBundles() const noexcept { return m_pending.size() - m_uHead; }
     // In delivery order (priority, then observer id).

@@ -400,6 +400,17 @@ public:
         SharedPtr<Notification> owned = notification;
         Send(*notification, notification->GetObserverSubject(), &owned);
     }
+    // The same, answering the notification when no registered subject was
+    // served with it (no one else holds it then); null otherwise.
+    SharedPtr<Notification> SendNotificationAndReturnUnserved(SharedPtr<Notification> notification)
+    {
+        SharedPtr<Notification> owned = notification;
+        Send(*notification, notification->GetObserverSubject(), &owned);
+        if (!owned)
+            return owned;
+        owned = SharedPtr<Notification>();
+        return notification;
+    }
     // Room in the exact registry for `count` subjects more than it holds,
     // made at once (a registry that grows one subject at a time is rebuilt
     // whenever it doubles).

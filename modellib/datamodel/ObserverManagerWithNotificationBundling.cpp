@@ -118,14 +118,15 @@ void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
     const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
 {
     // Made for the send, so that the first observers it reaches share it
-    // without a clone; one that a delivered bundle left is made anew in place.
-    SharedPtr<Notification> spare = m_stagingArea.TakeSpareFeatureChangeNotification();
-    if (spare) {
-        static_cast<FeatureChangeNotification&>(*spare).Reassign(instance, setting, change);
-        SendNotification(std::move(spare));
-        return;
-    }
-    SendNotification(SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change)));
+    // without a clone; one that a delivered bundle left, or that served no
+    // observer, is made anew in place.
+    SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
+    if (made)
+        static_cast<FeatureChangeNotification&>(*made).Reassign(instance, setting, change);
+    else
+        made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
+    if (SharedPtr<Notification> unserved = SendNotificationAndReturnUnserved(std::move(made)))
+        m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
 }
 
 void ObserverManagerWithNotificationBundling::AddFeatureChangeNotifications(

@@ -35,6 +35,8 @@ public:
     // Delivers the staged bundles when delivery is enabled.
     virtual void NotifyObservers();
 
+    // Sends a feature change; a notification that served no observer is
+    // kept for the next one.
     void AddFeatureChangeNotification(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
                                       const FeatureChangeId& change);
     void AddFeatureChangeNotifications(const SettingsInstanceId& instance,

@@ -1156,6 +1156,55 @@ TEST_F(NotifyDelivery, LaterChangesNeverShowThroughWhatEarlierDeliveriesLeft)
     EXPECT_TRUE(keptFive.GetOriginallyRegisteredSetting()->IsEqual(*five));
 }
 
+// A change that reaches no observer leaves its notification to be made anew
+// for the next change: what each observer is handed, at once or in its
+// bundle, is only ever the change sent to it, and no setting stays held.
+TEST_F(NotifyDelivery, ChangesThatReachNoObserverLeaveNothingInTheNextOnes)
+{
+    RecordingObserver& staged = Make();
+    RecordingObserver& immediate = Make();
+    Watch(staged, 5, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Watch(immediate, 6, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION, FEAT_CHANGE_STATE_CHANGED);
+    std::vector<std::unique_ptr<INotification>> handed;
+    immediate.action = [&](const INotification& n) {
+        handed.push_back(n.Clone());
+        // Sent while the immediate observer runs: served to no one.
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(9)), FEAT_CHANGE_VALUE_CHANGED);
+    };
+
+    const SharedPtr<SettingIdWithContext> nine = Key(F(9));
+    const SharedPtr<SettingIdWithContext> five = Key(F(5));
+    const SharedPtr<SettingIdWithContext> six = Key(F(6));
+    for (int round = 0; round < 3; ++round) {
+        log.clear();
+        handed.clear();
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, nine, FEAT_CHANGE_VALUE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, five, FEAT_CHANGE_STATE_CHANGED);  // no one's
+        manager.AddFeatureChangeNotification(SETTINGS_TEMP, five, FEAT_CHANGE_VALUE_CHANGED);     // no one's
+        EXPECT_EQ(nine.GetReferenceCount(), 1);
+        EXPECT_EQ(five.GetReferenceCount(), 1);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, five, FEAT_CHANGE_VALUE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, nine, FEAT_CHANGE_STATE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, six, FEAT_CHANGE_STATE_CHANGED);
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, six, FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_EQ(nine.GetReferenceCount(), 1);
+        ASSERT_EQ(handed.size(), 1u);
+        const auto& six6 = static_cast<const FeatureChangeNotification&>(*handed[0]);
+        EXPECT_EQ(&six6.GetSettingIdWithContext(), six.get());
+        EXPECT_EQ(six6.GetSettingsInstanceId().GetSettingsEnum(), SETTINGS_CURRENT);
+        EXPECT_EQ(six6.GetFeatureChangeId().GetFeatureChangeEnum(), FEAT_CHANGE_STATE_CHANGED);
+        manager.NotifyObservers();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].observerId, immediate.GetObserverId());
+        EXPECT_EQ(log[1].observerId, staged.GetObserverId());
+        EXPECT_EQ(log[1].features, std::vector<int32_t>{5});
+        EXPECT_EQ(log[1].changes, std::vector<int32_t>{FEAT_CHANGE_VALUE_CHANGED});
+        EXPECT_EQ(five.GetReferenceCount(), 1);
+        handed.clear();
+        EXPECT_EQ(six.GetReferenceCount(), 1);
+    }
+}
+
 // Pairs registered as one group on a setting end exactly as the same pairs
 // registered one by one (the subjects made, what reaches the observer), and
 // unregistered as a group they leave nothing behind.
