@@ -340,11 +340,13 @@ TEST_F(RulesTest, RemovalCancelsAnEqualDefinitionOnce)
 TEST_F(RulesTest, ABatchIsTakenAsOneByOne)
 {
     const int32_t x = f[0], y = f[1];
-    const auto make = [&](int32_t value) {
+    const auto make = [&](const ValueId& value) {
         return SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
             Is(x, a[x]), Is(y, value), Type(Options::CT_INTERATTRIBUTE_RESTRICTION)));
     };
-    const SharedPtr<ConstraintMkIIDefinition> first = make(a[y]), second = make(b[y]), third = make(c[y]);
+    const SharedPtr<ConstraintMkIIDefinition> first = make(a[y]);
+    const SharedPtr<ConstraintMkIIDefinition> second = make(b[y]);
+    const SharedPtr<ConstraintMkIIDefinition> third = make(c[y]);
     const SharedPtr<ConstraintMkIIDefinition> removal = make(b[y]);
     engine->AddConstraintDefinition(second);
     // Out of id order, a null, a removal, one already held, then in order.
@@ -365,7 +367,8 @@ TEST_F(RulesTest, ABatchIsTakenAsOneByOne)
     Start();
     EXPECT_EQ(engine->GetDefinitions().size(), 2u);
     // After initialisation a batch's definitions are ignored, its removals kept.
-    const SharedPtr<ConstraintMkIIDefinition> late = make(c[y]), lateRemoval = make(a[y]);
+    const SharedPtr<ConstraintMkIIDefinition> late = make(c[y]);
+    const SharedPtr<ConstraintMkIIDefinition> lateRemoval = make(a[y]);
     std::vector<ConstraintDefinitionHandOver> after = {{late, false}, {lateRemoval, true}};
     engine->AddConstraintDefinitions(after.data(), after.size());
     EXPECT_EQ(engine->GetDefinitions().size(), 2u);
