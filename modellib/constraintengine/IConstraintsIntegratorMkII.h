@@ -7,6 +7,7 @@
 // removal cancels, at initialisation, the first equal definition that is
 // not an XML constraint.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "modellib/datamodel/IdWithContext.h"
@@ -14,11 +15,29 @@
 
 class ConstraintMkIIDefinition;
 
+// One definition of a batch: a removal when `removal` is set.
+struct ConstraintDefinitionHandOver {
+    SharedPtr<ConstraintMkIIDefinition> definition;
+    bool removal = false;
+};
+
 class IConstraintsIntegratorMkII {
 public:
     virtual ~IConstraintsIntegratorMkII() = default;
     virtual void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) = 0;
     virtual void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& definition) = 0;
+    // Takes a batch in its order, as AddConstraintRemoval and
+    // AddConstraintDefinition would take its definitions one by one. The
+    // batch's pointers may be moved from.
+    virtual void AddConstraintDefinitions(ConstraintDefinitionHandOver* batch, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            if (batch[i].removal)
+                AddConstraintRemoval(batch[i].definition);
+            else
+                AddConstraintDefinition(batch[i].definition);
+        }
+    }
     // Keyed by the setting's attribute-id kind; the first setting of a kind stays.
     virtual void RegisterSetting(const SharedPtr<SettingIdWithContext>& setting) = 0;
 };

@@ -74,6 +74,30 @@ void ConstraintEngineMkII::AddConstraintRemoval(const SharedPtr<ConstraintMkIIDe
     InsertById(m_removals, removal);
 }
 
+void ConstraintEngineMkII::AddConstraintDefinitions(ConstraintDefinitionHandOver* batch, size_t count)
+{
+    // As AddConstraintDefinition and AddConstraintRemoval one by one, with
+    // the definitions moved in (a batch's ids mostly ascend: they go at the
+    // end).
+    const bool taking = m_constraints.empty() && !m_bInitialized;
+    if (taking && m_definitions.capacity() - m_definitions.size() < count)
+        m_definitions.reserve(std::max(m_definitions.size() + count, 2 * m_definitions.capacity()));
+    for (size_t i = 0; i < count; ++i) {
+        SharedPtr<ConstraintMkIIDefinition>& definition = batch[i].definition;
+        if (!definition)
+            continue;
+        if (batch[i].removal) {
+            InsertById(m_removals, definition);
+        } else if (taking) {
+            if (m_definitions.empty() ||
+                m_definitions.back()->GetConstraintDefinitionId() < definition->GetConstraintDefinitionId())
+                m_definitions.push_back(std::move(definition));
+            else
+                InsertById(m_definitions, definition);
+        }
+    }
+}
+
 void ConstraintEngineMkII::InsertById(DefinitionSet& set, const SharedPtr<ConstraintMkIIDefinition>& definition)
 {
     InsertInIdOrder(

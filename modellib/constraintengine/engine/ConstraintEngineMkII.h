@@ -72,6 +72,7 @@ public:
     // IConstraintsIntegratorMkII
     void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override;
     void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& removal) override;
+    void AddConstraintDefinitions(ConstraintDefinitionHandOver* batch, size_t count) override;
     void RegisterSetting(const SharedPtr<SettingIdWithContext>& setting) override;
 
     SharedPtr<SettingIdWithContext> FindRegisteredSetting(uint32_t key) const;

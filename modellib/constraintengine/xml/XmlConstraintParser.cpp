@@ -129,15 +129,25 @@ XmlConstraintParser::XmlConstraintParser(IConstraintsIntegratorMkII& integrator,
                                          MediaSizeRangeConditionHandler& rangeHandler,
                                          MediaSizeTypeConditionHandler& typeHandler, const CKString& documentName,
                                          const XmlConstraintLimits& limits)
+    : XmlConstraintParser(integrator, rangeHandler, typeHandler, documentName, limits, ReadInvalidContextIsError())
+{
+}
+
+XmlConstraintParser::XmlConstraintParser(IConstraintsIntegratorMkII& integrator,
+                                         MediaSizeRangeConditionHandler& rangeHandler,
+                                         MediaSizeTypeConditionHandler& typeHandler, const CKString& documentName,
+                                         const XmlConstraintLimits& limits, bool invalidContextIsError)
     : m_rIntegrator(integrator),
       m_sDocumentName(documentName.IsEmpty() ? CKString(kDefaultDocumentName) : documentName), m_oLimits(limits),
-      m_bThrowOnInvalidContext(!ReadSwitch()),
+      m_bThrowOnInvalidContext(invalidContextIsError),
       m_oBuilder(integrator, rangeHandler, typeHandler, &m_oLimits.runtimeValues)
 {
     m_oBuilder.SetValueMemo(&m_valueMemo);
 }
 
 XmlConstraintParser::~XmlConstraintParser() = default;
+
+bool XmlConstraintParser::ReadInvalidContextIsError() { return !ReadSwitch(); }
 
 int32_t XmlConstraintParser::GetLineOf(const XmlDomNode& node) noexcept
 {

@@ -68,7 +68,14 @@ public:
                         MediaSizeTypeConditionHandler& typeHandler,
                         const CKString& documentName = CKString(kDefaultDocumentName),
                         const XmlConstraintLimits& limits = XmlConstraintLimits());
+    // With the switch as the caller read it (ReadInvalidContextIsError).
+    XmlConstraintParser(IConstraintsIntegratorMkII& integrator, MediaSizeRangeConditionHandler& rangeHandler,
+                        MediaSizeTypeConditionHandler& typeHandler, const CKString& documentName,
+                        const XmlConstraintLimits& limits, bool invalidContextIsError);
     ~XmlConstraintParser();
+    // Reads the registry switch: whether an invalid "context" text is a
+    // fault (what IsInvalidContextAnError answers of a parser made now).
+    static bool ReadInvalidContextIsError();
     XmlConstraintParser(const XmlConstraintParser&) = delete;
     XmlConstraintParser& operator=(const XmlConstraintParser&) = delete;
 

@@ -47,14 +47,10 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
     m_aSkipped.clear();
     if (bytes.size() == 0)
         return false;
-    auto rules = std::make_shared<XmlRuleSet>();
-    RuleSetRecorder recorder(*rules, m_rIntegrator);
-    XmlConstraintParser parser(recorder, m_rRangeHandler, m_rTypeHandler, documentName, m_oLimits);
-    // The recorder keeps what the read hands over as patterns: the engine
-    // is handed copies.
-    parser.SetHandsOverPatterns();
     XmlRuleSetCache& cache = XmlRuleSetCache::ForThisThread();
-    const bool strict = parser.IsInvalidContextAnError();
+    // The switch is read once: the set looked up and a read made here are
+    // under the same one. A kept set needs no reader.
+    const bool strict = XmlConstraintParser::ReadInvalidContextIsError();
     if (std::shared_ptr<const XmlRuleSet> kept = cache.Find(bytes, documentName, m_oLimits, strict)) {
         // As the read reports them.
         for (const CKString& line : kept->skipped)
@@ -64,6 +60,12 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
         kept->HandOver(m_rIntegrator);
         return kept->result;
     }
+    auto rules = std::make_shared<XmlRuleSet>();
+    RuleSetRecorder recorder(*rules, m_rIntegrator);
+    XmlConstraintParser parser(recorder, m_rRangeHandler, m_rTypeHandler, documentName, m_oLimits, strict);
+    // The recorder keeps what the read hands over as patterns: the engine
+    // is handed copies.
+    parser.SetHandsOverPatterns();
     const bool generatedVocabulary = XmlRuleSetCache::ThreadHoldsOnlyGeneratedVocabulary();
     bool result = false;
     try {

@@ -31,13 +31,18 @@ bool SameLimits(const XmlConstraintLimits& a, const XmlConstraintLimits& b) noex
 
 void XmlRuleSet::HandOver(IConstraintsIntegratorMkII& integrator) const
 {
-    for (const Rule& rule : rules) {
-        const SharedPtr<ConstraintMkIIDefinition> copy = rule.pattern->CopyForAnotherEngine();
-        if (rule.removal)
-            integrator.AddConstraintRemoval(copy);
-        else
-            integrator.AddConstraintDefinition(copy);
+    // The copies go over in one batch; should making one fail, those made
+    // before it still go.
+    std::vector<ConstraintDefinitionHandOver> batch;
+    batch.reserve(rules.size());
+    try {
+        for (const Rule& rule : rules)
+            batch.push_back({rule.pattern->CopyForAnotherEngine(), rule.removal});
+    } catch (...) {
+        integrator.AddConstraintDefinitions(batch.data(), batch.size());
+        throw;
     }
+    integrator.AddConstraintDefinitions(batch.data(), batch.size());
 }
 
 // The sets threads left behind, for the next thread that imports the same

@@ -404,6 +404,44 @@ TEST_F(RulesTest, RemovalCancelsAnEqualDefinitionOnce)
     EXPECT_EQ(engine->GetDefinitions().size(), 2u);
 }
 
+TEST_F(RulesTest, ABatchIsTakenAsOneByOne)
+{
+    const int32_t x = f[0], y = f[1];
+    const auto make = [&](const ValueId& value) {
+        return SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            Is(x, a[x]), Is(y, value), Type(Options::CT_INTERATTRIBUTE_RESTRICTION)));
+    };
+    const SharedPtr<ConstraintMkIIDefinition> first = make(a[y]);
+    const SharedPtr<ConstraintMkIIDefinition> second = make(b[y]);
+    const SharedPtr<ConstraintMkIIDefinition> third = make(c[y]);
+    const SharedPtr<ConstraintMkIIDefinition> removal = make(b[y]);
+    engine->AddConstraintDefinition(second);
+    // Out of id order, a null, a removal, one already held, then in order.
+    std::vector<ConstraintDefinitionHandOver> batch = {
+        {first, false}, {SharedPtr<ConstraintMkIIDefinition>(), false}, {removal, true}, {second, false},
+        {third, false}};
+    engine->AddConstraintDefinitions(batch.data(), batch.size());
+    const auto ids = [](const ConstraintEngineMkII::DefinitionSet& set) {
+        std::vector<uint32_t> out;
+        for (const auto& d : set)
+            out.push_back(d->GetConstraintDefinitionId());
+        return out;
+    };
+    EXPECT_EQ(ids(engine->GetDefinitions()),
+              (std::vector<uint32_t>{first->GetConstraintDefinitionId(), second->GetConstraintDefinitionId(),
+                                     third->GetConstraintDefinitionId()}));
+    EXPECT_EQ(ids(engine->GetRemovals()), std::vector<uint32_t>{removal->GetConstraintDefinitionId()});
+    Start();
+    EXPECT_EQ(engine->GetDefinitions().size(), 2u);
+    // After initialisation a batch's definitions are ignored, its removals kept.
+    const SharedPtr<ConstraintMkIIDefinition> late = make(c[y]);
+    const SharedPtr<ConstraintMkIIDefinition> lateRemoval = make(a[y]);
+    std::vector<ConstraintDefinitionHandOver> after = {{late, false}, {lateRemoval, true}};
+    engine->AddConstraintDefinitions(after.data(), after.size());
+    EXPECT_EQ(engine->GetDefinitions().size(), 2u);
+    EXPECT_EQ(engine->GetRemovals().size(), 2u);
+}
+
 TEST_F(RulesTest, CycleRequestsTheTypesDefaultPriorities)
 {
     const int32_t x = f[0], y = f[1];

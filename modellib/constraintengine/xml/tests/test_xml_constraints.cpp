@@ -321,6 +321,39 @@ TEST_F(XmlConstraintsTest, TheSwitchSoftensInvalidContextsOnly)
     EXPECT_FALSE(Import(Document(Relationship("restriction", kWorkedIf + "<then><bad/></then>"))));
 }
 
+// A reading kept under one setting of the switch never answers an import
+// made under the other: the switch is read again at every import.
+TEST_F(XmlConstraintsTest, AKeptReadingFollowsTheSwitch)
+{
+    const std::string document = Document(Relationship(
+        "restriction", kWorkedIf + "<then><attribute attribute-name=\"sides\"><context>no-such-feature-x</context>"
+                                   "</attribute><operation test-value=\"equal-to\"><value syntax=\"keyword\">one-sided"
+                                   "</value></operation></then>"));
+    auto setSwitch = [](int32_t value) {
+        RegistryKey::CreateRegistryKey(plat::HKEY_LOCAL_MACHINE, CKString(u"Software\\Kovra"), plat::KEY_ALL_ACCESS,
+                                       false)
+            .SetLongValue(CKString(u"XmlConstraintDontThrowParseException"), value);
+    };
+    setSwitch(1);
+    for (int round = 0; round < 2; ++round) {
+        integrator.added.clear();
+        EXPECT_TRUE(Import(document)) << round;
+        EXPECT_EQ(integrator.added.size(), 1u) << round;
+        EXPECT_EQ(services.GetLastError(), nullptr) << round;
+    }
+    setSwitch(0);
+    integrator.added.clear();
+    EXPECT_FALSE(Import(document));
+    ASSERT_NE(services.GetLastError(), nullptr);
+    EXPECT_STREQ(services.GetLastError()->GetIdentifierCode(), "077:000");
+    EXPECT_TRUE(integrator.added.empty());
+    // Back on: the kept reading serves again.
+    setSwitch(1);
+    integrator.added.clear();
+    EXPECT_TRUE(Import(document));
+    EXPECT_EQ(integrator.added.size(), 1u);
+}
+
 TEST_F(XmlConstraintsTest, UnknownFeaturesAndValuesBeyondTheBudgetSkipTheRelationship)
 {
     const std::string unknown = Relationship(
