@@ -167,11 +167,6 @@ bool ConstraintMkIIOptions::operator<(const ConstraintMkIIOptions& other) const
            m_oDebug || m_oInfoBtnMsgId;
 }
 
-ConstraintMkIIOptions::ConstraintType ConstraintMkIIOptions::GetConstraintType() const noexcept
-{
-    return m_oType ? *m_oType : CT_INTERATTRIBUTE_RESTRICTION;
-}
-
 ConstraintMkIIOptions::DisableBehaviorEnum ConstraintMkIIOptions::GetDisableBehaviorEnum() const noexcept
 {
     if (m_oDisableBehavior)
@@ -182,11 +177,6 @@ ConstraintMkIIOptions::DisableBehaviorEnum ConstraintMkIIOptions::GetDisableBeha
                : DBE_DISABLE_NOTHING;
 }
 
-ConstraintMkIIOptions::AllowOrPreventCapabilityRemovalEnum
-ConstraintMkIIOptions::GetAllowOrPreventCapabilityRemovalEnum() const noexcept
-{
-    return m_oCapabilityRemoval ? *m_oCapabilityRemoval : CRE_ALLOW_CAPABILITY_REMOVAL;
-}
 ConstraintMkIIOptions::DisableBasedOnFeaturePriorityEnum
 ConstraintMkIIOptions::GetDisableBasedOnFeaturePriorityEnum() const noexcept
 {
@@ -201,18 +191,6 @@ ConstraintMkIIOptions::ConstraintDebugEnum ConstraintMkIIOptions::GetConstraintD
     return m_oDebug ? *m_oDebug : CDBG_CONSTRAINT_DEBUG_NONE;
 }
 unsigned int ConstraintMkIIOptions::GetInfoBtnMsgId() const noexcept { return m_oInfoBtnMsgId ? *m_oInfoBtnMsgId : 0; }
-
-DataModelIds::ObserverPriorityEnum ConstraintMkIIOptions::GetPriority() const noexcept
-{
-    if (m_oPriority)
-        return *m_oPriority;
-    switch (GetConstraintType()) {
-    case CT_INTERATTRIBUTE_PREFERENCE: return DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_INTERATTRIBUTE_PREFERENCES;
-    case CT_INTERATTRIBUTE_SYNCHRONIZATION: return DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC;
-    case CT_INTERATTRIBUTE_DEFAULT_RESTRICTION: return DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_DEFAULT_RESTRICTION;
-    default: return DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS;
-    }
-}
 
 bool ConstraintMkIIOptions::IsCbr() const noexcept { return m_oCbr && *m_oCbr == CBR_TRUE; }
 

@@ -85,14 +85,28 @@ public:
     bool operator!=(const ConstraintMkIIOptions& other) const { return !(*this == other); }
     bool operator<(const ConstraintMkIIOptions& other) const;
 
-    ConstraintType GetConstraintType() const noexcept;
+    ConstraintType GetConstraintType() const noexcept { return m_oType ? *m_oType : CT_INTERATTRIBUTE_RESTRICTION; }
     DisableBehaviorEnum GetDisableBehaviorEnum() const noexcept;
-    AllowOrPreventCapabilityRemovalEnum GetAllowOrPreventCapabilityRemovalEnum() const noexcept;
+    AllowOrPreventCapabilityRemovalEnum GetAllowOrPreventCapabilityRemovalEnum() const noexcept
+    {
+        return m_oCapabilityRemoval ? *m_oCapabilityRemoval : CRE_ALLOW_CAPABILITY_REMOVAL;
+    }
     DisableBasedOnFeaturePriorityEnum GetDisableBasedOnFeaturePriorityEnum() const noexcept;
     AllowOrPreventRollbackEnum GetAllowOrPreventRollbackEnum() const noexcept;
     ConstraintDebugEnum GetConstraintDebugEnum() const noexcept;
     unsigned int GetInfoBtnMsgId() const noexcept;
-    DataModelIds::ObserverPriorityEnum GetPriority() const noexcept;
+    // The set priority, else the one the constraint type gives.
+    DataModelIds::ObserverPriorityEnum GetPriority() const noexcept
+    {
+        if (m_oPriority)
+            return *m_oPriority;
+        switch (GetConstraintType()) {
+        case CT_INTERATTRIBUTE_PREFERENCE: return DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_INTERATTRIBUTE_PREFERENCES;
+        case CT_INTERATTRIBUTE_SYNCHRONIZATION: return DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC;
+        case CT_INTERATTRIBUTE_DEFAULT_RESTRICTION: return DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_DEFAULT_RESTRICTION;
+        default: return DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS;
+        }
+    }
     SharedPtr<IConstraintMsgRequest> GetConstraintMsgRequest() const { return m_pMsgRequest; }
     bool IsCbr() const noexcept;
     bool IsDisableBehaviorSpecified() const noexcept { return m_oDisableBehavior.has_value(); }
