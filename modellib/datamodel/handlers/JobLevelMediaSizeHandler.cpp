@@ -38,16 +38,6 @@ const ValueId& HonorFalse()
     static const ValueId value = Val(FEATURE_KDRV_HONOR_OUTPUT_SIZE, u"honor-last-output-size-false");
     return value;
 }
-const ValueId& MixedSizes()
-{
-    static const ValueId value = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
-    return value;
-}
-const ValueId& AutoScale()
-{
-    static const ValueId value = Val(FEATURE_KDRV_FIT_FORCE_TO_PAGE, u"auto-scale");
-    return value;
-}
 
 }  // namespace
 
@@ -129,12 +119,12 @@ void JobLevelMediaSizeHandler::AfterSavedSettingsImport()
 void JobLevelMediaSizeHandler::WorkPass(const PathSet& changed)
 {
     FeatureServices& services = *m_pFeatureServices;
-    const ValueId& mixed = MixedSizes();
+    const ValueId& mixed = MixedSizesValue();
     const bool effChanged = changed.count(Eff()) != 0, appChanged = changed.count(App()) != 0;
     if (effChanged && services.GetOptionFeature(Eff()).GetValue() == mixed)
         services.GetOptionFeature(App()).SetValue(mixed, true, false);
     if (effChanged || appChanged) {
-        const bool autoScale = services.GetOptionFeature(Fit()).GetValue() == AutoScale();
+        const bool autoScale = services.GetOptionFeature(Fit()).GetValue() == AutoScaleValue();
         const ValueId av = services.GetOptionFeature(App()).GetValue();
         const ValueId ev = services.GetOptionFeature(Eff()).GetValue();
         if (!autoScale && ev == av)

@@ -104,6 +104,19 @@ inline bool ContextContains(const FeatureIdWithContext& path, int feature)
 }
 
 inline ValueId Val(int feature, const char16_t* name) { return ValueId(Feat(feature), CKString(name)); }
+// Values of the vocabulary's own that the size handlers compare with on
+// every change, looked up by name once: their numbers are the same on every
+// thread.
+inline const ValueId& MixedSizesValue()
+{
+    static const ValueId value = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
+    return value;
+}
+inline const ValueId& AutoScaleValue()
+{
+    static const ValueId value = Val(FEATURE_KDRV_FIT_FORCE_TO_PAGE, u"auto-scale");
+    return value;
+}
 inline bool Is(const ValueId& value, int feature, const char16_t* name)
 {
     return value == Val(feature, name);

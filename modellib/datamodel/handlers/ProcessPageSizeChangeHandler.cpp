@@ -81,7 +81,7 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
     const bool hasV = !IsUnspecified(v);
     // Values of the vocabulary's own, looked up by name once: their numbers
     // are the same on every thread.
-    static const ValueId mixed = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
+    const ValueId& mixed = MixedSizesValue();
     static const ValueId custom = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"KovraCustom");
     Dimension dx, dy;
     const bool dims = ms.IsSpecified() && x.IsSpecified() && y.IsSpecified() && x.GetValue(dx) && y.GetValue(dy);

@@ -77,9 +77,8 @@ void UpdateScaleValueHandler::Recompute()
     FeatureServices& services = *m_pFeatureServices;
     // Values of the vocabulary's own, looked up by name once: their numbers
     // are the same on every thread.
-    static const ValueId autoScale = Val(FEATURE_KDRV_FIT_FORCE_TO_PAGE, u"auto-scale");
-    static const ValueId mixed = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"Mixed_Sizes");
-    if (!(services.GetOptionFeature(Path({FEATURE_KDRV_FIT_FORCE_TO_PAGE})).GetValue() == autoScale))
+    const ValueId& mixed = MixedSizesValue();
+    if (!(services.GetOptionFeature(Path({FEATURE_KDRV_FIT_FORCE_TO_PAGE})).GetValue() == AutoScaleValue()))
         return;
     const ValueId e = services.GetOptionFeature(EffectiveOption()).GetValue();
     const ValueId a = services.GetOptionFeature(ApplicationOption()).GetValue();
