@@ -3,6 +3,7 @@
 // per-family tables and the family builders.
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -127,9 +128,10 @@ constexpr Record kV1[] = {
 constexpr Record kV2[] = {{kMsCopies, 1, 0, 0}, {LanFaxVerticalFeature::kEndOfTable, 0, 0, 0}};
 constexpr BoolRecord kNoBoolRules[] = {{LanFaxVerticalFeature::kEndOfTable, 0, 0, 0}};
 
-bool IsOneOf(const CKString& id, std::initializer_list<const char16_t*> ids) {
-    for (const char16_t* candidate : ids)
-        if (id == CKString(candidate))
+bool IsOneOf(const CKString& id, std::initializer_list<std::u16string_view> ids) {
+    const std::u16string_view text = id.View();
+    for (const std::u16string_view candidate : ids)
+        if (text == candidate)
             return true;
     return false;
 }

@@ -451,7 +451,6 @@ void LanFaxVerticalFeature::SetFaxDefaultSettings() {
     UpdateCoverSheetMediaSize(d, false);
     for (int32_t f : {kCsName, 367, 368, 369, 370, kCsNotes, kCsText})
         d.GetStringFeature(inCover(f)).SetValue(CKString());
-    d.GetOptionFeature(inCover(kCsWatermark)).SetValue(V(m_iWatermarkNone));
     d.GetOptionFeature(inCover(kCsDrawMode)).SetValue(V(7172));
     d.GetOptionFeature(inCover(kCsType)).SetValue(V(7200));
     ListOfFeaturesRef ldap = d.GetListOfFeatures(Path({kLdapCol}));
