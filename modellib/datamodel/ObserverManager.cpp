@@ -123,18 +123,30 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
 }
 
 // Flattened: a model's managers let go of thousands of sets at once, each
-// destroyed here where it is unlinked. The table and its size are read once
-// (nothing reached from a set's destruction changes them).
+// destroyed here. The sets leave the table first, all of them in the
+// table's order on one chain (a tight walk of the buckets), and are let go
+// of in that order (nothing reached from a set's destruction reads or
+// changes the registry).
 [[gnu::flatten]] void ObserverManager::ExactRegistry::Clear() noexcept
 {
-    ObserverSet** const buckets = m_apBuckets.get();
-    const size_t mask = m_uMask;
-    for (size_t b = 0; buckets && b <= mask; ++b) {
-        while (ObserverSet* set = buckets[b]) {
-            buckets[b] = set->nextInRegistry;
-            --m_uCount;
-            LetGo(set);
+    ObserverSet* first = nullptr;
+    ObserverSet** link = &first;
+    if (ObserverSet** bucket = m_apBuckets.get()) {
+        for (ObserverSet** const end = bucket + m_uMask + 1; bucket != end; ++bucket) {
+            ObserverSet* set = *bucket;
+            if (!set)
+                continue;
+            *bucket = nullptr;
+            *link = set;
+            while (set->nextInRegistry)
+                set = set->nextInRegistry;
+            link = &set->nextInRegistry;
         }
+    }
+    m_uCount = 0;
+    while (ObserverSet* set = first) {
+        first = set->nextInRegistry;
+        LetGo(set);
     }
     m_apBuckets.reset();
     m_uMask = 0;
