@@ -25,6 +25,65 @@ private:
     ObserverManager& m_manager;
 };
 
+namespace {
+
+// The bucket table that a cleared exact registry left on its thread (every
+// bucket empty), for the next table of that size on the thread: the
+// managers of a model end with large tables, and the next model on the
+// thread makes its tables at once with the size the last one reached.
+// Trivial, so that it is read without a guard; the clean-up registered
+// with the first table kept frees it when the thread ends, after which
+// nothing is kept.
+struct SpareBucketTable {
+    ObserverManager::ObserverSet** buckets;
+    size_t count;
+    // 0 not set up, 1 in use, 2 the thread's clean-up has run.
+    int32_t state;
+};
+constinit thread_local SpareBucketTable t_spareBucketTable = {};
+
+struct SpareBucketTableCleanUp {
+    ~SpareBucketTableCleanUp()
+    {
+        delete[] t_spareBucketTable.buckets;
+        t_spareBucketTable = {nullptr, 0, 2};
+    }
+};
+
+// A table of `count` empty buckets, the thread's spare one when it has that size.
+std::unique_ptr<ObserverManager::ObserverSet*[]> NewBucketTable(size_t count)
+{
+    SpareBucketTable& spare = t_spareBucketTable;
+    if (spare.buckets && spare.count == count) {
+        std::unique_ptr<ObserverManager::ObserverSet*[]> table(spare.buckets);
+        spare.buckets = nullptr;
+        spare.count = 0;
+        return table;
+    }
+    return std::unique_ptr<ObserverManager::ObserverSet*[]>(new ObserverManager::ObserverSet*[count]());
+}
+
+// Keeps a table of `count` buckets, every one of them empty, as the
+// thread's spare when it is larger than the one kept; frees it otherwise.
+void KeepEmptyBucketTable(std::unique_ptr<ObserverManager::ObserverSet*[]>& table, size_t count) noexcept
+{
+    SpareBucketTable& spare = t_spareBucketTable;
+    if (spare.state == 0) {
+        static thread_local SpareBucketTableCleanUp cleanUp;
+        (void)cleanUp;
+        spare.state = 1;
+    }
+    if (spare.state != 1 || count <= spare.count) {
+        table.reset();
+        return;
+    }
+    delete[] spare.buckets;
+    spare.buckets = table.release();
+    spare.count = count;
+}
+
+}  // namespace
+
 ObserverManager::ObserverManager(const CKString& name, bool exactLookup)
     : m_bExactLookup(exactLookup), m_uRefsDeadAtLastWalk(ObserverRef::GetNumberOfRefsMarkedDead()), m_csName(name)
 {
@@ -107,7 +166,7 @@ void ObserverManager::ExactRegistry::Reserve(size_t count)
 
 void ObserverManager::ExactRegistry::Rehash(size_t buckets)
 {
-    std::unique_ptr<ObserverSet*[]> table(new ObserverSet*[buckets]());
+    std::unique_ptr<ObserverSet*[]> table = NewBucketTable(buckets);
     const size_t mask = buckets - 1;
     for (size_t b = 0; m_apBuckets && b <= m_uMask; ++b) {
         for (ObserverSet* set = m_apBuckets[b]; set;) {
@@ -123,20 +182,35 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
 }
 
 // Flattened: a model's managers let go of thousands of sets at once, each
-// destroyed here where it is unlinked. The table and its size are read once
-// (nothing reached from a set's destruction changes them).
+// destroyed here. The sets leave the table first, all of them in the
+// table's order on one chain (a tight walk of the buckets), and are let go
+// of in that order (nothing reached from a set's destruction reads or
+// changes the registry); the emptied table is kept for the thread's next
+// registry of its size.
 [[gnu::flatten]] void ObserverManager::ExactRegistry::Clear() noexcept
 {
-    ObserverSet** const buckets = m_apBuckets.get();
-    const size_t mask = m_uMask;
-    for (size_t b = 0; buckets && b <= mask; ++b) {
-        while (ObserverSet* set = buckets[b]) {
-            buckets[b] = set->nextInRegistry;
-            --m_uCount;
-            LetGo(set);
+    ObserverSet* first = nullptr;
+    ObserverSet** link = &first;
+    if (ObserverSet** bucket = m_apBuckets.get()) {
+        for (ObserverSet** const end = bucket + m_uMask + 1; bucket != end; ++bucket) {
+            ObserverSet* set = *bucket;
+            if (!set)
+                continue;
+            *bucket = nullptr;
+            *link = set;
+            while (set->nextInRegistry)
+                set = set->nextInRegistry;
+            link = &set->nextInRegistry;
         }
     }
-    m_apBuckets.reset();
+    m_uCount = 0;
+    while (ObserverSet* set = first) {
+        first = set->nextInRegistry;
+        LetGo(set);
+    }
+    // Every bucket is empty now: the table may serve the thread's next registry.
+    if (m_apBuckets)
+        KeepEmptyBucketTable(m_apBuckets, m_uMask + 1);
     m_uMask = 0;
 }
 

@@ -15,6 +15,7 @@
 #include "modellib/datamodel/SettingsContext.h"
 #include "modellib/datamodel/SupportedFeatureNotificationManager.h"
 #include "modellib/datamodel/manager/CapabilitiesHelper.h"
+#include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/StatusFeatureManager.h"
 #include "toolbox/core/DebugMessageManager.h"
 
@@ -350,6 +351,12 @@ CapabilitiesManager::CapabilitiesManager(DataModelFeatureServices& services, Dat
 
 CapabilitiesManager::~CapabilitiesManager()
 {
+    // When the whole model goes, its observer managers go after this and
+    // never deliver to the refs of a destroyed observer: the registrations
+    // stay to them.
+    if (const auto* model = dynamic_cast<const DataModelManager*>(&m_rFeatureServices);
+        model && model->IsBeingDestroyed())
+        return;
     std::set<FeatureIdWithContext> targets;
     for (const auto& entry : m_oAliases)
         targets.insert(entry.first);

@@ -353,10 +353,14 @@ DataModelManager::~DataModelManager()
         m_pCapabilitiesManager->SetSupportedFeatureNotificationManager(nullptr);
     m_oFeatureContextTracker.BindCapabilities(nullptr, nullptr);
     m_pCapabilitiesManager.reset();
-    // The named-paper and special-pages services withdraw from the observer
-    // managers, which outlive them; then the sources go in reverse order of
+    // The named-paper services withdraw from the observer managers, which
+    // outlive them; the special-pages services leave their lists'
+    // registrations to the managers, which go with the model (the lists'
+    // refs die with them). Then the sources go in reverse order of
     // construction.
     m_pNamedPaperServices.reset();
+    if (m_pSpecialPagesServices)
+        m_pSpecialPagesServices->LeaveRegistrationsToTheGoingModel();
     m_pSpecialPagesServices.reset();
 }
 

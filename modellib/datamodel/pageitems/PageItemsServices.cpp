@@ -126,10 +126,13 @@ SpecialPagesServices::SpecialPagesServices(const FeatureRefComponents& component
 
 SpecialPagesServices::~SpecialPagesServices()
 {
-    // The lists leave no registration behind them.
-    try {
-        UnregisterForChangeNotifications();
-    } catch (...) {
+    // The lists leave no registration behind them, unless the whole model
+    // goes (LeaveRegistrationsToTheGoingModel).
+    if (!m_bLeaveRegistrations) {
+        try {
+            UnregisterForChangeNotifications();
+        } catch (...) {
+        }
     }
     m_pCovers.reset();
     m_pInserts.reset();

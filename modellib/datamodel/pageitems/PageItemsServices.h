@@ -92,6 +92,10 @@ public:
 
     Settings& GetSettings() const noexcept { return m_rSettings; }
     const FeatureRefComponents& GetFeatureRefComponents() const noexcept { return m_oComponents; }
+    // For the services of a model that is being destroyed: the lists then
+    // leave their registrations to the model's observer managers, which go
+    // after them and never deliver to the refs of a destroyed list.
+    void LeaveRegistrationsToTheGoingModel() noexcept { m_bLeaveRegistrations = true; }
 
 private:
     class QuietEdit;
@@ -107,4 +111,5 @@ private:
     mutable std::unique_ptr<ExceptionList> m_pExceptions;
     mutable std::unique_ptr<InsertList> m_pInserts;
     mutable std::unique_ptr<Covers> m_pCovers;
+    bool m_bLeaveRegistrations = false;
 };

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "modellib/datamodel/EventObserverManager.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
@@ -1486,6 +1488,78 @@ TEST(NotifyRegistryRoom, RoomOfOneRegistryHoldsTheNextOneWithoutGrowing)
         ASSERT_EQ(log.size(), 1u) << f;
         EXPECT_EQ(log[0].observerId, o.GetObserverId());
     }
+}
+
+// A manager that goes with its subjects registered leaves its emptied
+// bucket table to the next registry of that room on the thread: that
+// registry starts with no subject (the old subjects reach no one) and
+// serves the subjects registered with it exactly as a registry that grew
+// its own table does. Threads that do the same at once each use tables of
+// their own.
+TEST(NotifyRegistryRoom, TheTableAGoingManagerLeavesServesTheNextRegistryEmpty)
+{
+    constexpr int32_t kSubjects = 3000;
+    const SettingsInstanceId current(SETTINGS_CURRENT);
+    const FeatureChangeId changed(FEAT_CHANGE_VALUE_CHANGED);
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    // Rounds of: a registry of `room` (0: the room the first one grew to)
+    // and one that grows its own, the old subjects sent to the first, every
+    // other subject registered with both and sent to both.
+    const auto rounds = [&](size_t room, int32_t count, std::vector<std::string>& failures) {
+        std::vector<Delivery> log;
+        RecordingObserver o(log);
+        const auto expect = [&](bool holds, const std::string& what) {
+            if (!holds)
+                failures.push_back(what);
+        };
+        if (room == 0) {
+            FeatureChangeObserverManager first(CKString(u"first"));
+            for (int32_t f = 1; f <= kSubjects; ++f)
+                first.RegisterObserver(o, current, Key(F(f)), changed, priority);
+            room = first.GetExactSubjectRoom();
+        }
+        for (int32_t round = 0; round < count; ++round) {
+            FeatureChangeObserverManager next(CKString(u"next"));
+            next.ReserveExactRoom(room);
+            expect(next.GetExactSubjectRoom() == room, "room");
+            expect(next.GetNumberOfExactSubjects() == 0, "subjects at the start");
+            log.clear();
+            for (int32_t f = 1; f <= kSubjects; f += 7)
+                next.AddFeatureChangeNotification(current, Key(F(f)), changed);
+            next.NotifyObservers();
+            expect(log.empty(), "the old subjects reached an observer");
+            FeatureChangeObserverManager grown(CKString(u"grown"));
+            for (int32_t f = 1; f <= kSubjects; f += 2) {
+                next.RegisterObserver(o, current, Key(F(f)), changed, priority);
+                grown.RegisterObserver(o, current, Key(F(f)), changed, priority);
+            }
+            expect(next.GetNumberOfExactSubjects() > 0 &&
+                       next.GetNumberOfExactSubjects() == grown.GetNumberOfExactSubjects(),
+                   "subjects registered");
+            for (const int32_t f : {1, 2, kSubjects / 2, kSubjects / 2 + 1, kSubjects - 1, kSubjects}) {
+                size_t served[2] = {0, 0};
+                FeatureChangeObserverManager* managers[2] = {&next, &grown};
+                for (size_t m = 0; m < 2; ++m) {
+                    log.clear();
+                    managers[m]->AddFeatureChangeNotification(current, Key(F(f)), changed);
+                    managers[m]->NotifyObservers();
+                    served[m] = log.size();
+                }
+                expect(served[0] == served[1] && (f % 2 == 0 || served[0] == 1), "deliveries of " + std::to_string(f));
+            }
+        }
+        return room;
+    };
+    std::vector<std::string> failures;
+    const size_t room = rounds(0, 2, failures);
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    std::vector<std::string> a, b;
+    std::thread one([&] { rounds(room, 20, a); });
+    std::thread two([&] { rounds(room, 20, b); });
+    one.join();
+    two.join();
+    EXPECT_EQ(a, std::vector<std::string>{});
+    EXPECT_EQ(b, std::vector<std::string>{});
 }
 
 // The entries of one subject registered and unregistered in every order

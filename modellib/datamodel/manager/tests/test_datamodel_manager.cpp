@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
+#include "modellib/datamodel/pageitems/PageItemsServices.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
@@ -701,6 +703,68 @@ TEST_F(StateTest, ListsAndCollectionsRoundTripThroughTheTranslator)
     CKString name;
     EXPECT_EQ(other->GetCurrentSettingsRef().GetStringValue(At(FEATURE_JOB_NAME), name), Settings::E_SPECIFIED);
     EXPECT_EQ(name, CKString(u"quarterly report"));
+}
+
+// A model that goes leaves the registrations of its capabilities manager and
+// of its special-pages lists to its own observer managers: a survivor (an
+// observer registered with it and with another model, and that other model)
+// is never reached by the dead parts and keeps working. Special-pages
+// services that go while their model lives still take their lists'
+// registrations back.
+TEST_F(ManagerTest, AGoingModelLeavesItsPartsRegistrationsAndTheSurvivorsKeepWorking)
+{
+    auto watcher = std::make_unique<LoggingObserver>(log);
+    auto source = std::make_unique<RecordingSource>("A", log);
+    source->integrate = IntegrateSmallFeatureSet;
+    std::vector<DataSource*> sources{source.get()};
+    auto going = Make();
+    going->PopulateFromSourceData(sources, true);
+    auto survivor = Make();
+    survivor->PopulateFromSourceData(sources, true);
+    FeatureIdWithContext anySides;
+    anySides.PushFeature(FeatureId(FEATURE_ANY));
+    anySides.PushFeature(FeatureId(FEATURE_SIDES));
+    for (DataModelManager* model : {going.get(), survivor.get()}) {
+        model->GetCapabilitiesRef().AddCapabilitiesAlias(anySides, At(FEATURE_SIDES));
+        model->GetSpecialPagesServices().GetOrCreateCovers();
+        model->GetSpecialPagesServices().RegisterForChangeNotifications();
+        model->RegisterObserver(*watcher, SettingsInstanceId(SETTINGS_CURRENT), At(FEATURE_COPIES),
+                                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+
+    // Temporary services over the survivor's own settings: their lists' subject goes with them.
+    const size_t subjects = survivor->GetNumberOfFeatureChangeSubjects();
+    {
+        std::unique_ptr<SpecialPagesServices> temporary =
+            survivor->GetTemporarySpecialPagesServicesForSpecificSettings(SettingsInstanceId(SETTINGS_DEFAULT));
+        temporary->GetOrCreateExceptions();
+        temporary->RegisterForChangeNotifications();
+        EXPECT_EQ(survivor->GetNumberOfFeatureChangeSubjects(), subjects + 1);
+    }
+    EXPECT_EQ(survivor->GetNumberOfFeatureChangeSubjects(), subjects);
+
+    going->GetIntegerFeature(At(FEATURE_COPIES)).SetValue(4);
+    survivor->GetIntegerFeature(At(FEATURE_COPIES)).SetValue(5);
+    const std::string copiesChanged =
+        "change " + std::to_string(FEATURE_COPIES) + "/" + std::to_string(FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_EQ(std::count(log.begin(), log.end(), copiesChanged), 2);
+
+    going.reset();
+    EXPECT_EQ(survivor->GetNumberOfFeatureChangeSubjects(), subjects);
+    log.clear();
+    survivor->GetIntegerFeature(At(FEATURE_COPIES)).SetValue(6);
+    EXPECT_EQ(std::count(log.begin(), log.end(), copiesChanged), 1);
+    // The survivor's capabilities manager keeps its alias and its target's registration.
+    FeatureIdWithContext target;
+    ASSERT_TRUE(survivor->GetCapabilitiesRef().GetCapabilitiesAlias(anySides, target));
+    EXPECT_EQ(target, At(FEATURE_SIDES));
+    survivor->GetCapabilitiesRef().RemoveCapabilitiesAlias(anySides);
+    EXPECT_LT(survivor->GetNumberOfFeatureChangeSubjects(), subjects);
+    int32_t copies = 0;
+    survivor->GetIntegerFeature(At(FEATURE_COPIES)).GetValue(copies);
+    EXPECT_EQ(copies, 6);
+    watcher.reset();
+    survivor.reset();
 }
 
 // The caller's sources outlive the model: an observer that a source left
