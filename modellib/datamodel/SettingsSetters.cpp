@@ -368,10 +368,11 @@ ListOfValues* Settings::PrepareListOfValuesToSet(const SettingIdWithContext& id,
     ItemIdPtr item;
     bool memberCreated = false;
     bool parentUnspecified = false;
-    auto* list = dynamic_cast<ListOfValues*>(
-        CreateParentLists(GetRootListOfAttributes(), id, item, true, &memberCreated, &parentUnspecified));
-    if (!list)
+    ListValue* held = CreateParentLists(GetRootListOfAttributes(), id, item, true, &memberCreated, &parentUnspecified);
+    // ListOfValues is the one list of its kind: the kind tells the class.
+    if (held->GetAttributeValueType() != AVK::AVTE_LISTOFVALUES)
         return nullptr;
+    auto* list = static_cast<ListOfValues*>(held);
     if (specified && *specified != list->IsSpecified()) {
         list->SetIsSpecified(*specified);
         if (!parentUnspecified)
