@@ -344,7 +344,11 @@ const ListOfValues* Settings::GetContainingListOfValues(const ListValue& root, c
                                                         ItemIdPtr& item, AttributeValue::AttributeValueEnum kind,
                                                         bool* parentUnspecified) const
 {
-    const auto* list = dynamic_cast<const ListOfValues*>(GetContainingList(root, id, item, parentUnspecified));
+    // ListOfValues is the one list of its kind: the kind tells the class.
+    const ListValue* held = GetContainingList(root, id, item, parentUnspecified);
+    const auto* list = held && held->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES
+                           ? static_cast<const ListOfValues*>(held)
+                           : nullptr;
     if (!list || !(kind == AVK::AVTE_UNSPECIFIED || list->AcceptsElementType(kind)))
         return nullptr;
     return list;

@@ -290,7 +290,8 @@ void Settings::SetValueOrClear(std::unique_ptr<AttributeValue> value, const Sett
                                bool keepUnspecified)
 {
     if (value && (value->IsSpecified() || value->IsList() || keepUnspecified)) {
-        SetValueFromCopy(id, *value);
+        // The value is this call's own: it is stored as is, no copy of it made.
+        SetValue(id, std::move(value));
         return;
     }
     const SettingId& setting = id.GetSetting();

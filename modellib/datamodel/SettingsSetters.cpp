@@ -31,6 +31,24 @@ const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const Li
     return own;
 }
 
+// CreateParentLists on the root for a write. Where every list on the way
+// is held already, the creating walk would find the same lists, create and
+// report nothing and answer the same states: the reading walk (no parent
+// keys made) answers then. Anything missing takes the creating walk.
+ListValue* ContainingListForWrite(Settings& settings, const SettingIdWithContext& id, Settings::ItemIdPtr& item,
+                                  bool createLast, bool& memberCreated, bool& parentUnspecified)
+{
+    ListOfAttributes& root = settings.GetRootListOfAttributes();
+    if (createLast) {
+        bool unspecified = false;
+        if (const ListValue* held = settings.GetContainingList(root, id, item, &unspecified)) {
+            parentUnspecified = unspecified;
+            return const_cast<ListValue*>(held);
+        }
+    }
+    return settings.CreateParentLists(root, id, item, createLast, &memberCreated, &parentUnspecified);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -69,8 +87,7 @@ void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<At
     ItemIdPtr item;
     bool memberCreated = false;
     bool parentUnspecified = false;
-    ListValue* list =
-        CreateParentLists(GetRootListOfAttributes(), id, item, createLast, &memberCreated, &parentUnspecified);
+    ListValue* list = ContainingListForWrite(*this, id, item, createLast, memberCreated, parentUnspecified);
 
     // 3. The attribute worked on.
     std::unique_ptr<AttributeId> resolved;
@@ -351,10 +368,11 @@ ListOfValues* Settings::PrepareListOfValuesToSet(const SettingIdWithContext& id,
     ItemIdPtr item;
     bool memberCreated = false;
     bool parentUnspecified = false;
-    auto* list = dynamic_cast<ListOfValues*>(
-        CreateParentLists(GetRootListOfAttributes(), id, item, true, &memberCreated, &parentUnspecified));
-    if (!list)
+    ListValue* held = CreateParentLists(GetRootListOfAttributes(), id, item, true, &memberCreated, &parentUnspecified);
+    // ListOfValues is the one list of its kind: the kind tells the class.
+    if (held->GetAttributeValueType() != AVK::AVTE_LISTOFVALUES)
         return nullptr;
+    auto* list = static_cast<ListOfValues*>(held);
     if (specified && *specified != list->IsSpecified()) {
         list->SetIsSpecified(*specified);
         if (!parentUnspecified)

@@ -102,6 +102,92 @@ TEST_F(SettingsStore, ParentsSpecifiedAreReportedWithTheirSpecifiedMembers)
 
 }
 
+// A write below lists held already finds them without the creating walk;
+// it must answer as that walk would: a list missing on the way is still
+// made and reported, and a list above that is unspecified still keeps the
+// members of a list specified again from being reported.
+TEST_F(SettingsStore, WritesBelowHeldListsReportAsTheCreatingWalk)
+{
+    const std::vector<int32_t> col{FEATURE_MEDIA_COL};
+    const std::vector<int32_t> size{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE};
+    const std::vector<int32_t> x{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION};
+    const std::vector<int32_t> y{FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION};
+    const std::vector<int32_t> type{FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE};
+    const auto key = [](const std::vector<int32_t>& path) {
+        FeatureIdWithContext k;
+        for (int32_t p : path)
+            k.PushFeature(FeatureId(static_cast<tagFeatureEnum>(p)));
+        return k;
+    };
+    const auto dimension = [](double d) { return Dimension(d, Dimension::UNITS_100THS_OF_MMS); };
+    settings.SetOptionValue(key(type), Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+
+    struct Row {
+        const char* write;
+        std::function<void()> run;
+        std::vector<Report> reports;
+    };
+    const std::vector<Row> rows = {
+        {"a member of a collection missing below a held one",
+         [&] { settings.SetDimensionValue(key(x), dimension(21000.0)); },
+         {{kValueChanged, size}, {kParentSpecified, size}, {kValueChanged, x}}},
+        {"a new member of a held collection", [&] { settings.SetDimensionValue(key(y), dimension(29700.0)); },
+         {{kValueChanged, y}}},
+        {"the held collection made unspecified", [&] { settings.SetIsSpecified(key(size), false); },
+         {{kValueChanged, size}, {kValueChanged, x}, {kValueChanged, y}}},
+        {"the outer collection made unspecified", [&] { settings.SetIsSpecified(key(col), false); },
+         {{kValueChanged, col}, {kValueChanged, type}}},
+        {"the inner collection specified below the unspecified one",
+         [&] { settings.SetIsSpecified(key(size), true); }, {{kValueChanged, size}}},
+        {"the inner collection made unspecified again", [&] { settings.SetIsSpecified(key(size), false); },
+         {{kValueChanged, size}}},
+        {"the outer collection specified again", [&] { settings.SetIsSpecified(key(col), true); },
+         {{kValueChanged, type}, {kParentSpecified, col}, {kValueChanged, col}}},
+        {"the inner collection specified below the specified one",
+         [&] { settings.SetIsSpecified(key(size), true); },
+         {{kValueChanged, x}, {kValueChanged, y}, {kParentSpecified, size}, {kValueChanged, size}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.write);
+        observer.reports.clear();
+        row.run();
+        std::vector<Report> seen = observer.reports;
+        std::vector<Report> expected = row.reports;
+        const auto order = [](const Report& a, const Report& b) {
+            return a.change != b.change ? a.change < b.change : a.entries < b.entries;
+        };
+        std::sort(seen.begin(), seen.end(), order);
+        std::sort(expected.begin(), expected.end(), order);
+        EXPECT_EQ(seen, expected);
+    }
+    Dimension d;
+    EXPECT_EQ(settings.GetDimensionValue(key(x), d), 1);
+    EXPECT_EQ(d, dimension(21000.0));
+    EXPECT_EQ(settings.GetDimensionValue(key(y), d), 1);
+    EXPECT_EQ(d, dimension(29700.0));
+
+    // An unspecified list two levels above the collection: its members
+    // stay unreported when it is specified again, as they are below a
+    // specified one.
+    const FeatureIdWithContext database = Key({FEATURE_MEDIA_COL_DATABASE});
+    const FeatureIdWithContext inner = Key({FEATURE_MEDIA_COL_DATABASE, Item(0), FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE});
+    const FeatureIdWithContext innerX =
+        Key({FEATURE_MEDIA_COL_DATABASE, Item(0), FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    settings.SetDimensionValue(innerX, dimension(21000.0));
+    settings.SetIsSpecified(inner, false);
+    std::vector<SharedPtr<AttributeValue>> none;
+    for (const bool databaseSpecified : {false, true}) {
+        SCOPED_TRACE(databaseSpecified ? "below a specified list" : "below an unspecified list");
+        ASSERT_TRUE(settings.SetListOfValues(database, none, true, &databaseSpecified));
+        observer.reports.clear();
+        settings.SetIsSpecified(inner, true);
+        EXPECT_EQ(observer.Saw(kValueChanged, Entries(innerX)), databaseSpecified);
+        EXPECT_EQ(observer.Saw(kParentSpecified, Entries(inner)), databaseSpecified);
+        EXPECT_TRUE(observer.Saw(kValueChanged, Entries(inner)));
+        settings.SetIsSpecified(inner, false);
+    }
+}
+
 TEST_F(SettingsStore, DeferredParentsSpecifiedFollowAtTheEndOfTheDeferral)
 {
     // Delivered in bundles, as the data model sends them.
