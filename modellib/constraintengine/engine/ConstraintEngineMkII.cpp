@@ -195,35 +195,40 @@ void ForEachSpecialisation(const ConstraintMkIIDefinition& definition, Represent
 {
     entries.reserve(4);
     definition.GetRepresentedFeatures(entries);
-    // The number of constraints: the first entry with more than one state
-    // fixes it; a later entry with more states than that yields none.
-    size_t n = 1;
-    bool fixed = false;
-    for (const auto& entry : entries) {
-        const size_t s = entry.States().size();
-        if (s <= n)
-            continue;
-        if (fixed || n != 1)
-            return;
-        n = s;
-        fixed = true;
-    }
     if (entries.empty()) {
         each(states);
         return;
     }
     states.reserve(entries.size());
-    // One repetition (as a rule): every entry's first state, or none.
-    if (n == 1) {
-        for (const auto& entry : entries) {
-            const FeatureInfoVector& all = entry.States();
-            if (all.empty())
-                states.emplace_back();
-            else
-                states.push_back(all.front());
+    // One repetition (as a rule): no entry has more than one state, and
+    // each entry's state, or none, is taken in the walk that finds so.
+    bool single = true;
+    for (const auto& entry : entries) {
+        const FeatureInfoVector& all = entry.States();
+        if (all.size() > 1) {
+            single = false;
+            break;
         }
+        if (all.empty())
+            states.emplace_back();
+        else
+            states.push_back(all.front());
+    }
+    if (single) {
         each(states);
         return;
+    }
+    states.clear();
+    // The number of constraints: the first entry with more than one state
+    // fixes it; a later entry with more states than that yields none.
+    size_t n = 1;
+    for (const auto& entry : entries) {
+        const size_t s = entry.States().size();
+        if (s <= n)
+            continue;
+        if (n != 1)
+            return;
+        n = s;
     }
     for (auto& entry : entries)
         entry.cursor = 0;
