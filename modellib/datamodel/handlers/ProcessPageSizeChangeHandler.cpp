@@ -140,7 +140,7 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
             PageSize s = cand.front();
             ScopedMassSet massSet(services);
             opt.SetValue(s.GetValueId(), true, false);
-            const FeatureIdWithContext jobOptions = Path({FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION});
+            const FeatureIdWithContext& jobOptions = m_oJobSizeOption;
             std::vector<ValueId> options;
             if (m_pCapabilities)
                 m_pCapabilities->GetOptions(jobOptions, options);
@@ -154,7 +154,10 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
                     m_pCapabilities->AddOptionsCapability(jobOptions, options, false);
                 }
             }
-            ms.SetIsSpecified(true, false);
+            // Inside the mass set a write that changes nothing leaves no
+            // trace: the store is asked first (a size kept by its own option
+            // finds the collection specified already).
+            ms.SetIsSpecifiedIfChanging(true);
             x.SetValue(s.GetWidth());
             y.SetValue(s.GetLength());
             massSet.End();
@@ -166,8 +169,8 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
         if (capability && capability->IsRequired())
             opt.SetValue(mixed, true, false);
         else
-            opt.SetIsSpecified(false, false);
+            opt.SetIsSpecifiedIfChanging(false);
     }
     if (dims)
-        ms.SetIsSpecified(false, false);
+        ms.SetIsSpecifiedIfChanging(false);
 }
