@@ -83,8 +83,15 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
     // are the same on every thread.
     const ValueId& mixed = MixedSizesValue();
     static const ValueId custom = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"KovraCustom");
+    // The collection's own dimensions, read once when first asked (before
+    // any write of this step): a size named by its option alone needs none.
     Dimension dx, dy;
-    const bool dims = ms.IsSpecified() && x.IsSpecified() && y.IsSpecified() && x.GetValue(dx) && y.GetValue(dy);
+    int dimsRead = -1;
+    auto dims = [&]() {
+        if (dimsRead < 0)
+            dimsRead = ms.IsSpecified() && x.IsSpecified() && y.IsSpecified() && x.GetValue(dx) && y.GetValue(dy);
+        return dimsRead == 1;
+    };
 
     std::vector<PageSize> cand;
     bool decided = true;
@@ -103,7 +110,7 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
         }
     }
     if (!mixedChosen && followMs) {
-        if (dims && m_pApplication)
+        if (dims() && m_pApplication)
             cand = m_pApplication->GetPageSizesByDimensions(dx, dy, true, true);
         else
             decided = false;
@@ -117,7 +124,9 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
             if (it != cand.end())
                 cand = {*it};
         }
-        if (cand.size() >= 2 && dims) {
+        // Two or more candidates: the dimensions are read here (the best
+        // match below is asked with them).
+        if (cand.size() >= 2 && dims()) {
             std::vector<PageSize> exact;
             for (const PageSize& s : cand)
                 if (Whole(s.GetWidth()) == Whole(dx) && Whole(s.GetLength()) == Whole(dy))
@@ -164,6 +173,7 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
         }
         return;
     }
+    const bool hadDims = dims();
     if (!mixedChosen && !decided && hasV && v != mixed) {
         const std::unique_ptr<CapabilitiesNode> capability = opt.GetCapabilities();
         if (capability && capability->IsRequired())
@@ -171,6 +181,6 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
         else
             opt.SetIsSpecifiedIfChanging(false);
     }
-    if (dims)
+    if (hadDims)
         ms.SetIsSpecifiedIfChanging(false);
 }

@@ -238,6 +238,14 @@ TEST_F(CohPageSize, SizeOptionAndDimensionsFollowEachOther)
     SetDims(210.0, 297.0);
     EXPECT_EQ("iso-a4", model->Option(option));
 
+    // The size option cleared: the dimensions it named go with it, and the
+    // next size option brings its own again.
+    model->Fs().GetOptionFeature(option).SetIsSpecified(false, false);
+    EXPECT_FALSE(model->Specified(size));
+    model->Set(option, u"iso-a4");
+    EXPECT_TRUE(model->Specified(size));
+    EXPECT_EQ(210000, Dim(FEATURE_X_DIMENSION));
+
     // Dimensions of no listed size: the dictionary's answer for them (a
     // new custom size of those dimensions) is taken.
     SetDims(123.0, 234.0);
