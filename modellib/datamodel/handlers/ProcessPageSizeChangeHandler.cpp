@@ -3,6 +3,7 @@
 #include "modellib/datamodel/handlers/ProcessPageSizeChangeHandler.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "modellib/datamodel/CapabilityViews.h"
@@ -74,8 +75,19 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
     FeatureServices& services = *m_pFeatureServices;
     const OptionFeatureRef opt = services.GetOptionFeature(optPath);
     const ListOfFeaturesRef ms = services.GetListOfFeatures(msPath);
-    const DimensionFeatureRef x = services.GetDimensionFeature(Under(msPath, {FEATURE_X_DIMENSION}));
-    const DimensionFeatureRef y = services.GetDimensionFeature(Under(msPath, {FEATURE_Y_DIMENSION}));
+    // The dimensions' handles, made when first used: a step that neither
+    // reads nor writes them (its collection unspecified) makes none.
+    std::optional<DimensionFeatureRef> xRef, yRef;
+    auto x = [&]() -> const DimensionFeatureRef& {
+        if (!xRef)
+            xRef.emplace(services.GetDimensionFeature(Under(msPath, {FEATURE_X_DIMENSION})));
+        return *xRef;
+    };
+    auto y = [&]() -> const DimensionFeatureRef& {
+        if (!yRef)
+            yRef.emplace(services.GetDimensionFeature(Under(msPath, {FEATURE_Y_DIMENSION})));
+        return *yRef;
+    };
 
     const ValueId v = opt.GetValue();
     const bool hasV = !IsUnspecified(v);
@@ -89,7 +101,8 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
     int dimsRead = -1;
     auto dims = [&]() {
         if (dimsRead < 0)
-            dimsRead = ms.IsSpecified() && x.IsSpecified() && y.IsSpecified() && x.GetValue(dx) && y.GetValue(dy);
+            dimsRead =
+                ms.IsSpecified() && x().IsSpecified() && y().IsSpecified() && x().GetValue(dx) && y().GetValue(dy);
         return dimsRead == 1;
     };
 
@@ -167,8 +180,8 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
             // trace: the store is asked first (a size kept by its own option
             // finds the collection specified already).
             ms.SetIsSpecifiedIfChanging(true);
-            x.SetValue(s.GetWidth());
-            y.SetValue(s.GetLength());
+            x().SetValue(s.GetWidth());
+            y().SetValue(s.GetLength());
             massSet.End();
         }
         return;
