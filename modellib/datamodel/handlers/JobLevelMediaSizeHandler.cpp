@@ -8,20 +8,10 @@ using namespace coherence;
 
 namespace {
 
-FeatureIdWithContext Fit() { return Path({FEATURE_KDRV_FIT_FORCE_TO_PAGE}); }
-FeatureIdWithContext Eff() { return Path({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION}); }
-FeatureIdWithContext Job() { return Path({FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION}); }
-FeatureIdWithContext App()
-{
-    return Path({FEATURE_KDRV_APPLICATION_COL, FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION});
-}
-FeatureIdWithContext Honor() { return Path({FEATURE_KDRV_HONOR_OUTPUT_SIZE}); }
-FeatureIdWithContext Last() { return Path({FEATURE_KDRV_LAST_UI_APP_MEDIA_SIZE_OPTION}); }
-
 void Assign(const OptionFeatureRef& target, const ValueId& value)
 {
     if (IsUnspecified(value))
-        target.SetIsSpecified(false, false);
+        target.SetIsSpecifiedIfChanging(false);
     else
         target.SetValue(value, true, false);
 }
@@ -48,7 +38,7 @@ std::shared_ptr<JobLevelMediaSizeHandler> CreateJobLevelMediaSizeHandler()
 
 void JobLevelMediaSizeHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& observers)
 {
-    observers.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), App(),
+    observers.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), m_oApp,
                                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_DELAYED);
 }
 
@@ -76,39 +66,47 @@ void JobLevelMediaSizeHandler::ProcessNotification(const INotification& notifica
         });
         return;
     }
-    PathSet changed;
+    // Only the effective, application and job size options steer the work
+    // pass: the other collections' size options are told apart by their
+    // paths alone, without gathering them.
+    bool effChanged = false, appChanged = false, jobChanged = false;
     ForEachChange(notification, [&](const FeatureChangeNotification&, const FeatureIdWithContext* path) {
-        if (path && IsMediaPathRelevant(*path))
-            changed.insert(*path);
+        if (!path)
+            return;
+        if (*path == m_oEff)
+            effChanged = true;
+        else if (*path == m_oApp)
+            appChanged = true;
+        else if (*path == m_oJob)
+            jobChanged = true;
     });
-    if (!changed.empty())
-        WorkPass(changed);
+    WorkPass(effChanged, appChanged, jobChanged);
 }
 
 void JobLevelMediaSizeHandler::ApplicationSizeChanged()
 {
     FeatureServices& services = *m_pFeatureServices;
-    if (services.GetOptionFeature(Honor()).GetValue() == HonorTrue())
+    if (services.GetOptionFeature(m_oHonor).GetValue() == HonorTrue())
         return;
-    const ValueId app = services.GetOptionFeature(App()).GetValue();
-    if (services.GetOptionFeature(Last()).GetValue() == app)
+    const ValueId app = services.GetOptionFeature(m_oApp).GetValue();
+    if (services.GetOptionFeature(m_oLast).GetValue() == app)
         return;
-    Assign(services.GetOptionFeature(Eff()), app);
-    Assign(services.GetOptionFeature(Last()), app);
+    Assign(services.GetOptionFeature(m_oEff), app);
+    Assign(services.GetOptionFeature(m_oLast), app);
 }
 
 void JobLevelMediaSizeHandler::AfterSavedSettingsImport()
 {
     FeatureServices& services = *m_pFeatureServices;
-    const ValueId honor = services.GetOptionFeature(Honor()).GetValue();
-    const ValueId app = services.GetOptionFeature(App()).GetValue();
+    const ValueId honor = services.GetOptionFeature(m_oHonor).GetValue();
+    const ValueId app = services.GetOptionFeature(m_oApp).GetValue();
     const FeatureIdWithContext appSize = Path({FEATURE_KDRV_APPLICATION_COL, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE});
     Dimension x, y;
     const bool haveX = services.GetDimensionFeature(Under(appSize, {FEATURE_X_DIMENSION})).GetValue(x);
     const bool haveY = services.GetDimensionFeature(Under(appSize, {FEATURE_Y_DIMENSION})).GetValue(y);
     if (honor != HonorFalse())
         return;
-    Assign(services.GetOptionFeature(Eff()), app);
+    Assign(services.GetOptionFeature(m_oEff), app);
     if (haveX && haveY) {
         const FeatureIdWithContext effSize = Path({FEATURE_KDRV_EFFECTIVE_COL, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE});
         services.GetDimensionFeature(Under(effSize, {FEATURE_X_DIMENSION})).SetValue(x);
@@ -116,31 +114,34 @@ void JobLevelMediaSizeHandler::AfterSavedSettingsImport()
     }
 }
 
-void JobLevelMediaSizeHandler::WorkPass(const PathSet& changed)
+void JobLevelMediaSizeHandler::WorkPass(bool effChanged, bool appChanged, bool jobChanged)
 {
+    if (!effChanged && !appChanged && !jobChanged)
+        return;
     FeatureServices& services = *m_pFeatureServices;
     const ValueId& mixed = MixedSizesValue();
-    const bool effChanged = changed.count(Eff()) != 0, appChanged = changed.count(App()) != 0;
-    if (effChanged && services.GetOptionFeature(Eff()).GetValue() == mixed)
-        services.GetOptionFeature(App()).SetValue(mixed, true, false);
+    const OptionFeatureRef eff = services.GetOptionFeature(m_oEff);
+    const OptionFeatureRef app = services.GetOptionFeature(m_oApp);
+    const OptionFeatureRef job = services.GetOptionFeature(m_oJob);
+    if (effChanged && eff.GetValue() == mixed)
+        app.SetValue(mixed, true, false);
     if (effChanged || appChanged) {
-        const bool autoScale = services.GetOptionFeature(Fit()).GetValue() == AutoScaleValue();
-        const ValueId av = services.GetOptionFeature(App()).GetValue();
-        const ValueId ev = services.GetOptionFeature(Eff()).GetValue();
+        const bool autoScale = services.GetOptionFeature(m_oFit).GetValue() == AutoScaleValue();
+        const ValueId av = app.GetValue();
+        const ValueId ev = eff.GetValue();
         if (!autoScale && ev == av)
-            services.GetOptionFeature(Honor()).SetValue(HonorFalse(), true, false);
-        if (autoScale || Supported(Path({FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL, FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE})) ||
-            ev != av)
-            Assign(services.GetOptionFeature(Job()), ev);
+            services.GetOptionFeature(m_oHonor).SetValue(HonorFalse(), true, false);
+        if (autoScale || Supported(m_oClientDefaultSize) || ev != av)
+            Assign(job, ev);
         else
-            services.GetOptionFeature(Job()).SetIsSpecified(false, false);
-    } else if (changed.count(Job())) {
-        const ValueId job = services.GetOptionFeature(Job()).GetValue();
-        if (!IsUnspecified(job)) {
-            Assign(services.GetOptionFeature(Eff()), job);
+            job.SetIsSpecifiedIfChanging(false);
+    } else {
+        const ValueId jv = job.GetValue();
+        if (!IsUnspecified(jv)) {
+            Assign(eff, jv);
         } else {
-            Assign(services.GetOptionFeature(Eff()), services.GetOptionFeature(App()).GetValue());
-            services.GetOptionFeature(Honor()).SetValue(HonorFalse(), true, false);
+            Assign(eff, app.GetValue());
+            services.GetOptionFeature(m_oHonor).SetValue(HonorFalse(), true, false);
         }
     }
 }

@@ -30,7 +30,23 @@ public:
 private:
     void ApplicationSizeChanged();
     void AfterSavedSettingsImport();
-    void WorkPass(const coherence::PathSet& changed);
+    // The work for a delivery that changed the effective, application or
+    // job size option (the job's own counts only when neither other did).
+    void WorkPass(bool effChanged, bool appChanged, bool jobChanged);
+
+    // The paths the handler reads and writes, made once.
+    const FeatureIdWithContext m_oFit = coherence::Path({DataModelIds::FEATURE_KDRV_FIT_FORCE_TO_PAGE});
+    const FeatureIdWithContext m_oEff = coherence::Path(
+        {DataModelIds::FEATURE_KDRV_EFFECTIVE_COL, DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION});
+    const FeatureIdWithContext m_oJob =
+        coherence::Path({DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION});
+    const FeatureIdWithContext m_oApp = coherence::Path({DataModelIds::FEATURE_KDRV_APPLICATION_COL,
+                                                         DataModelIds::FEATURE_MEDIA_COL,
+                                                         DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION});
+    const FeatureIdWithContext m_oHonor = coherence::Path({DataModelIds::FEATURE_KDRV_HONOR_OUTPUT_SIZE});
+    const FeatureIdWithContext m_oLast = coherence::Path({DataModelIds::FEATURE_KDRV_LAST_UI_APP_MEDIA_SIZE_OPTION});
+    const FeatureIdWithContext m_oClientDefaultSize = coherence::Path(
+        {DataModelIds::FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL, DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_MEDIA_SIZE});
 };
 
 // For the handler controller.

@@ -3,6 +3,7 @@
 #include "modellib/datamodel/handlers/ProcessPageSizeChangeHandler.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "modellib/datamodel/CapabilityViews.h"
@@ -74,8 +75,19 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
     FeatureServices& services = *m_pFeatureServices;
     const OptionFeatureRef opt = services.GetOptionFeature(optPath);
     const ListOfFeaturesRef ms = services.GetListOfFeatures(msPath);
-    const DimensionFeatureRef x = services.GetDimensionFeature(Under(msPath, {FEATURE_X_DIMENSION}));
-    const DimensionFeatureRef y = services.GetDimensionFeature(Under(msPath, {FEATURE_Y_DIMENSION}));
+    // The dimensions' handles, made when first used: a step that neither
+    // reads nor writes them (its collection unspecified) makes none.
+    std::optional<DimensionFeatureRef> xRef, yRef;
+    auto x = [&]() -> const DimensionFeatureRef& {
+        if (!xRef)
+            xRef.emplace(services.GetDimensionFeature(Under(msPath, {FEATURE_X_DIMENSION})));
+        return *xRef;
+    };
+    auto y = [&]() -> const DimensionFeatureRef& {
+        if (!yRef)
+            yRef.emplace(services.GetDimensionFeature(Under(msPath, {FEATURE_Y_DIMENSION})));
+        return *yRef;
+    };
 
     const ValueId v = opt.GetValue();
     const bool hasV = !IsUnspecified(v);
@@ -83,8 +95,16 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
     // are the same on every thread.
     const ValueId& mixed = MixedSizesValue();
     static const ValueId custom = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"KovraCustom");
+    // The collection's own dimensions, read once when first asked (before
+    // any write of this step): a size named by its option alone needs none.
     Dimension dx, dy;
-    const bool dims = ms.IsSpecified() && x.IsSpecified() && y.IsSpecified() && x.GetValue(dx) && y.GetValue(dy);
+    int dimsRead = -1;
+    auto dims = [&]() {
+        if (dimsRead < 0)
+            dimsRead =
+                ms.IsSpecified() && x().IsSpecified() && y().IsSpecified() && x().GetValue(dx) && y().GetValue(dy);
+        return dimsRead == 1;
+    };
 
     std::vector<PageSize> cand;
     bool decided = true;
@@ -103,7 +123,7 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
         }
     }
     if (!mixedChosen && followMs) {
-        if (dims && m_pApplication)
+        if (dims() && m_pApplication)
             cand = m_pApplication->GetPageSizesByDimensions(dx, dy, true, true);
         else
             decided = false;
@@ -117,7 +137,9 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
             if (it != cand.end())
                 cand = {*it};
         }
-        if (cand.size() >= 2 && dims) {
+        // Two or more candidates: the dimensions are read here (the best
+        // match below is asked with them).
+        if (cand.size() >= 2 && dims()) {
             std::vector<PageSize> exact;
             for (const PageSize& s : cand)
                 if (Whole(s.GetWidth()) == Whole(dx) && Whole(s.GetLength()) == Whole(dy))
@@ -140,7 +162,7 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
             PageSize s = cand.front();
             ScopedMassSet massSet(services);
             opt.SetValue(s.GetValueId(), true, false);
-            const FeatureIdWithContext jobOptions = Path({FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION});
+            const FeatureIdWithContext& jobOptions = m_oJobSizeOption;
             std::vector<ValueId> options;
             if (m_pCapabilities)
                 m_pCapabilities->GetOptions(jobOptions, options);
@@ -154,20 +176,24 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
                     m_pCapabilities->AddOptionsCapability(jobOptions, options, false);
                 }
             }
-            ms.SetIsSpecified(true, false);
-            x.SetValue(s.GetWidth());
-            y.SetValue(s.GetLength());
+            // Inside the mass set a write that changes nothing leaves no
+            // trace: the store is asked first (a size kept by its own option
+            // finds the collection specified already).
+            ms.SetIsSpecifiedIfChanging(true);
+            x().SetValue(s.GetWidth());
+            y().SetValue(s.GetLength());
             massSet.End();
         }
         return;
     }
+    const bool hadDims = dims();
     if (!mixedChosen && !decided && hasV && v != mixed) {
         const std::unique_ptr<CapabilitiesNode> capability = opt.GetCapabilities();
         if (capability && capability->IsRequired())
             opt.SetValue(mixed, true, false);
         else
-            opt.SetIsSpecified(false, false);
+            opt.SetIsSpecifiedIfChanging(false);
     }
-    if (dims)
-        ms.SetIsSpecified(false, false);
+    if (hadDims)
+        ms.SetIsSpecifiedIfChanging(false);
 }

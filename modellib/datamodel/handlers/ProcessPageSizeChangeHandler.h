@@ -32,6 +32,9 @@ private:
     void SizeStep(const FeatureIdWithContext& changed, const FeatureIdWithContext& mediaSize,
                   const FeatureIdWithContext& sizeOption);
     ApplicationFeatureServicesBase* m_pApplication;
+    // The job's size option, whose listed options a transient size joins.
+    const FeatureIdWithContext m_oJobSizeOption =
+        coherence::Path({DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION});
 };
 
 // For the handler controller.

@@ -238,6 +238,14 @@ TEST_F(CohPageSize, SizeOptionAndDimensionsFollowEachOther)
     SetDims(210.0, 297.0);
     EXPECT_EQ("iso-a4", model->Option(option));
 
+    // The size option cleared: the dimensions it named go with it, and the
+    // next size option brings its own again.
+    model->Fs().GetOptionFeature(option).SetIsSpecified(false, false);
+    EXPECT_FALSE(model->Specified(size));
+    model->Set(option, u"iso-a4");
+    EXPECT_TRUE(model->Specified(size));
+    EXPECT_EQ(210000, Dim(FEATURE_X_DIMENSION));
+
     // Dimensions of no listed size: the dictionary's answer for them (a
     // new custom size of those dimensions) is taken.
     SetDims(123.0, 234.0);
@@ -351,6 +359,46 @@ TEST_F(CohJobLevel, EffectiveJobAndApplicationSizesStayConsistent)
     // Mixed effective sizes make the application mixed too.
     m.Set(kEff, u"Mixed_Sizes");
     EXPECT_EQ("Mixed_Sizes", m.Option(kApp));
+}
+
+// Which size options of one delivery steer the work: the effective or the
+// application size before the job's own, and a size option of any other
+// collection never (the next change of the job's own is still followed).
+TEST_F(CohJobLevel, OneDeliveryIsSteeredByTheEffectiveApplicationOrJobSizeOnly)
+{
+    const FeatureIdWithContext other =
+        Path({FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL, FEATURE_MEDIA_COL, FEATURE_KDRV_MEDIA_SIZE_OPTION});
+    struct Case {
+        const char* name;
+        std::vector<std::pair<FeatureIdWithContext, const char16_t*>> writes;
+        const char* eff;
+        const char* job;
+    };
+    const std::vector<Case> cases = {
+        // Another collection's size option alone: nothing follows it.
+        {"other only", {{other, u"iso-a5"}}, "na-letter", "unspecified"},
+        // With the job's own: the job's option becomes the effective size.
+        {"other and job", {{other, u"iso-a5"}, {kJob, u"iso-a4"}}, "iso-a4", "iso-a4"},
+        // The effective size wins over the job's own in the same delivery.
+        {"effective and job", {{kJob, u"iso-a5"}, {kEff, u"iso-a4"}}, "iso-a4", "iso-a4"},
+    };
+    for (const Case& c : cases) {
+        Model m(device, [](ApplicationFeatureServicesBase*) {
+            return std::vector<std::shared_ptr<DataSource>>{CreateJobLevelMediaSizeHandler()};
+        });
+        FeatureServices& fs = m.Fs();
+        m.Set(kApp, u"na-letter");
+        ASSERT_EQ("na-letter", m.Option(kEff)) << c.name;
+        fs.BeginMassSet();
+        for (const auto& [path, name] : c.writes)
+            fs.GetOptionFeature(path).SetValue(Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, name), true, false);
+        fs.EndMassSet();
+        EXPECT_EQ(c.eff, m.Option(kEff)) << c.name;
+        const bool jobSpecified = fs.GetOptionFeature(kJob).IsSpecified();
+        EXPECT_EQ(c.job, jobSpecified ? m.Option(kJob) : std::string("unspecified")) << c.name;
+        m.Set(kJob, u"iso-a5");
+        EXPECT_EQ("iso-a5", m.Option(kEff)) << c.name;
+    }
 }
 
 TEST_F(CohJobLevel, SavedSettingsImportFollowsTheApplicationSize)
