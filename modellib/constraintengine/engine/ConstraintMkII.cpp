@@ -56,7 +56,8 @@ private:
 // a count of owners (no shared count to move twice in every run).
 class RunContext {
 public:
-    explicit RunContext(ExecutionContextStack& stack) : m_stack(stack), m_context(Context())
+    explicit RunContext(ExecutionContextStack& stack)
+        : m_stack(stack), m_context(ConstraintMkII::GetRunExecutionContext())
     {
         m_stack.PushLasting(m_context);
     }
@@ -65,19 +66,20 @@ public:
     RunContext& operator=(const RunContext&) = delete;
 
 private:
-    static const ExecutionContextBase& Context()
-    {
-        // Never destroyed: exceptions may carry it past the end of main.
-        static const ExecutionContextBase* const context =
-            new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, CKString(u"constraintmkii"),
-                                      CKString(u"ConstraintMkII::Run"), __LINE__, false, CKString());
-        return *context;
-    }
     ExecutionContextStack& m_stack;
     const ExecutionContextBase& m_context;
 };
 
 }  // namespace
+
+const ExecutionContextBase& ConstraintMkII::GetRunExecutionContext()
+{
+    // Never destroyed: exceptions may carry it past the end of main.
+    static const ExecutionContextBase* const context =
+        new BasicExecutionContext(ECIE_EXECUTE_CONSTRAINT, CKString(u"constraintmkii"),
+                                  CKString(u"ConstraintMkII::Run"), __LINE__, false, CKString());
+    return *context;
+}
 
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
@@ -221,6 +223,11 @@ void ConstraintMkII::Run(ExecutionContextStack& contexts)
 void ConstraintMkII::RunAfresh(ExecutionContextStack& contexts)
 {
     RunContext context(contexts);
+    RunAfreshInRunContext();
+}
+
+void ConstraintMkII::RunAfreshInRunContext()
+{
     if (m_uRunCount == 0 && m_pEngine)
         m_pEngine->NoteRun(this);
     if (++m_uRunCount > kMaxRunsPerCycle)

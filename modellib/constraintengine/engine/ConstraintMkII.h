@@ -25,6 +25,7 @@
 #include "toolbox/core/SharedPtr.h"
 
 class ConstraintEngineMkII;
+class ExecutionContextBase;
 class ExecutionContextStack;
 class ConstraintMkIIOptions;
 class IConditionMkII;
@@ -64,6 +65,13 @@ public:
     }
     // Run, where CountsAsRepeatedQuietRun has just answered false.
     void RunAfresh(ExecutionContextStack& contexts);
+    // The same, with the context of runs (GetRunExecutionContext) already
+    // on top of the calling thread's stack: the caller of a series of runs
+    // keeps it there for all of them.
+    void RunAfreshInRunContext();
+    // The execution context that every run opens (one object, immutable,
+    // never destroyed).
+    static const ExecutionContextBase& GetRunExecutionContext();
 
     const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
     // This constraint's own options, copied from the definition's on first use.

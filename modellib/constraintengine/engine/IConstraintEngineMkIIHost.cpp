@@ -461,7 +461,29 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
 void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsigned priority)
 {
     const FeatureInfo::ParticipatingConstraints constraints = state.GetParticipatingConstraints();
-    ExecutionContextStack& contexts = CurrentExecutionContextStack();
+    // The context of runs goes onto the thread's stack at the first run and
+    // stays there for the ones that follow (nothing between them reads the
+    // stack); it leaves before an effect is removed and at the end, also
+    // when a run throws (as each run's own scope took it).
+    struct RunContextHeld {
+        ExecutionContextStack& stack = CurrentExecutionContextStack();
+        bool held = false;
+        void Hold()
+        {
+            if (!held) {
+                stack.PushLasting(ConstraintMkII::GetRunExecutionContext());
+                held = true;
+            }
+        }
+        void Release() noexcept
+        {
+            if (held) {
+                stack.RemoveLasting(ConstraintMkII::GetRunExecutionContext());
+                held = false;
+            }
+        }
+        ~RunContextHeld() { Release(); }
+    } context;
     for (size_t i = 0; i < constraints.size(); ++i) {
         ConstraintMkII* constraint = constraints[i];
         // The next constraint's run fields (one cache line) load while this one runs.
@@ -470,6 +492,7 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
         if (constraint->GetPriority() != priority)
             continue;
         if (state.HoldsEffectsOf(constraint)) {
+            context.Release();
             NoteRunInputsChange();
             state.RemoveConstraintEffects(constraint, true);
         }
@@ -477,7 +500,9 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
         // reads this host's stamp).
         ConstraintEngineMkII* engine = constraint->GetEngine();
         const uint64_t stamp = engine == m_pEngine.get() ? m_uRunInputsStamp : engine->GetHost().GetRunInputsStamp();
-        if (!constraint->CountsAsRepeatedQuietRun(stamp))
-            constraint->RunAfresh(contexts);
+        if (!constraint->CountsAsRepeatedQuietRun(stamp)) {
+            context.Hold();
+            constraint->RunAfreshInRunContext();
+        }
     }
 }

@@ -538,14 +538,18 @@ bool ConstraintEngineMkIIHost::CheckFeatureImmutable(const FeatureIdWithContext&
     return m_rCapabilities.IsImmutable(feature);
 }
 
+// The model's mass set (DataModelFeatureServices) on its feature-change
+// manager, which the host was given, at first hand: one brackets every
+// constraint run.
 void ConstraintEngineMkIIHost::BeginMassSet()
 {
-    m_rServices.BeginMassSet();
+    m_rFeatureChanges.DisableObserverNotification();
 }
 
 void ConstraintEngineMkIIHost::EndMassSet()
 {
-    m_rServices.EndMassSet();
+    m_rFeatureChanges.EnableObserverNotification();
+    m_rFeatureChanges.NotifyObservers();
 }
 
 // ---------------------------------------------------------------------------

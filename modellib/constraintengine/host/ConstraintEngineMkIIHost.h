@@ -52,8 +52,8 @@ public:
     enum RootKindEnum : int { E_ROOT_KIND_JOB = 0, E_ROOT_KIND_SPECIAL_PAGE = 1 };
 
     // The model's feature services (the data-model manager, whose parts the
-    // host reads) and its feature-change observer manager, both outliving
-    // the host.
+    // host reads) and its feature-change observer manager (the one the
+    // model's mass sets pause), both outliving the host.
     ConstraintEngineMkIIHost(DataModelManager& services, FeatureChangeObserverManager& featureChanges);
     // Withdraws every registration still held.
     ~ConstraintEngineMkIIHost() override;

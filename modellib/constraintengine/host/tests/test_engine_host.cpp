@@ -32,6 +32,7 @@
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/manager/DataModelManager.h"
 #include "modellib/datamodel/manager/DefaultSettings.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 #include "toolbox/env/ProductStringLoader.h"
 
@@ -311,6 +312,68 @@ TEST_F(EngineHostTest, ConsequencesJoinTheUsersOpenTransaction)
     EXPECT_EQ(counter.bundles, 2);
     EXPECT_FALSE(model->CanUndo());
     Unwatch(*model);
+}
+
+// The host's mass set is the model's: it pauses the model's deliveries,
+// nested ones count, and the outermost end delivers what was staged.
+TEST_F(EngineHostTest, TheHostsMassSetHoldsTheModelsDeliveryUntilItsOuterEnd)
+{
+    source.documents = {kWorkedExample};
+    auto model = Build();
+    ConstraintEngineMkIIHost& host = Engine(*model).GetHost();
+    FeatureChangeObserverManager& changes = model->GetFeatureChangeObserverManagerRef();
+    const uint32_t before = changes.GetDisableCount();
+    Watch(*model);
+    host.BeginMassSet();
+    host.BeginMassSet();
+    EXPECT_EQ(changes.GetDisableCount(), before + 2);
+    model->GetIntegerFeature(At(FEATURE_COPIES)).SetValue(3);
+    EXPECT_EQ(counter.bundles, 0);
+    host.EndMassSet();
+    EXPECT_EQ(counter.bundles, 0);
+    host.EndMassSet();
+    EXPECT_EQ(changes.GetDisableCount(), before);
+    ASSERT_EQ(counter.bundles, 1);
+    EXPECT_EQ(counter.features[0], std::set<int32_t>{FEATURE_COPIES});
+    Unwatch(*model);
+}
+
+// Records the execution contexts open while the constraint writes sides.
+class ContextRecorder : public IObserver {
+public:
+    std::vector<std::vector<int>> seen;
+    void ProcessNotification(const INotification&, unsigned) override
+    {
+        const ExecutionContextStack& stack = CurrentExecutionContextStack();
+        std::vector<int> ids;
+        for (size_t i = 0; i < stack.GetSize(); ++i)
+            ids.push_back(stack.GetAt(i).GetContextId());
+        seen.push_back(ids);
+    }
+};
+
+// A constraint's write happens inside its run's context, opened once (the
+// host keeps one context for a series of runs), and no context outlives
+// the cycle.
+TEST_F(EngineHostTest, AConstraintWritesInsideOneContextOfItsRun)
+{
+    source.documents = {kWorkedExample};
+    auto model = Build();
+    ContextRecorder recorder;
+    model->RegisterObserver(recorder, SETTINGS_CURRENT, At(FEATURE_SIDES), FEAT_CHANGE_VALUE_CHANGED,
+                            OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    ASSERT_TRUE(CurrentExecutionContextStack().IsEmpty());
+    Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+    EXPECT_TRUE(CurrentExecutionContextStack().IsEmpty());
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    const std::vector<int>& ids = recorder.seen[0];
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_EQ(ids.back(), ECIE_EXECUTE_CONSTRAINT);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), static_cast<int>(ECIE_EXECUTE_CONSTRAINT)), 1);
+    EXPECT_EQ(ids[ids.size() - 2], ECIE_PROCESS_CONSTRAINTS);
+    model->UnregisterObserver(recorder, SETTINGS_CURRENT, At(FEATURE_SIDES), FEAT_CHANGE_VALUE_CHANGED,
+                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
 }
 
 TEST_F(EngineHostTest, AQuietModelNeverInitialisesItsEngine)
