@@ -367,6 +367,9 @@ TEST_F(SharedPtrTest, EmbeddedBlocksUnderReleaseWithCopiesAndHandOver) {
         destroyed.push_back(object->value);
         delete object;
     };
+    SharedPtr<Tracked> warm(new Tracked(0));  // the pool has free blocks now
+    warm.Unshare();
+    const size_t before = FreeBlocks();
     SharedPtr<Housed> first = MakeHoused(1);
     SharedPtr<Housed> second = first;
     first.ReleaseWith(destroy);
@@ -374,6 +377,7 @@ TEST_F(SharedPtrTest, EmbeddedBlocksUnderReleaseWithCopiesAndHandOver) {
     second.ReleaseWith(destroy);
     EXPECT_EQ(destroyed, std::vector<int>{1});
     EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(FreeBlocks(), before);  // nothing went to the pool
 
     SharedPtr<Housed> a = MakeHoused(5);
     SharedPtr<Housed> b = MakeHoused(6);

@@ -128,9 +128,12 @@ SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
 
 const SharedPtr<SimpleCondition::SpecialisedOptions>& SimpleCondition::CellOf(const SimpleCondition& pattern)
 {
-    if (!pattern.m_pSpecialisedOptions) {
-        SpecialisedOptions* cell = new SpecialisedOptions();
-        pattern.m_pSpecialisedOptions = SharedPtr<SpecialisedOptions>::OwningEmbedded(cell, cell->block);
+    // Made once per pattern, out of line: every copy of the pattern asks.
+    if (!pattern.m_pSpecialisedOptions) [[unlikely]] {
+        [&pattern]() __attribute__((noinline, cold)) {
+            SpecialisedOptions* cell = new SpecialisedOptions();
+            pattern.m_pSpecialisedOptions = SharedPtr<SpecialisedOptions>::OwningEmbedded(cell, cell->block);
+        }();
     }
     return pattern.m_pSpecialisedOptions;
 }
