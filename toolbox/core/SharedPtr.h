@@ -1,10 +1,10 @@
 #pragma once
 // SharedPtr: the reference-counted pointer with a comparison policy.
 //
-// A SharedPtr points at a small control block {object pointer, count, owns}.
-// Copies share the block and raise the count; releasing a copy (Unshare, the
-// destructor, assignment, Reset) lowers it, and the last release deletes the
-// object when the block owns it. A move hands the block over and leaves the
+// A SharedPtr points at a small control block {object pointer, count, owns,
+// embedded}. Copies share the block and raise the count; releasing a copy
+// (Unshare, the destructor, assignment, Reset) lowers it, and the last
+// release deletes the object when the block owns it. A move hands the block over and leaves the
 // source empty, so the count is neither raised nor lowered. A SharedPtr made with owns = false never
 // deletes its object: it lets a caller's object take part in a lookup or be
 // handed to a host without giving it away.
@@ -36,6 +36,16 @@
 //
 // A SharedPtr<const T> can be made from (or assigned) a SharedPtr<T> of any
 // policy: both then share one block and one count.
+//
+// Embedded blocks: an object that is made by the thousand and handed out
+// at once to a SharedPtr can carry its own control block (a member
+// SharedPtrEmbeddedBlock), so that object and block are one allocation
+// (SharedPtr::OwningEmbedded). Such a block is marked embedded: its last
+// release deletes the object and with it the block (nothing goes back to a
+// pool), and Reset never reuses it for another object (the new object gets
+// a block of its own). Clearing the ownership of an embedded block
+// (SetOwnsObject(false)) hands the object over with its block inside it:
+// whoever takes it then keeps it alive until every copy is released.
 
 #include <atomic>
 #include <cstddef>
@@ -52,6 +62,24 @@ struct SharedPtrInfoStruct {
     void* m_pvObject;
     int32_t m_iReferenceCount;
     bool m_bOwnsObject;
+    // The block lives inside its object (SharedPtrEmbeddedBlock).
+    bool m_bEmbedded = false;
+};
+
+// Room for the control block of the SharedPtr that takes its object over
+// (SharedPtr::OwningEmbedded), as a member of that object. Each object has
+// its own room: a copy or an assignment of the object leaves it alone.
+class SharedPtrEmbeddedBlock {
+public:
+    SharedPtrEmbeddedBlock() noexcept {}
+    SharedPtrEmbeddedBlock(const SharedPtrEmbeddedBlock&) noexcept {}
+    SharedPtrEmbeddedBlock& operator=(const SharedPtrEmbeddedBlock&) noexcept { return *this; }
+
+private:
+    template <class, class>
+    friend class SharedPtr;
+    // Written whole when a SharedPtr takes the object over; unused before.
+    SharedPtrInfoStruct m_info;
 };
 
 namespace KovraPerThreadDetail {
@@ -133,6 +161,20 @@ public:
               std::enable_if_t<std::is_const_v<T> && std::is_same_v<const U, T> && !std::is_same_v<U, T>, int> = 0>
     SharedPtr(const SharedPtr<U, C2>& other) noexcept : m_pInfo(other.m_pInfo) { AddRef(); }
 
+    // Takes a new object over with its control block in `room`, a member of
+    // that very object: no block is allocated, and the last release deletes
+    // the object and the block with it. The room must not serve a SharedPtr
+    // already (one owning SharedPtr per object, as with the constructor).
+    static SharedPtr OwningEmbedded(T* object, SharedPtrEmbeddedBlock& room) noexcept
+    {
+        Info* info = &room.m_info;
+        info->m_pvObject = ToVoid(object);
+        info->m_iReferenceCount = 1;
+        info->m_bOwnsObject = true;
+        info->m_bEmbedded = true;
+        return SharedPtr(info, AdoptBlock{});
+    }
+
     ~SharedPtr() { Release(); }
 
     template <class U, class C2,
@@ -167,8 +209,8 @@ public:
     void Reset(T* object = nullptr, bool owns = true) {
         if (m_pInfo && object == ObjectOf(m_pInfo))
             return;
-        if (m_pInfo && m_pInfo != EmptyInfo() && m_pInfo->m_iReferenceCount == 1) {
-            // Sole holder: reuse the block.
+        if (m_pInfo && m_pInfo != EmptyInfo() && m_pInfo->m_iReferenceCount == 1 && !m_pInfo->m_bEmbedded) {
+            // Sole holder of a block of the pool: reuse the block.
             T* old = ObjectOf(m_pInfo);
             const bool ownedOld = m_pInfo->m_bOwnsObject;
             m_pInfo->m_pvObject = ToVoid(object);
@@ -199,7 +241,8 @@ public:
             return;
         T* object = ObjectOf(old);
         const bool owns = old->m_bOwnsObject;
-        SharedPtrInfoPool::GiveInfoBlockBack(old);
+        if (!old->m_bEmbedded)
+            SharedPtrInfoPool::GiveInfoBlockBack(old);
         if (owns)
             destroy(object);
     }
@@ -266,6 +309,10 @@ private:
     // the block of a SharedPtr<T>.
     using Info = SharedPtrInfoStruct;
 
+    // Holds a block made for this pointer alone (its count is already 1).
+    struct AdoptBlock {};
+    SharedPtr(Info* info, AdoptBlock) noexcept : m_pInfo(info) {}
+
     static void* ToVoid(T* object) noexcept {
         return const_cast<void*>(static_cast<const volatile void*>(object));
     }
@@ -274,7 +321,7 @@ private:
 
     static Info* NewInfo(T* object, bool owns) {
         void* block = SharedPtrInfoPool::TakeInfoBlock();
-        return ::new (block) Info{ToVoid(object), 1, owns};
+        return ::new (block) Info{ToVoid(object), 1, owns, false};
     }
     // As NewInfo, but an object handed over is not leaked when no block can be had.
     static Info* NewInfoOrDelete(T* object, bool owns) {
@@ -320,7 +367,9 @@ private:
             return;
         T* object = ObjectOf(info);
         const bool owns = info->m_bOwnsObject;
-        SharedPtrInfoPool::GiveInfoBlockBack(info);
+        // An embedded block dies with its object.
+        if (!info->m_bEmbedded)
+            SharedPtrInfoPool::GiveInfoBlockBack(info);
         if (owns)
             delete object;
     }

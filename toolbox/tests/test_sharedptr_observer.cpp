@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -273,6 +274,138 @@ TEST_F(SharedPtrTest, EmptyPointersTakeNoBlockUntilTheyHoldSomething) {
     }).join();
     handed.clear();
     EXPECT_EQ(a.GetReferenceCount(), 1);
+}
+
+namespace {
+// Carries the control block of the SharedPtr that owns it.
+struct Housed : Tracked {
+    explicit Housed(int v = 0) : Tracked(v) {}
+    Housed(const Housed& other) : Tracked(other.value), block(other.block) {}
+    Housed& operator=(const Housed& other) = default;
+    SharedPtrEmbeddedBlock block;
+};
+SharedPtr<Housed> MakeHoused(int v)
+{
+    Housed* object = new Housed(v);
+    return SharedPtr<Housed>::OwningEmbedded(object, object->block);
+}
+// The free blocks of the thread's control-block pool.
+size_t FreeBlocks()
+{
+    return UtilitiesDllPerThreadStorage::GetUtilitiesDllPerThreadStorageObject().GetSharedPtrMemoryPool().GetFreeBlockCount();
+}
+}  // namespace
+
+// A block inside its object is neither taken from nor given back to the
+// pool; copies (const ones, moved ones) share it, and whichever is released
+// last deletes the object, once.
+TEST_F(SharedPtrTest, AnEmbeddedBlockLivesAndDiesWithItsObject) {
+    SharedPtr<Tracked> warm(new Tracked(0));  // the pool has free blocks now
+    warm.Unshare();
+    const size_t before = FreeBlocks();
+    const int orders[][3] = {{0, 2, 1}, {1, 2, 0}, {0, 1, 2}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order[2]);
+        SharedPtr<Housed> p = MakeHoused(7);
+        EXPECT_EQ(p.GetReferenceCount(), 1);
+        EXPECT_TRUE(p.OwnsObject());
+        SharedPtr<const Housed> asConst = p;
+        SharedPtr<Housed> copy = p;
+        SharedPtr<Housed> moved(std::move(copy));
+        EXPECT_EQ(p.GetReferenceCount(), 3);
+        EXPECT_TRUE(p.SharesBlockWith(moved));
+        const std::function<void()> release[3] = {[&p] { p.Unshare(); }, [&moved] { moved.Unshare(); },
+                                                  [&asConst] { asConst.Unshare(); }};
+        release[order[0]]();
+        release[order[1]]();
+        EXPECT_EQ(Tracked::live, 1);
+        const Housed* last = order[2] == 0 ? p.get() : order[2] == 1 ? moved.get() : asConst.get();
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->value, 7);
+        release[order[2]]();
+        EXPECT_EQ(Tracked::live, 0);
+    }
+    EXPECT_EQ(FreeBlocks(), before);
+}
+
+// Reset never reuses an embedded block (it lives inside the old object):
+// the new object gets a block of the pool, and the old one goes at once.
+TEST_F(SharedPtrTest, ResetGivesTheNextObjectABlockOfItsOwn) {
+    SharedPtr<Tracked> warm(new Tracked(0));  // the pool has free blocks now
+    warm.Unshare();
+    SharedPtr<Housed> p = MakeHoused(1);
+    const size_t before = FreeBlocks();
+    Housed* next = new Housed(2);
+    p.Reset(next);
+    EXPECT_EQ(Tracked::live, 1);
+    EXPECT_EQ(p.get(), next);
+    EXPECT_EQ(p.GetReferenceCount(), 1);
+    EXPECT_EQ(FreeBlocks(), before - 1);
+    SharedPtr<Housed> copy = p;
+    EXPECT_EQ(copy->value, 2);
+    copy.Unshare();
+    p = SharedPtr<Housed>();
+    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(FreeBlocks(), before);
+
+    // Not owning: the old object goes, the referred one stays.
+    Housed local(3);
+    SharedPtr<Housed> q = MakeHoused(4);
+    q.Reset(&local, false);
+    EXPECT_EQ(Tracked::live, 1);
+    EXPECT_FALSE(q.OwnsObject());
+    q.Unshare();
+    EXPECT_EQ(local.value, 3);
+}
+
+// ReleaseWith hands the object to the destroyer once; an object's copy or
+// assignment leaves both blocks as they are; a cleared owns flag hands the
+// object over with its block.
+TEST_F(SharedPtrTest, EmbeddedBlocksUnderReleaseWithCopiesAndHandOver) {
+    std::vector<int> destroyed;
+    auto destroy = [&destroyed](Housed* object) {
+        destroyed.push_back(object->value);
+        delete object;
+    };
+    SharedPtr<Tracked> warm(new Tracked(0));  // the pool has free blocks now
+    warm.Unshare();
+    const size_t before = FreeBlocks();
+    SharedPtr<Housed> first = MakeHoused(1);
+    SharedPtr<Housed> second = first;
+    first.ReleaseWith(destroy);
+    EXPECT_TRUE(destroyed.empty());
+    second.ReleaseWith(destroy);
+    EXPECT_EQ(destroyed, std::vector<int>{1});
+    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(FreeBlocks(), before);  // nothing went to the pool
+
+    SharedPtr<Housed> a = MakeHoused(5);
+    SharedPtr<Housed> b = MakeHoused(6);
+    *b = *a;  // the value, not the block
+    EXPECT_EQ(b->value, 5);
+    EXPECT_EQ(b.GetReferenceCount(), 1);
+    EXPECT_FALSE(a.SharesBlockWith(b));
+    Housed* copied = new Housed(*a);
+    SharedPtr<Housed> c = SharedPtr<Housed>::OwningEmbedded(copied, copied->block);
+    EXPECT_EQ(a.GetReferenceCount(), 1);
+    EXPECT_EQ(c.get(), copied);
+    a.Unshare();
+    EXPECT_EQ(c->value, 5);
+    EXPECT_EQ(b->value, 5);
+    b.Unshare();
+    c.Unshare();
+    EXPECT_EQ(Tracked::live, 0);
+
+    SharedPtr<Housed> owner = MakeHoused(7);
+    Housed* raw = owner.get();
+    {
+        SharedPtr<Housed> copy = owner;
+        copy.SetOwnsObject(false);
+    }
+    owner.Unshare();
+    EXPECT_EQ(Tracked::live, 1);
+    EXPECT_EQ(raw->value, 7);
+    delete raw;
 }
 
 namespace {

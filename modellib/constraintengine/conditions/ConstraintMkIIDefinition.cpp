@@ -198,8 +198,7 @@ Condition PreSpecializeCopyOf(const Condition& pattern)
 
 SharedPtr<ConstraintMkIIOptions> OwnCopyOf(const SharedPtr<ConstraintMkIIOptions>& options)
 {
-    return options ? SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(*options))
-                   : SharedPtr<ConstraintMkIIOptions>();
+    return options ? options->Clone() : SharedPtr<ConstraintMkIIOptions>();
 }
 
 }  // namespace
@@ -213,7 +212,8 @@ ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinitio
 
 SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngine() const
 {
-    return SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(*this, EngineCopy()));
+    ConstraintMkIIDefinition* copy = new ConstraintMkIIDefinition(*this, EngineCopy());
+    return SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
 }
 
 void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)

@@ -200,4 +200,7 @@ private:
     bool m_bIsXml = false;
     uint32_t m_uId;
     std::map<FeatureIdWithContext, bool> m_oInvolvementCache;
+    // The control block of CopyForAnotherEngine's SharedPtr (every model
+    // is handed a copy of each rule).
+    SharedPtrEmbeddedBlock m_oHandleBlock;
 };

@@ -96,7 +96,8 @@ ConstraintMkIIOptions& ConstraintMkIIOptions::operator=(const ConstraintMkIIOpti
 
 SharedPtr<ConstraintMkIIOptions> ConstraintMkIIOptions::Clone() const
 {
-    return SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(*this));
+    ConstraintMkIIOptions* copy = new ConstraintMkIIOptions(*this);
+    return SharedPtr<ConstraintMkIIOptions>::OwningEmbedded(copy, copy->m_oHandleBlock);
 }
 
 ConstraintMkIIOptions ConstraintMkIIOptions::operator|(const ConstraintMkIIOptions& other) const

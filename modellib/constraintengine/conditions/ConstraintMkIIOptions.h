@@ -75,6 +75,8 @@ public:
     // Objects come from the calling thread's fixed-block pool.
     KOVRA_DATAMODEL_POOLED(ConstraintMkIIOptions, E_POOL_CONSTRAINT_MK_II_OPTIONS)
 
+    // A copy of its own, with its SharedPtr's control block inside it (the
+    // rules handed to every model copy their options).
     SharedPtr<ConstraintMkIIOptions> Clone() const;
 
     // Right wins; a set type other than 10 turns a set disable behaviour
@@ -150,4 +152,5 @@ private:
     std::optional<unsigned int> m_oInfoBtnMsgId;
     SharedPtr<IConstraintMsgRequest> m_pMsgRequest;
     std::optional<DataModelIds::ObserverPriorityEnum> m_oPriority;
+    SharedPtrEmbeddedBlock m_oHandleBlock;
 };

@@ -122,11 +122,20 @@ SimpleCondition& SimpleCondition::operator=(const SimpleCondition& other) = defa
 SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
     : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature),
       m_pFeatureInfo(NoStateLike(pattern.m_pFeatureInfo)), m_pOptions(pattern.m_pOptions),
-      m_eComparison(pattern.m_eComparison)
+      m_eComparison(pattern.m_eComparison), m_pSpecialisedOptions(CellOf(pattern))
 {
-    if (!pattern.m_pSpecialisedOptions)
-        pattern.m_pSpecialisedOptions = std::allocate_shared<SpecialisedOptions>(PooledAllocator<SpecialisedOptions>());
-    m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
+}
+
+const SharedPtr<SimpleCondition::SpecialisedOptions>& SimpleCondition::CellOf(const SimpleCondition& pattern)
+{
+    // Made once per pattern, out of line: every copy of the pattern asks.
+    if (!pattern.m_pSpecialisedOptions) [[unlikely]] {
+        [&pattern]() __attribute__((noinline, cold)) {
+            SpecialisedOptions* cell = new SpecialisedOptions();
+            pattern.m_pSpecialisedOptions = SharedPtr<SpecialisedOptions>::OwningEmbedded(cell, cell->block);
+        }();
+    }
+    return pattern.m_pSpecialisedOptions;
 }
 
 SimpleCondition::SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state)
@@ -162,9 +171,7 @@ void SimpleCondition::TakeTreatmentOfUnspecified(const SimpleCondition& pattern,
                                                  ConditionOptions::TreatmentOfUnspecifiedEnum value,
                                                  const ConstraintMkII* constraint)
 {
-    if (!pattern.m_pSpecialisedOptions)
-        pattern.m_pSpecialisedOptions = std::allocate_shared<SpecialisedOptions>(PooledAllocator<SpecialisedOptions>());
-    ApplyTreatmentOfUnspecified(value, constraint, pattern.m_pSpecialisedOptions.get());
+    ApplyTreatmentOfUnspecified(value, constraint, CellOf(pattern).get());
 }
 
 void SimpleCondition::ApplyTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
@@ -646,7 +653,7 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
     // replace the pattern's with them).
     const SharedPtr<ConditionOptions>* ready = decides ? ReadySpecialisedOptions(value) : nullptr;
     SingleValueCondition* copy = new SingleValueCondition(*this, state, ready ? *ready : m_pOptions);
-    SharedPtr<IConditionMkII> result(copy);
+    SharedPtr<IConditionMkII> result = SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock);
     if (FeatureInfo* taken = state.get())
         Participate(*taken, constraint);
     ++index;
@@ -660,12 +667,14 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const
 {
-    return SharedPtr<IConditionMkII>(new SingleValueCondition(*this));
+    SingleValueCondition* copy = new SingleValueCondition(*this);
+    return SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock);
 }
 
 SharedPtr<IConditionMkII> SingleValueCondition::CloneToPreSpecializeState() const
 {
-    return SharedPtr<IConditionMkII>(new SingleValueCondition(*this, PatternCopy()));
+    SingleValueCondition* copy = new SingleValueCondition(*this, PatternCopy());
+    return SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock);
 }
 
 bool SingleValueCondition::IsEqual(const IConditionMkII& other) const

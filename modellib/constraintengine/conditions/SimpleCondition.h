@@ -16,6 +16,8 @@
 
 #include "modellib/datamodel/AttributeValue.h"
 #include "modellib/datamodel/ValueId.h"
+#include "toolbox/core/PooledAllocation.h"
+#include "toolbox/core/SharedPtr.h"
 
 class RangeOfInteger;
 class RangeOfDimension;
@@ -143,10 +145,16 @@ private:
     // gives the copies of one pattern: made by the first copy that needs
     // them, taken over by the later copies (one cell per pattern, shared by
     // its copies).
+    // Thread-own counts, as the conditions' other parts: the copies of a
+    // pattern are used on the thread of their models.
     struct SpecialisedOptions {
+        KOVRA_POOLED_ALLOCATION
         const ConditionOptions* base = nullptr;
         SharedPtr<ConditionOptions> options;
+        SharedPtrEmbeddedBlock block;
     };
+    // The pattern's cell (made now when it has none).
+    static const SharedPtr<SpecialisedOptions>& CellOf(const SimpleCondition& pattern);
     bool MayMemoiseExecutableState();
     void ApplyTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
                                      const ConstraintMkII* constraint, SpecialisedOptions* shared);
@@ -154,7 +162,7 @@ private:
     // conditions' copies are small, a cache line fewer each).
     bool m_bExecutableMemoValid = false;
     ExecutableStateMemo m_executableMemo;
-    mutable std::shared_ptr<SpecialisedOptions> m_pSpecialisedOptions;
+    mutable SharedPtr<SpecialisedOptions> m_pSpecialisedOptions;
 };
 
 class SingleValueCondition final : public SimpleCondition {
@@ -222,6 +230,9 @@ private:
     // Whether m_pValue is the unspecified option value, taken when the value
     // is: every copy a specialisation makes of the pattern asks.
     bool m_bValueIsUnspecified = false;
+    // The control block of the SharedPtr a copy is handed out in (the copies
+    // of a model's rules come by the thousand: one allocation each).
+    SharedPtrEmbeddedBlock m_oHandleBlock;
 };
 
 class MultiValueCondition : public SimpleCondition {

@@ -330,6 +330,60 @@ TEST(ConditionKindsTest, ABoundCopyIsTheSpecialisedClone)
     }
 }
 
+// Every copy of a single-value condition is an object of its own under a
+// handle of its own: a change to one (an override, an assignment) reaches
+// neither the source nor the other copies, and each lives on after its
+// source and the others are gone.
+TEST(ConditionKindsTest, CopiesOfASingleValueConditionAreIndependentOfTheirSource)
+{
+    SharedPtr<IConditionMkII> source(new SingleValueCondition(ConstrainableFeature(FEATURE_SIDES), NOT_EQUAL_TO,
+                                                              tagValueEnum(5420), ConditionOptions()));
+    const SingleValueCondition equal(ConstrainableFeature(FEATURE_SIDES), NOT_EQUAL_TO, tagValueEnum(5420),
+                                     ConditionOptions());
+    const FeatureInfoVector states(1);
+    unsigned int index = 0;
+    std::vector<SharedPtr<IConditionMkII>> copies;
+    copies.push_back(source->Clone());
+    copies.push_back(source->CloneToPreSpecializeState());
+    copies.push_back(source->CloneSpecialized(nullptr, states, index, true));
+    copies.push_back(copies[0]->Clone());
+    copies.push_back(copies[1]->CloneToPreSpecializeState());
+    std::set<const IConditionMkII*> objects{source.get()};
+    for (size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(objects.insert(copies[i].get()).second);
+        EXPECT_EQ(copies[i].GetReferenceCount(), 1);
+        EXPECT_FALSE(copies[i].SharesBlockWith(source));
+        if (i != 2) {  // the bound copy has options of its own
+            EXPECT_TRUE(copies[i]->IsEqual(equal));
+        }
+    }
+    copies[0]->SetConditionEvaluationOverrideEnum(IConditionMkII::OVERRIDE_MET);
+    EXPECT_EQ(source->GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_NONE);
+    EXPECT_EQ(copies[3]->GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_NONE);
+    EXPECT_EQ(copies[0]->EvaluateCondition(), CONDITION_MET_SETTLED);
+    EXPECT_EQ(copies[3]->EvaluateCondition(), CONDITION_NOT_MET);
+
+    // Assigning one condition to another copies the condition, never the
+    // handle's block: each handle still holds its own object alone.
+    IConditionMkII* assigned = copies[1].get();
+    static_cast<SingleValueCondition&>(*copies[1]) = static_cast<const SingleValueCondition&>(*copies[0]);
+    EXPECT_EQ(copies[1].get(), assigned);
+    EXPECT_EQ(copies[1].GetReferenceCount(), 1);
+    EXPECT_EQ(copies[1]->GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_MET);
+    const SingleValueCondition onTheStack(static_cast<const SingleValueCondition&>(*copies[2]));
+    EXPECT_EQ(copies[2].GetReferenceCount(), 1);
+
+    SharedPtr<IConditionMkII> kept = copies[2];
+    source.Unshare();
+    copies.erase(copies.begin(), copies.begin() + 2);
+    copies[0].Unshare();  // the bound one, still held by `kept`
+    EXPECT_EQ(kept.GetReferenceCount(), 1);
+    EXPECT_TRUE(kept->IsEqual(onTheStack));
+    EXPECT_TRUE(copies[1]->IsEqual(equal));
+    EXPECT_TRUE(copies[2]->IsEqual(equal));
+}
+
 namespace {
 
 // A kind derived from the multi-value condition that specialises in its
@@ -789,6 +843,49 @@ TEST(DefinitionTest, OneOriginMakesEachTextOfARuleOnceForAllItsCopies)
     EXPECT_TRUE(definition.GetDebugOriginLocationString().IsEmpty());
     EXPECT_TRUE(definition.GetDebugOriginMacroString().IsEmpty());
     EXPECT_EQ(other->GetDebugOriginLocationString().ToUtf8(), "Added in rules.xml - Line: 12");
+}
+
+// A rule handed to another engine owns its conditions and options: a
+// change to its options reaches neither its pattern nor another copy, and it
+// lives on after its pattern.
+TEST(DefinitionTest, ACopyForAnotherEngineIsIndependentOfItsPattern)
+{
+    using OPT = ConstraintMkIIOptions;
+    SharedPtr<ConstraintMkIIDefinition> pattern(new ConstraintMkIIDefinition(
+        Condition(ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(6801)),
+        Condition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420)),
+        OPT(OPT::CRE_PREVENT_CAPABILITY_REMOVAL)));
+    const ConstraintMkIIDefinition equal(Condition(ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(6801)),
+                                         Condition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420)),
+                                         OPT(OPT::CRE_PREVENT_CAPABILITY_REMOVAL));
+    SharedPtr<ConstraintMkIIDefinition> first = pattern->CopyForAnotherEngine();
+    SharedPtr<ConstraintMkIIDefinition> second = first->CopyForAnotherEngine();
+    for (const SharedPtr<ConstraintMkIIDefinition>& copy : {first, second}) {
+        EXPECT_EQ(copy.GetReferenceCount(), 2);  // the copy and the loop's
+        EXPECT_TRUE(copy->Equals(equal));
+        EXPECT_NE(copy->GetSharedConstraintOptions().get(), pattern->GetSharedConstraintOptions().get());
+        EXPECT_EQ(copy->GetSharedConstraintOptions().GetReferenceCount(), 1);
+        EXPECT_NE(copy->GetTrigger().GetICondition(), pattern->GetTrigger().GetICondition());
+        EXPECT_NE(copy->GetTarget().GetICondition(), pattern->GetTarget().GetICondition());
+    }
+    EXPECT_NE(first->GetSharedConstraintOptions().get(), second->GetSharedConstraintOptions().get());
+    first->GetSharedConstraintOptions()->SetPriority(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    first->GetSharedConstraintOptions()->SetDisableBehaviorEnum(OPT::DBE_DISABLE_NOTHING);
+    EXPECT_EQ(first->GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_NE(pattern->GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_NE(second->GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_TRUE(pattern->Equals(equal));
+    EXPECT_TRUE(second->Equals(equal));
+    EXPECT_FALSE(first->Equals(equal));
+
+    pattern.Unshare();
+    first.Unshare();
+    EXPECT_TRUE(second->Equals(equal));
+    EXPECT_EQ(second->GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum(), OPT::CRE_PREVENT_CAPABILITY_REMOVAL);
+    SharedPtr<ConstraintMkIIOptions> options = second->GetSharedConstraintOptions();
+    second.Unshare();
+    EXPECT_EQ(options.GetReferenceCount(), 1);
+    EXPECT_EQ(options->GetAllowOrPreventCapabilityRemovalEnum(), OPT::CRE_PREVENT_CAPABILITY_REMOVAL);
 }
 
 // Texts set one at a time: a copy taken before a change keeps the texts it
