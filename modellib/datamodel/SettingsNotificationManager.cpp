@@ -278,9 +278,10 @@ void SettingsNotificationManager::PostRecordedChanges(SetOfSettingIds& settings,
     if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
         m_pStatusFeatureManager->ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(m_instance, settings);
 
-    std::vector<SharedPtr<SettingIdWithContext>> ids;
-    settings.PopulateVector(ids);
-    m_pFeatureChangeManager->AddFeatureChangeNotifications(m_instance, ids, change);
+    // Sent straight from the set, in its order: the set is the caller's own
+    // and holds every key for the whole send.
+    for (const SharedPtr<SettingIdWithContext>& id : settings)
+        m_pFeatureChangeManager->AddFeatureChangeNotification(m_instance, id, change);
 }
 
 void SettingsNotificationManager::RevokeQueuedNotification(const SettingIdWithContext& setting,
@@ -325,11 +326,9 @@ void SettingsNotificationManager::ReindexChangeSets(ChangeMap& changes, const Sh
         SettingsNotificationReorderer reorderer(*this, entry.first, list, moves, queue);
         entry.second.ForEach(reorderer, moved);
         entry.second.InsertSettings(moved);
-        if (queue && !moved.IsEmpty() && m_pFeatureChangeManager) {
-            std::vector<SharedPtr<SettingIdWithContext>> ids;
-            moved.PopulateVector(ids);
-            m_pFeatureChangeManager->AddFeatureChangeNotifications(m_instance, ids, entry.first);
-        }
+        if (queue && m_pFeatureChangeManager)
+            for (const SharedPtr<SettingIdWithContext>& id : moved)
+                m_pFeatureChangeManager->AddFeatureChangeNotification(m_instance, id, entry.first);
     }
 }
 

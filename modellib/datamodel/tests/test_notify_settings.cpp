@@ -142,6 +142,48 @@ TEST_F(NotifySettings, ReportedSetsPassTheGatesAsTheirKeys)
     EXPECT_EQ(released, (std::vector<int32_t>{plain}));
 }
 
+// The keys of a reported set go out in the order of the set's copy once its
+// keys carry item ids (not in the caller's order), each once, also when an
+// observer called at once reports a change of its own in the middle of it.
+TEST_F(NotifySettings, ReportedSetGoesOutInTheOrderOfItsCopy)
+{
+    std::vector<Delivery> nowLog;
+    RecordingObserver now(nowLog);
+    changes.RegisterObserver(now, SETTINGS_ANY, Key(FEATURE_ANY), FEAT_CHANGE_ANY,
+                             OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    SetOfSettingIds set;
+    for (int32_t f = 10; f < 50; ++f)
+        set.InsertSetting(*Key(F(f)));
+    const auto order = [](const SetOfSettingIds& ids) {
+        std::vector<int32_t> out;
+        for (const SharedPtr<SettingIdWithContext>& id : ids)
+            out.push_back(id->GetSetting().GetFeatureEnum());
+        return out;
+    };
+    SetOfSettingIds posted(set);
+    posted.EnsureParentListOfValuesHaveItemIds();
+    std::vector<int32_t> expected = order(posted);
+    // The set's own order would differ: the test tells the two apart.
+    ASSERT_NE(expected, order(set));
+    expected.insert(expected.begin() + 1, 99);
+
+    now.action = [this, &nowLog](const INotification&) {
+        if (nowLog.size() == 1)
+            snm.ReportChange(*Key(F(99)), FEAT_CHANGE_VALUE_CHANGED);
+    };
+    snm.ReportChanges(set, FEAT_CHANGE_VALUE_CHANGED);
+    std::vector<int32_t> seen;
+    for (const Delivery& d : nowLog)
+        seen.insert(seen.end(), d.features.begin(), d.features.end());
+    EXPECT_EQ(seen, expected);
+    changes.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    std::vector<int32_t> bundled = log[0].features;
+    std::sort(bundled.begin(), bundled.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(bundled, expected);
+}
+
 TEST_F(NotifySettings, NestedDeferralReleasesThroughTheMarkerAt26020)
 {
     std::vector<Delivery> lateLog;
