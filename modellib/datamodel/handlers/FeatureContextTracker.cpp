@@ -11,6 +11,7 @@
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/ListValue.h"
 #include "modellib/datamodel/NotificationBundle.h"
@@ -68,8 +69,7 @@ struct WalkStep {
 template <class Found>
 void WalkCapabilities(const WalkStep& step, const ListValue& list, const FeatureId* only, Found& found)
 {
-    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
-        const Attribute* attribute = list.GetAttributeAtIterator(*it);
+    auto visit = [&](const Attribute* attribute) {
         const AttributeId& id = attribute->GetAttributeId();
         const WalkStep child{step.settings, &step, &id};
         if (id.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID &&
@@ -78,7 +78,19 @@ void WalkCapabilities(const WalkStep& step, const ListValue& list, const Feature
                 found(*made);
         if (attribute->GetValuePtr() && attribute->GetValue().IsList())
             WalkCapabilities(child, attribute->GetValue().GetListValue(), only, found);
+    };
+    // The store's lists of values are most of the lists walked (option
+    // lists and the like): their items are read by position, in the same
+    // order, without an iterator made on the heap for each list.
+    if (list.GetAttributeValueType() == AttributeValueKinds::AVTE_LISTOFVALUES) {
+        const auto& values = static_cast<const ListOfValues&>(list);
+        const uint32_t n = values.GetSize();
+        for (uint32_t i = 0; i < n; ++i)
+            visit(values.GetAttributeByIndexOrNull(i));
+        return;
     }
+    for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
+        visit(list.GetAttributeAtIterator(*it));
 }
 
 }  // namespace

@@ -307,6 +307,33 @@ TEST_F(TrackerModelTest, APathIsGivenForEveryStoredCapabilityAndNoOther)
     Tracker().HoldCapabilityPaths(false);
 }
 
+// The store is walked afresh for each answer outside a hold: a capability
+// added after an answer, in a list's items (stored once, for the generic
+// item) and then in a collection, is in the next answer, in key order.
+TEST_F(TrackerModelTest, AnAnswerFollowsCapabilitiesAddedAfterIt)
+{
+    ResizePapers(3);
+    const FeatureId name(FEATURE_JOB_NAME);
+    const std::string leaf = "/" + std::to_string(FEATURE_JOB_NAME);
+    auto paths = [&] {
+        std::vector<FeatureIdWithContext> contexts;
+        Tracker().GetAllContextsForFeature(name, contexts);
+        return Texts(contexts);
+    };
+    FeatureIdWithContext inItem = P({567});
+    inItem.PushListOfValuesItemId(ListOfValuesItemId(2));
+    inItem.PushFeature(FeatureId(FEATURE_MEDIA_COL));
+    inItem.PushFeature(name);
+    FeatureIdWithContext inCollection = P({FEATURE_MEDIA_COL});
+    inCollection.PushFeature(name);
+    EXPECT_TRUE(paths().empty());
+    CapabilitiesManager& caps = media->model->GetCapabilitiesRef();
+    caps.AddIsSupportedCapability(inItem, true);
+    EXPECT_EQ(paths(), std::vector<std::string>{"567/#0/210" + leaf});
+    caps.AddIsSupportedCapability(inCollection, true);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"210" + leaf, "567/#0/210" + leaf}));
+}
+
 // Stocks already in the default settings are items of the current settings
 // once the model is built.
 class TrackerDefaultsTest : public TrackerModelTest {
