@@ -582,14 +582,31 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
     }
 }
 
-void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features)
+namespace {
+
+// An entry whose states the phase's answer does not give, or one that
+// needs room: out of line, so that the common case stays a few loads.
+[[gnu::noinline]] void AddLookedUpFeatureEntry(const ConstrainableFeature& feature, const FeatureInfoVector* shared,
+                                               RepresentedFeatureVector& features)
 {
     RepresentedFeatureEntry& entry = features.emplace_back();
-    entry.shared = feature.PhaseAnswer();
+    entry.shared = shared;
     if (!entry.shared)
         entry.shared = feature.FindMemoisedStates();
     if (!entry.shared)
         feature.GetAllRepresentedFeatures(entry.own);
+}
+
+}  // namespace
+
+[[gnu::flatten]] void AddRepresentedFeatureEntry(const ConstrainableFeature& feature, RepresentedFeatureVector& features)
+{
+    const FeatureInfoVector* shared = feature.PhaseAnswer();
+    if (!shared || features.size() == features.capacity()) {
+        AddLookedUpFeatureEntry(feature, shared, features);
+        return;
+    }
+    features.emplace_back().shared = shared;
 }
 
 bool ConstrainableFeature::operator==(const ConstrainableFeature& other) const

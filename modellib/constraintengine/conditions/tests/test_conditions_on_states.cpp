@@ -302,6 +302,30 @@ TEST_F(ConditionsOnStatesTest, AFeatureInSeveralContextsIsSpecialisedOncePerCont
     EXPECT_EQ(contexts, (std::vector<int32_t>{FEATURE_COVER_FRONT, FEATURE_COVER_BACK}));
 }
 
+// More conditions than the engine has room for at first, most of them on
+// features whose states the rule already looked up: each condition is bound
+// to its own feature's state, in the rule's order.
+TEST_F(ConditionsOnStatesTest, ARuleOfManyConditionsBindsEachToItsFeaturesState)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    const std::vector<int32_t> order{x, y, x, y, x, y};
+    Condition trigger;
+    for (size_t i = 0; i < order.size(); ++i)
+        trigger = trigger | Is(order[i], i % 4 < 2 ? a[order[i]] : b[order[i]]);
+    Add(trigger, Is(z, a[z]), Options(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+    ASSERT_EQ(engine->GetConstraints().size(), 1u);
+    const ConstraintMkII& constraint = **engine->GetConstraints().begin();
+    const auto& members = static_cast<const ComplexCondition&>(constraint.GetTriggerCondition()).GetConditions();
+    ASSERT_EQ(members.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto& member = static_cast<const SimpleCondition&>(*members[i]);
+        EXPECT_EQ(member.GetFeatureInfo().get(), State(order[i]).get()) << "condition " << i;
+    }
+    EXPECT_EQ(static_cast<const SimpleCondition&>(constraint.GetTargetCondition()).GetFeatureInfo().get(),
+              State(z).get());
+}
+
 TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
 {
     const int32_t x = f[0];
