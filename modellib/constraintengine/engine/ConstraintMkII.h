@@ -187,7 +187,8 @@ private:
     bool m_bQuietRun = false;
     uint64_t m_uQuietStamp = 0;
     uint64_t m_uQuietEpoch = 0;
-    // Declared ahead of the conditions: binding them reads the options.
+    // Declared ahead of the conditions: it is set before they are bound
+    // (their binding may ask the constraint for its options).
     SharedPtr<ConstraintMkIIOptions> m_pOptions;
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
