@@ -305,10 +305,10 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
             if (!reaches)
                 return;
         }
-        SharedPtr<ConstraintMkII> constraint(new ConstraintMkII(
-            this, definition.GetTriggerCondition(), definition.GetTargetCondition(), definition.GetSharedConstraintOptions(),
-            definition.GetDebugTexts(), states));
-        AddSpecialisedConstraint(std::move(constraint));
+        AddSpecialisedConstraint(ConstraintMkII::Make(this, definition.GetTriggerCondition(),
+                                                      definition.GetTargetCondition(),
+                                                      definition.GetSharedConstraintOptions(),
+                                                      definition.GetDebugTexts(), states));
     });
 }
 

@@ -81,28 +81,56 @@ const ExecutionContextBase& ConstraintMkII::GetRunExecutionContext()
     return *context;
 }
 
+namespace {
+
+// The options a constraint without options of its definition's runs with.
+SharedPtr<ConstraintMkIIOptions> OptionsOrDefault(const SharedPtr<ConstraintMkIIOptions>& options)
+{
+    return options ? options : SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions());
+}
+
+}  // namespace
+
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
                                const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states)
+    : ConstraintMkII(engine, trigger, target, options, debugTexts, states, BindCursor())
+{
+}
+
+SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
+                                               const IConditionMkII& target,
+                                               const SharedPtr<ConstraintMkIIOptions>& options,
+                                               const LazyDebugTextSet& debugTexts,
+                                               const std::vector<SharedPtr<FeatureInfo>>& states)
+{
+    ConstraintMkII* constraint = new ConstraintMkII(engine, trigger, target, options, debugTexts, states, BindCursor());
+    return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
+}
+
+// The states order their constraints by id and priority: both are set
+// before the conditions are bound to them, and so are the options. The
+// definition's conditions are the patterns: each is copied bound to its
+// states for this constraint, trigger first, straight into its member.
+ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
+                               const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
+                               const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states,
+                               BindCursor cursor)
     : m_pEngine(engine),
-      m_pOptions(options ? options : SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions())),
+      m_uId(s_uNextConstraintId.fetch_add(1)),
+      m_uPriority(options ? options->GetPriority() : ConstraintMkIIOptions().GetPriority()),
+      m_iType(options ? options->GetConstraintType() : ConstraintMkIIOptions().GetConstraintType()),
+      m_bRestriction(m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
+                     m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
+      m_pOptions(OptionsOrDefault(options)),
+      m_pTrigger(trigger.CloneSpecialized(this, states, cursor.index, true)),
+      m_pTarget((cursor.targetFrom = cursor.index, target.CloneSpecialized(this, states, cursor.index, false))),
       m_oDebugTexts(debugTexts)
 {
-    // The states order their constraints by id and priority: both are set
-    // before the conditions are bound to them.
-    m_uId = s_uNextConstraintId.fetch_add(1);
-    m_uPriority = m_pOptions->GetPriority();
-    m_iType = m_pOptions->GetConstraintType();
-    m_bRestriction = m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
-                     m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION;
-    // The definition's conditions are the patterns: each is copied bound
-    // to its states for this constraint, trigger first.
-    unsigned int index = 0;
-    m_pTrigger = trigger.CloneSpecialized(this, states, index, true);
     m_trigger = m_pTrigger.get();
-    const unsigned int targetFrom = index;
-    m_pTarget = target.CloneSpecialized(this, states, index, false);
     m_target = m_pTarget.get();
+    const unsigned int index = cursor.index;
+    const unsigned int targetFrom = cursor.targetFrom;
     if (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
         typeid(*m_target) == typeid(SingleValueCondition)) {
         m_bTargetKeepsItsState = true;

@@ -42,6 +42,13 @@ public:
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
                    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
                    const std::vector<SharedPtr<FeatureInfo>>& states);
+    // The same, handed out in a SharedPtr whose control block is a member
+    // of the constraint (a model's rules make thousands: one allocation each).
+    static SharedPtr<ConstraintMkII> Make(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
+                                          const IConditionMkII& target,
+                                          const SharedPtr<ConstraintMkIIOptions>& options,
+                                          const LazyDebugTextSet& debugTexts,
+                                          const std::vector<SharedPtr<FeatureInfo>>& states);
     ~ConstraintMkII();
     ConstraintMkII(const ConstraintMkII&) = delete;
     ConstraintMkII& operator=(const ConstraintMkII&) = delete;
@@ -126,6 +133,15 @@ public:
     static void ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept;
 
 private:
+    // Where the constructor stands in the states while it binds the
+    // conditions: the next state, and the first of the target's.
+    struct BindCursor {
+        unsigned int index = 0;
+        unsigned int targetFrom = 0;
+    };
+    ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
+                   const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
+                   const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor cursor);
     bool IsExecutable();
     void Release();
     void Restriction(bool isDefault, bool& inForce, bool& rectified);
@@ -171,15 +187,19 @@ private:
     bool m_bQuietRun = false;
     uint64_t m_uQuietStamp = 0;
     uint64_t m_uQuietEpoch = 0;
+    // Declared ahead of the conditions: it is set before they are bound
+    // (their binding may ask the constraint for its options).
+    SharedPtr<ConstraintMkIIOptions> m_pOptions;
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
-    SharedPtr<ConstraintMkIIOptions> m_pOptions;
     // The definition's texts (shared: the definition may die first).
     LazyDebugTextSet m_oDebugTexts;
     // The states the target took at specialisation, unless the target
     // keeps its one state itself (a block of the thread's pools: one or two
     // states as a rule).
     std::vector<SharedPtr<FeatureInfo>, PooledAllocator<SharedPtr<FeatureInfo>>> m_aTargetStates;
+    // The control block of Make's SharedPtr.
+    SharedPtrEmbeddedBlock m_oHandleBlock;
 
     static std::atomic<uint32_t> s_uNextConstraintId;
 };

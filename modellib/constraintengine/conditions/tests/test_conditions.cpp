@@ -18,6 +18,7 @@
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "toolbox/core/KovraException.h"
 
@@ -533,6 +534,110 @@ TEST(ConditionKindsTest, BoundCopiesOfJoinedAndDerivedKindsAreTheSpecialisedClon
     EXPECT_EQ(typeid(made), typeid(CountingMultiValueCondition));
     EXPECT_EQ(specialised, 1);
     EXPECT_EQ(index, 1u);
+}
+
+namespace {
+
+// What a condition of a constraint saw of it while it was bound.
+struct BindingSeen {
+    uint32_t id = 0;
+    unsigned priority = 0;
+    int32_t type = 0;
+    const ConstraintMkIIOptions* options = nullptr;
+    unsigned int from = 0;
+    unsigned int to = 0;
+};
+
+// A multi-value kind that records, as it is bound, what its constraint has
+// fixed by then and where in the states its binding starts and ends.
+class BindingRecorder final : public MultiValueCondition {
+public:
+    BindingRecorder(const ConstrainableFeature& feature, std::vector<BindingSeen>* seen)
+        : MultiValueCondition(feature, EQUAL_TO, ValSet(tagValueEnum(5420)), ConditionOptions()), m_pSeen(seen)
+    {
+    }
+    void Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index,
+                    bool flag) override
+    {
+        const ConstraintMkII& fixed = *constraint;
+        BindingSeen seen{fixed.GetConstraintId(), fixed.GetPriority(), fixed.GetConstraintType(),
+                         &fixed.GetConstraintOptions(), index, 0};
+        MultiValueCondition::Specialize(constraint, states, index, flag);
+        seen.to = index;
+        m_pSeen->push_back(seen);
+    }
+    SharedPtr<IConditionMkII> Clone() const override { return SharedPtr<IConditionMkII>(new BindingRecorder(*this)); }
+    SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override
+    {
+        return SharedPtr<IConditionMkII>(new BindingRecorder(*GetConstrainableFeature(), m_pSeen));
+    }
+
+private:
+    std::vector<BindingSeen>* m_pSeen;
+};
+
+}  // namespace
+
+// A constraint binds its trigger, then its target, each straight from its
+// pattern: both see the constraint's id, priority, type and options already
+// fixed (the states order their constraints by them), the target binds from
+// the state after the trigger's, and without options of its definition's
+// the constraint runs with the defaults. The handle Make hands out owns the
+// constraint alone, and a copy of it keeps the constraint alive.
+TEST(ConstraintBindingTest, ConditionsAreBoundAfterTheConstraintIsFixedTriggerFirst)
+{
+    using OPT = ConstraintMkIIOptions;
+    const FeatureInfoVector states(3);
+    std::vector<BindingSeen> seen;
+    const BindingRecorder trigger(ConstrainableFeature(FEATURE_MEDIA_TYPE), &seen);
+    const ComplexCondition target(SharedPtr<IConditionMkII>(new BindingRecorder(ConstrainableFeature(FEATURE_SIDES), &seen)),
+                                  SharedPtr<IConditionMkII>(new BindingRecorder(ConstrainableFeature(FEATURE_MEDIA_SIZE), &seen)),
+                                  ComplexConditionOptions());
+    SharedPtr<OPT> options(new OPT(OPT::CT_INTERATTRIBUTE_PREFERENCE));
+    options->SetPriority(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    const struct {
+        SharedPtr<OPT> options;
+        unsigned priority;
+        int32_t type;
+    } cases[] = {
+        {options, OBSERVER_PRIORITY_CONSTRAINTS_LOW, OPT::CT_INTERATTRIBUTE_PREFERENCE},
+        {SharedPtr<OPT>(), OPT().GetPriority(), OPT::CT_INTERATTRIBUTE_RESTRICTION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        seen.clear();
+        const uint32_t next = ConstraintMkII::PeekNextConstraintId();
+        SharedPtr<ConstraintMkII> made = ConstraintMkII::Make(nullptr, trigger, target, c.options, LazyDebugTextSet(), states);
+        ASSERT_TRUE(made);
+        EXPECT_GE(made->GetConstraintId(), next);
+        ASSERT_EQ(seen.size(), 3u);
+        const ConstraintMkII& constraint = *made;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(seen[i].id, constraint.GetConstraintId());
+            EXPECT_EQ(seen[i].priority, c.priority);
+            EXPECT_EQ(seen[i].type, c.type);
+            EXPECT_EQ(seen[i].options, &constraint.GetConstraintOptions());
+            EXPECT_EQ(seen[i].from, i);
+            EXPECT_EQ(seen[i].to, i + 1);
+        }
+        EXPECT_EQ(constraint.GetPriority(), c.priority);
+        EXPECT_EQ(constraint.GetConstraintType(), c.type);
+        if (c.options) {
+            EXPECT_EQ(&constraint.GetConstraintOptions(), c.options.get());
+        }
+        EXPECT_EQ(constraint.GetTriggerCondition().GetDerivedClassEnum(), IConditionMkII::MULTI_VALUE_CONDITION);
+        EXPECT_EQ(constraint.GetTargetCondition().GetDerivedClassEnum(), IConditionMkII::COMPLEX_CONDITION);
+        EXPECT_EQ(made.GetReferenceCount(), 1);
+        SharedPtr<ConstraintMkII> kept = made;
+        EXPECT_EQ(kept.GetReferenceCount(), 2);
+        made.Unshare();
+        EXPECT_EQ(kept.GetReferenceCount(), 1);
+        EXPECT_EQ(kept->GetPriority(), c.priority);
+    }
+    // The states the bindings ran past are all there were.
+    EXPECT_THROW(ConstraintMkII::Make(nullptr, trigger, target, options, LazyDebugTextSet(), FeatureInfoVector(2)),
+                 ExceptionIndexOutOfBounds);
 }
 
 TEST(ConditionKindsTest, MultiValueAndMediaConditionsBuildTheirSets)
