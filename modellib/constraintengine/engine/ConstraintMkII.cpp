@@ -195,6 +195,7 @@ int32_t ConstraintMkII::Ask(IConditionMkII& condition, int32_t state, bool hold,
                             FeaturePriority& blocking, SharedPtr<IConditionMkII>& blocker)
 {
     m_pEngine->GetHost().NoteRunInputsChange();
+    m_bAsked = true;
     return condition.AttemptToRectifyCondition(static_cast<DataModelIds::ConditionStateEnum>(state), this, hold,
                                                static_cast<IConditionMkII::RectifyConditionEnum>(mode), blocking,
                                                blocker);
