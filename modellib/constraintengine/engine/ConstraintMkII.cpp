@@ -227,6 +227,28 @@ void ConstraintMkII::RunAfresh(ExecutionContextStack& contexts)
     RunAfreshInRunContext();
 }
 
+// In line in the one run that asks it (every run asks it first).
+__attribute__((always_inline)) inline bool ConstraintMkII::IsExecutable()
+{
+    const IConditionMkII::ConditionExecutableStateEnum trigger = m_trigger->GetConditionExecutableState();
+    if (trigger == IConditionMkII::INVALID_FEATURE_UNSUPPORTED ||
+        trigger == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
+        if (m_bHasRun && m_bInForce) {
+            Release();
+            m_bInForce = false;
+        }
+        return false;
+    }
+    const IConditionMkII::ConditionExecutableStateEnum target = m_target->GetConditionExecutableState();
+    if (target == IConditionMkII::INVALID_FEATURE_UNSUPPORTED)
+        return false;
+    if (target == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
+        const FeaturePriority p = m_trigger->GetLowestPriority();
+        return !p.IsEmpty() && p.GetLevels()[0] == 0;
+    }
+    return true;
+}
+
 void ConstraintMkII::RunAfreshInRunContext()
 {
     if (m_uRunCount == 0 && m_pEngine)
@@ -273,27 +295,6 @@ void ConstraintMkII::NoteQuietRun(uint64_t stamp, uint64_t epoch) noexcept
     m_bQuietRun = stamp == host.GetRunInputsStamp() && epoch == FeatureInfo::GetCapabilityEpoch();
     m_uQuietStamp = stamp;
     m_uQuietEpoch = epoch;
-}
-
-bool ConstraintMkII::IsExecutable()
-{
-    const IConditionMkII::ConditionExecutableStateEnum trigger = m_trigger->GetConditionExecutableState();
-    if (trigger == IConditionMkII::INVALID_FEATURE_UNSUPPORTED ||
-        trigger == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
-        if (m_bHasRun && m_bInForce) {
-            Release();
-            m_bInForce = false;
-        }
-        return false;
-    }
-    const IConditionMkII::ConditionExecutableStateEnum target = m_target->GetConditionExecutableState();
-    if (target == IConditionMkII::INVALID_FEATURE_UNSUPPORTED)
-        return false;
-    if (target == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
-        const FeaturePriority p = m_trigger->GetLowestPriority();
-        return !p.IsEmpty() && p.GetLevels()[0] == 0;
-    }
-    return true;
 }
 
 // With the trigger not met, the path of a restriction asks of its target
