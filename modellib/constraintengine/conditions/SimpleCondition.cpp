@@ -314,6 +314,9 @@ bool SimpleCondition::MayMemoiseExecutableState()
 IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutableState(
     const SharedPtr<AttributeValue>* testValue)
 {
+    // The two answers found without working anything out come first and
+    // call nothing (most first runs of a model's rules end here); the rest
+    // is WorkOutExecutableState's.
     ExecutableStateMemo& memo = m_executableMemo;
     const uint64_t epoch = FeatureInfo::GetCapabilityEpoch();
     FeatureInfo* state = m_pFeatureInfo.get();
@@ -327,21 +330,29 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
     // value that many conditions hold is worth the table (the rules read
     // from one document share their values; others rarely meet again).
     constexpr int32_t kManyHolders = 8;
-    const bool shared = testValue && state && state->GetKind() == FeatureInfo::E_OPTION &&
-                        testValue->GetReferenceCount() > kManyHolders;
-    if (const FeatureInfo::SharedExecutableAnswer* known =
-            shared ? state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison)
-                   : nullptr) {
-        const auto answer = static_cast<ConditionExecutableStateEnum>(known->answer);
-        const auto override = static_cast<ConditionEvaluationOverrideEnum>(known->override);
-        SetConditionEvaluationOverrideEnum(override);
-        m_bExecutableMemoValid = true;
-        memo.epoch = epoch;
-        memo.state = state;
-        memo.answer = answer;
-        memo.override = override;
-        return answer;
-    }
+    if (!testValue || !state || state->GetKind() != FeatureInfo::E_OPTION ||
+        testValue->GetReferenceCount() <= kManyHolders)
+        return WorkOutExecutableState(nullptr, epoch);
+    const FeatureInfo::SharedExecutableAnswer* known =
+        state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison);
+    if (!known)
+        return WorkOutExecutableState(testValue, epoch);
+    const auto answer = static_cast<ConditionExecutableStateEnum>(known->answer);
+    const auto override = static_cast<ConditionEvaluationOverrideEnum>(known->override);
+    SetConditionEvaluationOverrideEnum(override);
+    m_bExecutableMemoValid = true;
+    memo.epoch = epoch;
+    memo.state = state;
+    memo.answer = answer;
+    memo.override = override;
+    return answer;
+}
+
+IConditionMkII::ConditionExecutableStateEnum SimpleCondition::WorkOutExecutableState(
+    const SharedPtr<AttributeValue>* sharedValue, uint64_t epoch)
+{
+    ExecutableStateMemo& memo = m_executableMemo;
+    FeatureInfo* state = m_pFeatureInfo.get();
     const ConditionExecutableStateEnum answer = SimpleCondition::GetConditionExecutableState();
     m_bExecutableMemoValid = MayMemoiseExecutableState();
     memo.epoch = epoch;
@@ -349,8 +360,8 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
     memo.answer = answer;
     memo.override = GetConditionEvaluationOverrideEnum();
     // Kept for the epoch it was worked out in, unless that moved meanwhile.
-    if (shared && m_bExecutableMemoValid && FeatureInfo::GetCapabilityEpoch() == epoch)
-        state->KeepSharedExecutableAnswer(epoch, m_pOptions, *testValue, m_eComparison, answer, memo.override);
+    if (sharedValue && m_bExecutableMemoValid && FeatureInfo::GetCapabilityEpoch() == epoch)
+        state->KeepSharedExecutableAnswer(epoch, m_pOptions, *sharedValue, m_eComparison, answer, memo.override);
     return answer;
 }
 

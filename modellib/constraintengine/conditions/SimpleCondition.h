@@ -122,6 +122,11 @@ protected:
     // With a test value, an option state's answers for the same options,
     // value and comparison serve too (FeatureInfo::FindSharedExecutableAnswer).
     ConditionExecutableStateEnum MemoisedExecutableState(const SharedPtr<AttributeValue>* testValue = nullptr);
+    // MemoisedExecutableState's answer where neither memo holds one: worked
+    // out and memoised, and kept on the option state for the value given
+    // (null: not kept there).
+    __attribute__((noinline)) ConditionExecutableStateEnum WorkOutExecutableState(
+        const SharedPtr<AttributeValue>* sharedValue, uint64_t epoch);
     // Equal states when both are specialised, else equal constrainable features.
     bool SameTestedFeature(const SimpleCondition& other) const;
     // The own part of Specialize: takes the state, records the constraint.

@@ -223,6 +223,7 @@ int32_t ConstraintMkII::Ask(IConditionMkII& condition, int32_t state, bool hold,
                             FeaturePriority& blocking, SharedPtr<IConditionMkII>& blocker)
 {
     m_pEngine->GetHost().NoteRunInputsChange();
+    m_bAsked = true;
     return condition.AttemptToRectifyCondition(static_cast<DataModelIds::ConditionStateEnum>(state), this, hold,
                                                static_cast<IConditionMkII::RectifyConditionEnum>(mode), blocking,
                                                blocker);
@@ -252,6 +253,28 @@ void ConstraintMkII::RunAfresh(ExecutionContextStack& contexts)
 {
     RunContext context(contexts);
     RunAfreshInRunContext();
+}
+
+// In line in the one run that asks it (every run asks it first).
+__attribute__((always_inline)) inline bool ConstraintMkII::IsExecutable()
+{
+    const IConditionMkII::ConditionExecutableStateEnum trigger = m_trigger->GetConditionExecutableState();
+    if (trigger == IConditionMkII::INVALID_FEATURE_UNSUPPORTED ||
+        trigger == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
+        if (m_bHasRun && m_bInForce) {
+            Release();
+            m_bInForce = false;
+        }
+        return false;
+    }
+    const IConditionMkII::ConditionExecutableStateEnum target = m_target->GetConditionExecutableState();
+    if (target == IConditionMkII::INVALID_FEATURE_UNSUPPORTED)
+        return false;
+    if (target == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
+        const FeaturePriority p = m_trigger->GetLowestPriority();
+        return !p.IsEmpty() && p.GetLevels()[0] == 0;
+    }
+    return true;
 }
 
 void ConstraintMkII::RunAfreshInRunContext()
@@ -300,27 +323,6 @@ void ConstraintMkII::NoteQuietRun(uint64_t stamp, uint64_t epoch) noexcept
     m_bQuietRun = stamp == host.GetRunInputsStamp() && epoch == FeatureInfo::GetCapabilityEpoch();
     m_uQuietStamp = stamp;
     m_uQuietEpoch = epoch;
-}
-
-bool ConstraintMkII::IsExecutable()
-{
-    const IConditionMkII::ConditionExecutableStateEnum trigger = m_trigger->GetConditionExecutableState();
-    if (trigger == IConditionMkII::INVALID_FEATURE_UNSUPPORTED ||
-        trigger == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
-        if (m_bHasRun && m_bInForce) {
-            Release();
-            m_bInForce = false;
-        }
-        return false;
-    }
-    const IConditionMkII::ConditionExecutableStateEnum target = m_target->GetConditionExecutableState();
-    if (target == IConditionMkII::INVALID_FEATURE_UNSUPPORTED)
-        return false;
-    if (target == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
-        const FeaturePriority p = m_trigger->GetLowestPriority();
-        return !p.IsEmpty() && p.GetLevels()[0] == 0;
-    }
-    return true;
 }
 
 // With the trigger not met, the path of a restriction asks of its target

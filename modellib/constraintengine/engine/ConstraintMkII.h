@@ -115,6 +115,9 @@ public:
     bool HasRun() const noexcept { return m_bHasRun; }
     bool IsInForce() const noexcept { return m_bInForce; }
     bool IsActing() const noexcept { return m_bActing; }
+    // Whether a run has asked one of the conditions to rectify itself or to
+    // release: only then can a state hold something this constraint recorded.
+    bool MayHoldEffects() const noexcept { return m_bAsked; }
     bool TargetOutranksTrigger() const noexcept { return m_bTargetOutranksTrigger; }
     ConstraintEngineMkII* GetEngine() const noexcept { return m_pEngine; }
     // The definition's origin texts (shared with it; made when first asked for).
@@ -185,6 +188,8 @@ private:
     // Whether the last run asked nothing and saw no change, and the host's
     // stamp and the capability epoch it saw.
     bool m_bQuietRun = false;
+    // Set by the first Ask, never cleared (see MayHoldEffects).
+    bool m_bAsked = false;
     uint64_t m_uQuietStamp = 0;
     uint64_t m_uQuietEpoch = 0;
     // Declared ahead of the conditions: it is set before they are bound

@@ -787,7 +787,18 @@ void FeatureInfo::InvalidateCurrentValue()
     GetHost().NoteRunInputsChange();
     m_currentValueSpecified = E_UNKNOWN;
     m_currentValue.Unshare();
+    // What the constraints' caches hold on their targets' states is what
+    // they recorded, and a constraint that never asked anything recorded
+    // nothing: until one of them asks, the list is not worth making.
     if (!m_bTriggerOfKnown) {
+        bool anyAsked = false;
+        for (const ConstraintMkII* c : m_participatingConstraints)
+            if (c->MayHoldEffects()) {
+                anyAsked = true;
+                break;
+            }
+        if (!anyAsked)
+            return;
         m_triggerOf.clear();
         // Room for all at once: the list is made once per state and usually
         // holds most of its constraints.
@@ -802,7 +813,8 @@ void FeatureInfo::InvalidateCurrentValue()
     for (size_t i = 0; i < m_triggerOf.size(); ++i) {
         if (i + 1 < m_triggerOf.size())
             __builtin_prefetch(m_triggerOf[i + 1]);
-        m_triggerOf[i]->ClearConditionCaches(false);
+        if (m_triggerOf[i]->MayHoldEffects())
+            m_triggerOf[i]->ClearConditionCaches(false);
     }
 }
 

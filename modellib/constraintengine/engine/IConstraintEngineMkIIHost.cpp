@@ -491,7 +491,8 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
             __builtin_prefetch(constraints[i + 1]);
         if (constraint->GetPriority() != priority)
             continue;
-        if (state.HoldsEffectsOf(constraint)) {
+        // A constraint that never asked anything has recorded nothing.
+        if (constraint->MayHoldEffects() && state.HoldsEffectsOf(constraint)) {
             context.Release();
             NoteRunInputsChange();
             state.RemoveConstraintEffects(constraint, true);

@@ -385,6 +385,37 @@ TEST_F(RulesTest, InterpretedStatesFollowTheDisableBehaviour)
     EXPECT_FALSE(info->GetFeatureInterpretedState(Key(y))->IsDisabled());
 }
 
+// A rule that cannot execute does not release what it imposed; when its
+// trigger is made false in the same cycle, the states still let go of what
+// it recorded: the trigger's change clears it from the target's state, and
+// the target's run drops it. Both are skipped for rules that never asked
+// anything of their conditions, so this rule must count as one that asked.
+TEST_F(RulesTest, RuleThatCannotExecuteStillLosesItsEffectsWhenItsTriggerTurnsFalse)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(Options::DBE_DISABLE_CONTROLS));
+    // A rule on z that never acts: its trigger stays false.
+    Add(Is(z, a[z]), Is(y, c[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(Options::DBE_DISABLE_CONTROLS));
+    Start();
+    Set(z, b[z]);
+    Set(x, a[x]);
+    ASSERT_EQ(Get(y), b[y]);
+    ASSERT_TRUE(State(y)->IsDisabled());
+    ASSERT_EQ(State(y)->GetDisablingConstraints().size(), 1u);
+    const ConstraintMkII& acting = **engine->GetConstraints().begin();
+    EXPECT_TRUE(acting.MayHoldEffects());
+    EXPECT_FALSE((**std::next(engine->GetConstraints().begin())).MayHoldEffects());
+    // y leaves the capabilities (its state is scheduled, not yet run), then
+    // x is changed: the rule's target is unsupported, so its run stops
+    // before anything is released.
+    host->unsupported.insert(y);
+    host->ProcessChangedSetting(Key(y));
+    Set(x, b[x]);
+    EXPECT_EQ(Get(x), b[x]);
+    EXPECT_FALSE(State(y)->IsDisabled());
+    EXPECT_EQ(host->massSetDepth, 0);
+}
+
 TEST_F(RulesTest, RemovalCancelsAnEqualDefinitionOnce)
 {
     const int32_t x = f[0], y = f[1];
