@@ -297,9 +297,9 @@ TEST_F(SettingsCopying, ListOfFeaturesSettersAndReferences)
     EXPECT_FALSE(empty.HasAtLeastOneFeatureInCommon(ref));
 }
 
-// A copy's list of features and the original's change apart: a feature
-// merged into one is still missing from the other, and merging it there
-// writes and reports it.
+// A copy's (or an assigned store's) list of features and the original's
+// change apart: a feature merged into one is still missing from the other,
+// and merging it there writes and reports it.
 TEST_F(SettingsCopying, CopiesMergeTheirListsOfFeaturesApart)
 {
     Settings original(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot,
@@ -315,6 +315,16 @@ TEST_F(SettingsCopying, CopiesMergeTheirListsOfFeaturesApart)
             numbers.push_back(f.GetFeatureEnum());
         return numbers;
     };
+    {
+        // An assigned store keeps its lists apart from the original's too.
+        Settings assigned(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot,
+                                          nullptr, nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
+        assigned = original;
+        EXPECT_EQ(features(assigned), features(original));
+        EXPECT_TRUE(assigned.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_COPIES)}));
+        EXPECT_TRUE(original.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_COPIES)}));
+        EXPECT_EQ(features(assigned), features(original));
+    }
     for (const bool copyFirst : {true, false}) {
         SCOPED_TRACE(copyFirst ? "the copy first" : "the original first");
         Settings copy(original);
@@ -329,7 +339,8 @@ TEST_F(SettingsCopying, CopiesMergeTheirListsOfFeaturesApart)
         EXPECT_EQ(features(first), features(second));
         EXPECT_FALSE(second.MergeListOfFeaturesFromVector(supported, {added}));
     }
-    EXPECT_EQ(features(original), (std::vector<int32_t>{FEATURE_MEDIA_SIZE, FEATURE_MEDIA_TYPE, FEATURE_X_DIMENSION}));
+    EXPECT_EQ(features(original),
+              (std::vector<int32_t>{FEATURE_MEDIA_SIZE, FEATURE_COPIES, FEATURE_MEDIA_TYPE, FEATURE_X_DIMENSION}));
 }
 
 TEST_F(SettingsCopying, ListOfValuesReference)
