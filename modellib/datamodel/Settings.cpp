@@ -62,9 +62,12 @@ Settings::Settings(const SettingsContext& context)
 {
 }
 
+// The copy's lists of features are its own: its cache of their sets starts
+// empty and is rebuilt from its lists as they are read (sharing the sets
+// would let a write to one store's list change the other's cache).
 Settings::Settings(const Settings& other)
     : m_oContext(other.m_oContext), m_pRoot(std::make_unique<Attribute>(*other.m_pRoot)),
-      m_oFeatureListCaches(other.m_oFeatureListCaches)
+      m_oFeatureListCaches(other.m_oFeatureListCaches.GetName())
 {
 }
 

@@ -418,5 +418,8 @@ Settings& Settings::operator=(const Settings& other)
     SettingsImporter importer(CreateFilter(false), *this);
     importer.ImportSettings(other, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
                             AttributeTranslator::E_ACTION_REPLACE, false);
+    // The sets taken above are the other's: this store's own are rebuilt from
+    // its lists as they are read.
+    m_oFeatureListCaches.Clear();
     return *this;
 }

@@ -526,19 +526,24 @@ bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const Fea
     if (!list)
         return false;
 
+    // The cached set of the list (its body is the cache entry's).
     const SharedFeatureIdSet current = m_oFeatureListCaches.GetSet(id, list);
+    const FeatureIdSharedPtrSet& held = current.GetSet();
     SharedFeatureIdSet added;
     SharedFeatureIdSet removed;
     IListOfFeaturesNotifier* notifier = m_oContext.GetListOfFeaturesNotifier();
+    // Both sets are walked in order: each new entry goes at the end.
     if (merge || notifier) {
+        FeatureIdSharedPtrSet& gained = added.GetSet();
         for (const SharedFeatureIdPtr& feature : features)
-            if (!current.IsFeatureIdInSet(feature))
-                added.Insert(feature);
+            if (feature && (held.empty() || held.find(feature) == held.end()))
+                gained.insert(gained.end(), feature);
     }
     if (!merge && notifier) {
-        for (const SharedFeatureIdPtr& feature : current.GetSet())
-            if (features.find(feature) == features.end())
-                removed.Insert(feature);
+        FeatureIdSharedPtrSet& lost = removed.GetSet();
+        for (const SharedFeatureIdPtr& feature : held)
+            if (feature && features.find(feature) == features.end())
+                lost.insert(lost.end(), feature);
     }
     if (!merge && list->GetSize() > 0) {
         list->DeleteAllAttributes();
@@ -553,10 +558,14 @@ bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const Fea
         list->AddSharedAttributeValues(values);
         changed = true;
     }
-    if (!merge)
+    if (!merge) {
         m_oFeatureListCaches.ReplaceFeatures(id, SharedFeatureIdSet(features));
-    else if (!added.IsEmpty())
-        m_oFeatureListCaches.AddFeatures(id, added);
+    } else if (!added.IsEmpty()) {
+        // The entry GetSet found or made above, without a second look-up.
+        FeatureIdSharedPtrSet& entry = current.GetSet();
+        for (const SharedFeatureIdPtr& feature : added.GetSet())
+            entry.insert(feature);
+    }
 
     if (changed) {
         ReportValueChanged(id);

@@ -1605,75 +1605,91 @@ void CapabilitiesManager::CollectListOfFeaturesChanges(const SettingIdWithContex
     CollectChanges(capability, added, removed, changes, quiet);
 }
 
-void CapabilitiesManager::CollectChanges(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
-                                         const SharedFeatureIdSet& removed, ChangeMap& changes, bool quiet)
+bool CapabilitiesManager::GetListChangeMembers(const SettingIdWithContext& capability,
+                                               const SharedFeatureIdSet& added, const SharedFeatureIdSet& removed,
+                                               ListChangeMembers& members) const
 {
     if (added.IsEmpty() && removed.IsEmpty())
-        return;
+        return false;
     if (capability.GetAttributeIdType() != AttributeId::E_CAPABILITY_ID || capability.IsFeatJob())
-        return;
+        return false;
     const auto& id = static_cast<const CapabilityId&>(capability.GetSetting());
     if (id.GetFeatureEnum() == FEATURE_KDRV_PRINT_KPIF)
-        return;
+        return false;
     const CapabilityTypeEnum type = id.GetCapabilityTypeEnum();
-    FeatureChangeEnum kind;
     switch (type) {
     case CAPTYPE_SUPPORTED_FEATURES:
-        kind = FEAT_CHANGE_SUPPORTED_CHANGED;
+        members.kind = FEAT_CHANGE_SUPPORTED_CHANGED;
         break;
     case CAPTYPE_REQUIRED_FEATURES:
-        kind = FEAT_CHANGE_REQUIRED_CHANGED;
+        members.kind = FEAT_CHANGE_REQUIRED_CHANGED;
         break;
     case CAPTYPE_USER_DEFINABLE:
-        kind = FEAT_CHANGE_USER_DEFINABLE_CHANGED;
+        members.kind = FEAT_CHANGE_USER_DEFINABLE_CHANGED;
         break;
     default:
-        return;
+        return false;
     }
-    for (FeatureChangeEnum k : {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
-                                FEAT_CHANGE_USER_DEFINABLE_CHANGED})
-        changes[FeatureChangeId(k)];
-    // The sets filled below, found once (a map's elements stay in place).
-    SetOfSettingIds& ofKind = changes[FeatureChangeId(kind)];
-    SetOfSettingIds& requiredChanged = changes[FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED)];
-    SetOfSettingIds& userDefinableChanged = changes[FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED)];
+    members.supportedList = type == CAPTYPE_SUPPORTED_FEATURES;
 
     // The context of the members: the collection for a supported list (the
     // root for feature 2's own), the context the list is kept in otherwise.
-    FeatureIdWithContext context;
     if (std::unique_ptr<SettingIdWithContext> parent = capability.GetSettingParent();
         parent && parent->GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-        context = FeatureIdWithContext(*parent);
-    if (type == CAPTYPE_SUPPORTED_FEATURES && id.GetFeatureEnum() != FEATURE_JOB_LEVEL)
-        context = FeatureIdWithContext(context, FeatureId(id.GetFeatureEnum()));
+        members.context = FeatureIdWithContext(*parent);
+    if (members.supportedList && id.GetFeatureEnum() != FEATURE_JOB_LEVEL)
+        members.context = FeatureIdWithContext(members.context, FeatureId(id.GetFeatureEnum()));
 
     const Settings& settings = GetCapabilitiesSettings();
-    SetOfSettingIds supported;
-    SetOfSettingIds unsupported;
-    const auto enter = [&](const SharedFeatureIdSet& features, bool isAdded) {
+    const auto enter = [&](const SharedFeatureIdSet& features, std::vector<SharedPtr<SettingIdWithContext>>& ids) {
+        ids.reserve(features.GetSize());
         for (const SharedFeatureIdPtr& feature : features.GetSet()) {
             if (type == CAPTYPE_REQUIRED_FEATURES && feature->GetRequiredPolicyEnum() != E_REQUIRED_MAYBE)
                 continue;
-            std::unique_ptr<SettingIdWithContext> child = settings.CreateChildSettingId(context, *feature, false);
-            if (!child)
-                continue;
-            const SharedPtr<SettingIdWithContext> shared(child.release());
-            ofKind.InsertSetting(shared);
-            if (type == CAPTYPE_SUPPORTED_FEATURES) {
-                if (isAdded) {
-                    requiredChanged.InsertSetting(shared);
-                    userDefinableChanged.InsertSetting(shared);
-                    supported.InsertSetting(shared);
-                } else {
-                    unsupported.InsertSetting(shared);
-                }
-            }
+            if (std::unique_ptr<SettingIdWithContext> child = settings.CreateChildSettingId(members.context, *feature,
+                                                                                            false))
+                ids.emplace_back(child.release());
         }
     };
-    enter(added, true);
-    enter(removed, false);
+    enter(added, members.added);
+    enter(removed, members.removed);
+    return true;
+}
+
+void CapabilitiesManager::ReportSupportedMembers(const ListChangeMembers& members, const SetOfSettingIds& supported,
+                                                 const SetOfSettingIds& unsupported, bool quiet)
+{
     if (!quiet && m_pSupportedFeatureNotificationManager && (!supported.IsEmpty() || !unsupported.IsEmpty()))
-        m_pSupportedFeatureNotificationManager->SupportedFeaturesHaveChanged(context, supported, unsupported);
+        m_pSupportedFeatureNotificationManager->SupportedFeaturesHaveChanged(members.context, supported, unsupported);
+}
+
+void CapabilitiesManager::CollectChanges(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
+                                         const SharedFeatureIdSet& removed, ChangeMap& changes, bool quiet)
+{
+    ListChangeMembers members;
+    if (!GetListChangeMembers(capability, added, removed, members))
+        return;
+    for (FeatureChangeEnum k : {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
+                                FEAT_CHANGE_USER_DEFINABLE_CHANGED})
+        changes[FeatureChangeId(k)];
+    // The sets of the map may hold the changes of lists collected before.
+    SetOfSettingIds& ofKind = changes[FeatureChangeId(members.kind)];
+    for (const auto* ids : {&members.added, &members.removed})
+        for (const SharedPtr<SettingIdWithContext>& id : *ids)
+            ofKind.InsertSetting(id);
+    if (!members.supportedList)
+        return;
+    // A supported list's gained members are members whose required and
+    // user-definable answers changed too.
+    SetOfSettingIds supported;
+    SetOfSettingIds unsupported;
+    for (SetOfSettingIds* set : {&changes[FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED)],
+                                 &changes[FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED)], &supported})
+        for (const SharedPtr<SettingIdWithContext>& id : members.added)
+            set->InsertSetting(id);
+    for (const SharedPtr<SettingIdWithContext>& id : members.removed)
+        unsupported.InsertSetting(id);
+    ReportSupportedMembers(members, supported, unsupported, quiet);
 }
 
 void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext& capability,
@@ -1684,14 +1700,40 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
     // report and its collection each count).
     NoteListReport(capability, added, removed, quiet);
     NoteListReport(capability, added, removed, quiet);
-    ChangeMap changes;
-    CollectChanges(capability, added, removed, changes, quiet);
-    if (changes.empty())
+    ListChangeMembers members;
+    if (!GetListChangeMembers(capability, added, removed, members))
         return;
+    // The sets CollectChanges would fill, each built once: a supported list's
+    // gained members stand for its required and user-definable changes and
+    // for its newly supported members; without lost members they are the
+    // list's own change as well.
+    SetOfSettingIds gained;
+    SetOfSettingIds lost;
+    SetOfSettingIds all;
+    const SetOfSettingIds* ofKind = &all;
+    if (members.supportedList) {
+        for (const SharedPtr<SettingIdWithContext>& id : members.added)
+            gained.InsertSetting(id);
+        for (const SharedPtr<SettingIdWithContext>& id : members.removed)
+            lost.InsertSetting(id);
+        if (members.removed.empty())
+            ofKind = &gained;
+    }
+    if (ofKind == &all)
+        for (const auto* ids : {&members.added, &members.removed})
+            for (const SharedPtr<SettingIdWithContext>& id : *ids)
+                all.InsertSetting(id);
+    if (members.supportedList)
+        ReportSupportedMembers(members, gained, lost, quiet);
+
+    // Reported in the order of the kinds, as the map of CollectChanges holds them.
     SettingsNotificationManager& notifications = GetCapabilitiesSettings().GetSettingsNotificationManager();
-    for (const auto& [kind, settings] : changes)
-        if (!settings.IsEmpty())
-            notifications.ReportChanges(settings, kind);
+    if (!ofKind->IsEmpty())
+        notifications.ReportChanges(*ofKind, FeatureChangeId(members.kind));
+    if (members.supportedList && !gained.IsEmpty()) {
+        notifications.ReportChanges(gained, FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED));
+        notifications.ReportChanges(gained, FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    }
 }
 
 // =====================================================================================

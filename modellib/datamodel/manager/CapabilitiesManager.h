@@ -388,6 +388,24 @@ private:
     // The changes a list-change report makes known, without counting them.
     void CollectChanges(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
                         const SharedFeatureIdSet& removed, ChangeMap& changes, bool quiet);
+    // The members of one list's change: the kind of change of the list, the
+    // context the members are in and their ids (one object per member, in
+    // the order of the feature sets).
+    struct ListChangeMembers {
+        DataModelIds::FeatureChangeEnum kind = DataModelIds::FEAT_CHANGE_VALUE_CHANGED;
+        bool supportedList = false;
+        FeatureIdWithContext context;
+        std::vector<SharedPtr<SettingIdWithContext>> added;
+        std::vector<SharedPtr<SettingIdWithContext>> removed;
+    };
+    // False when the change makes nothing known (no list of features, or
+    // nothing added or removed).
+    bool GetListChangeMembers(const SettingIdWithContext& capability, const SharedFeatureIdSet& added,
+                              const SharedFeatureIdSet& removed, ListChangeMembers& members) const;
+    // Tells the supported feature notification manager of a supported list's
+    // gained and lost members.
+    void ReportSupportedMembers(const ListChangeMembers& members, const SetOfSettingIds& supported,
+                                const SetOfSettingIds& unsupported, bool quiet);
     // Notify after a write of the supported-features list of one feature.
     void NotifySupportedListChanged(int32_t owner);
     // Notify after a change that left every supported-features list as it was.

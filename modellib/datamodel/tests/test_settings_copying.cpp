@@ -297,6 +297,52 @@ TEST_F(SettingsCopying, ListOfFeaturesSettersAndReferences)
     EXPECT_FALSE(empty.HasAtLeastOneFeatureInCommon(ref));
 }
 
+// A copy's (or an assigned store's) list of features and the original's
+// change apart: a feature merged into one is still missing from the other,
+// and merging it there writes and reports it.
+TEST_F(SettingsCopying, CopiesMergeTheirListsOfFeaturesApart)
+{
+    Settings original(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot,
+                                      nullptr, nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
+    const CapabilityIdWithContext supported(Key({FEATURE_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES);
+    ASSERT_TRUE(original.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_MEDIA_SIZE)}));
+    const auto features = [&](const Settings& settings) {
+        int code = 0;
+        std::vector<FeatureId> held;
+        settings.GetListOfFeaturesValue(supported, code).GetVectorOfFeatures(held);
+        std::vector<int32_t> numbers;
+        for (const FeatureId& f : held)
+            numbers.push_back(f.GetFeatureEnum());
+        return numbers;
+    };
+    {
+        // An assigned store keeps its lists apart from the original's too.
+        Settings assigned(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot,
+                                          nullptr, nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
+        assigned = original;
+        EXPECT_EQ(features(assigned), features(original));
+        EXPECT_TRUE(assigned.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_COPIES)}));
+        EXPECT_TRUE(original.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_COPIES)}));
+        EXPECT_EQ(features(assigned), features(original));
+    }
+    for (const bool copyFirst : {true, false}) {
+        SCOPED_TRACE(copyFirst ? "the copy first" : "the original first");
+        Settings copy(original);
+        Settings& first = copyFirst ? copy : original;
+        Settings& second = copyFirst ? original : copy;
+        const FeatureId added(copyFirst ? FEATURE_MEDIA_TYPE : FEATURE_X_DIMENSION);
+        EXPECT_TRUE(first.MergeListOfFeaturesFromVector(supported, {added}));
+        notifierSlot.calls.clear();
+        EXPECT_TRUE(second.MergeListOfFeaturesFromVector(supported, {added}));
+        ASSERT_EQ(notifierSlot.calls.size(), 1u);
+        EXPECT_EQ(notifierSlot.calls[0].first, (std::vector<int32_t>{added.GetFeatureEnum()}));
+        EXPECT_EQ(features(first), features(second));
+        EXPECT_FALSE(second.MergeListOfFeaturesFromVector(supported, {added}));
+    }
+    EXPECT_EQ(features(original),
+              (std::vector<int32_t>{FEATURE_MEDIA_SIZE, FEATURE_COPIES, FEATURE_MEDIA_TYPE, FEATURE_X_DIMENSION}));
+}
+
 TEST_F(SettingsCopying, ListOfValuesReference)
 {
     const FeatureIdWithContext finishings = Key({FEATURE_FINISHINGS});

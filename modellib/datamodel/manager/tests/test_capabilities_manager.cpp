@@ -891,6 +891,93 @@ TEST_F(Capabilities, ListChangeKinds)
     EXPECT_TRUE(nothing.empty());
 }
 
+// The report of one list's change sends what the collection of the same
+// change holds, kind by kind: a supported list's lost members count for the
+// list's own change only, its gained members for the required and
+// user-definable changes too; a required list counts only its maybe-required
+// members.
+TEST_F(Capabilities, ListChangeReportsSendTheCollectedChanges)
+{
+    const FeatureId fold = F(u"booklet-fold-type");  // required policy 23
+    const FeatureId pin = F(u"kdrv-print-kpif");     // required always
+    const FeatureIdWithContext pinInBooklet = Ctx({u"booklet-making", u"kdrv-print-kpif"});
+    const auto set = [](std::initializer_list<FeatureId> features) {
+        SharedFeatureIdSet out;
+        for (const FeatureId& f : features)
+            out.Insert(f);
+        return out;
+    };
+    const CapabilityIdWithContext supported(booklet, CAPTYPE_SUPPORTED_FEATURES);
+    const CapabilityIdWithContext required(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_REQUIRED_FEATURES));
+    const CapabilityIdWithContext definable(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_USER_DEFINABLE));
+    const CapabilityIdWithContext kpif(Ctx({u"kdrv-print-kpif"}), CAPTYPE_SUPPORTED_FEATURES);
+    const CapabilityIdWithContext values(foldAtRoot, CAPTYPE_SUPPORTED_VALUES);
+    using Sent = std::vector<std::pair<int32_t, FeatureIdWithContext>>;
+    struct Case {
+        const char* name;
+        CapabilityIdWithContext capability;
+        SharedFeatureIdSet added;
+        SharedFeatureIdSet removed;
+        Sent sent;
+    };
+    const Case cases[] = {
+        {"supported gained",
+         supported,
+         set({fold, pin}),
+         set({}),
+         {{22007, foldInBooklet}, {22007, pinInBooklet}, {22008, foldInBooklet}, {22008, pinInBooklet},
+          {22009, foldInBooklet}, {22009, pinInBooklet}}},
+        {"supported lost", supported, set({}), set({fold, pin}), {{22007, foldInBooklet}, {22007, pinInBooklet}}},
+        {"supported gained and lost",
+         supported,
+         set({fold}),
+         set({pin}),
+         {{22007, foldInBooklet}, {22007, pinInBooklet}, {22008, foldInBooklet}, {22009, foldInBooklet}}},
+        {"required gained and lost",
+         required,
+         set({pin}),
+         set({fold}),
+         {{22008, foldInBooklet}}},
+        {"user-definable", definable, set({fold, pin}), set({}), {{22009, foldInBooklet}, {22009, pinInBooklet}}},
+        {"feature 286", kpif, set({fold}), set({}), {}},
+        {"not a list of features", values, set({fold}), set({}), {}},
+        {"nothing", supported, set({}), set({}), {}},
+    };
+    const SharedPtr<SettingIdWithContext> any(new FeatureIdWithContext(booklet, FeatureId(FEATURE_ANY)));
+    const SettingsInstanceId instance(SETTINGS_CAPABILITIES);
+    const int32_t kinds[] = {FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
+                             FEAT_CHANGE_USER_DEFINABLE_CHANGED};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sent expected = c.sent;
+        std::sort(expected.begin(), expected.end());
+        ChangeRecorder recorder;
+        for (int32_t kind : kinds)
+            model.changes.RegisterObserver(recorder, instance, any,
+                                           FeatureChangeId(static_cast<FeatureChangeEnum>(kind)), 26023);
+        caps.ReportListOfFeaturesChanges(c.capability, c.added, c.removed, false);
+        model.changes.NotifyObservers();
+        for (int32_t kind : kinds)
+            model.changes.UnregisterObserver(recorder, instance, any,
+                                             FeatureChangeId(static_cast<FeatureChangeEnum>(kind)), 26023);
+        Sent sent;
+        for (const ChangeRecorder::Seen& seen : recorder.seen)
+            sent.emplace_back(seen.change, seen.setting);
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(sent, expected);
+
+        // The same change collected: the same settings under each kind.
+        IListOfFeaturesNotifier::ChangeMap changes;
+        caps.CollectListOfFeaturesChanges(c.capability, c.added, c.removed, changes, true);
+        Sent collected;
+        for (const auto& [kind, settings] : changes)
+            for (const SharedPtr<SettingIdWithContext>& setting : settings)
+                collected.emplace_back(kind.GetFeatureChangeEnum(), FeatureIdWithContext(*setting));
+        std::sort(collected.begin(), collected.end());
+        EXPECT_EQ(collected, expected);
+    }
+}
+
 TEST_F(Capabilities, SupportedListChangeReachesObservers)
 {
     ChangeRecorder recorder;
