@@ -10,6 +10,13 @@ void FeatureChangeRegisterOperator::operator()(const SharedPtr<ObserverRef>& ref
     m_manager.ObserverManager::RegisterObserver(ref, subject);
 }
 
+void FeatureChangeRegisterOperator::ApplyToExact(const SharedPtr<ObserverRef>& ref,
+                                                 const FeatureChangeObserverSubject& settingSource,
+                                                 const SettingsInstanceId& instance, const FeatureChangeId& change)
+{
+    m_manager.RegisterFeatureChangeObserver(ref, settingSource, instance, change);
+}
+
 void FeatureChangeUnregisterOperator::operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject)
 {
     m_manager.ObserverManager::UnregisterObserver(ref, subject);
@@ -132,9 +139,8 @@ void FeatureChangeObserverManager::ApplyToSubject(BaseFeatureChangeRegistrationO
         for (int32_t c = firstChange; c <= lastChange; ++c) {
             if (c == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
                 continue;
-            const FeatureChangeObserverSubject exact(subject, SettingsInstanceId(static_cast<SettingsEnum>(i)),
-                                                     FeatureChangeId(static_cast<FeatureChangeEnum>(c)), true);
-            op(ref, exact);
+            op.ApplyToExact(ref, subject, SettingsInstanceId(static_cast<SettingsEnum>(i)),
+                            FeatureChangeId(static_cast<FeatureChangeEnum>(c)));
         }
     }
 }
@@ -164,13 +170,18 @@ void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef
     ApplyToSubject(op, ref, first);
     ++made;
     const bool capability = setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
+    const bool settingWildcards = !capability && setting->ContainsWildcards();
     for (size_t i = 1; i < count; ++i) {
+        const SettingsInstanceId instance(pairs[i].instance);
+        const FeatureChangeId change(pairs[i].change);
         if (capability) {
             ApplyToSubject(op, ref, GroupSubject(first, setting, pairs[i]));
+        } else if (!settingWildcards && !instance.IsWildcard() && !change.IsWildcard()) {
+            // No wildcards: a subject that stands for itself, made only when
+            // it is new, in its set's block.
+            RegisterFeatureChangeObserver(ref, first, instance, change);
         } else {
-            // A new subject's copy is made in its set's block.
-            const FeatureChangeObserverSubject subject(first, SettingsInstanceId(pairs[i].instance),
-                                                       FeatureChangeId(pairs[i].change), false);
+            const FeatureChangeObserverSubject subject(first, instance, change, false);
             if (StandsForItself(subject))
                 ObserverManager::RegisterObserver(ref, subject);
             else

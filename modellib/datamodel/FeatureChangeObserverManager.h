@@ -23,6 +23,14 @@ public:
     }
     virtual ~BaseFeatureChangeRegistrationOperator() = default;
     virtual void operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject) = 0;
+    // The operator for FeatureChangeObserverSubject(settingSource, instance, change, true), whose
+    // instance, change and setting have no wildcards.
+    virtual void ApplyToExact(const SharedPtr<ObserverRef>& ref, const FeatureChangeObserverSubject& settingSource,
+                              const SettingsInstanceId& instance, const FeatureChangeId& change)
+    {
+        const FeatureChangeObserverSubject exact(settingSource, instance, change, true);
+        (*this)(ref, exact);
+    }
 
 protected:
     FeatureChangeObserverManager& m_manager;
@@ -32,6 +40,9 @@ class FeatureChangeRegisterOperator : public BaseFeatureChangeRegistrationOperat
 public:
     using BaseFeatureChangeRegistrationOperator::BaseFeatureChangeRegistrationOperator;
     void operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject) override;
+    // The subject is made only when it is new, in its set's block.
+    void ApplyToExact(const SharedPtr<ObserverRef>& ref, const FeatureChangeObserverSubject& settingSource,
+                      const SettingsInstanceId& instance, const FeatureChangeId& change) override;
 };
 
 class FeatureChangeUnregisterOperator : public BaseFeatureChangeRegistrationOperator {

@@ -1,5 +1,6 @@
 #include "modellib/datamodel/ObserverManager.h"
 
+#include <bit>
 #include <exception>
 #include <vector>
 
@@ -146,7 +147,7 @@ void ObserverManager::ObserverSet::Destroy(ObserverSet* set) noexcept
 
 void ObserverManager::ExactRegistry::Erase(ObserverSet* set) noexcept
 {
-    ObserverSet** link = &m_apBuckets[SubjectHash::Of(*set->subject) & m_uMask];
+    ObserverSet** link = &m_apBuckets[BucketOf(SubjectHash::Of(*set->subject))];
     while (*link != set)
         link = &(*link)->nextInRegistry;
     *link = set->nextInRegistry;
@@ -168,10 +169,11 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
 {
     std::unique_ptr<ObserverSet*[]> table = NewBucketTable(buckets);
     const size_t mask = buckets - 1;
+    const unsigned shift = 64 - static_cast<unsigned>(std::countr_zero(buckets));
     for (size_t b = 0; m_apBuckets && b <= m_uMask; ++b) {
         for (ObserverSet* set = m_apBuckets[b]; set;) {
             ObserverSet* next = set->nextInRegistry;
-            ObserverSet*& head = table[SubjectHash::Of(*set->subject) & mask];
+            ObserverSet*& head = table[BucketOf(SubjectHash::Of(*set->subject), shift)];
             set->nextInRegistry = head;
             head = set;
             set = next;
@@ -179,6 +181,7 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
     }
     m_apBuckets = std::move(table);
     m_uMask = mask;
+    m_uShift = shift;
 }
 
 // Flattened: a model's managers let go of thousands of sets at once, each
@@ -225,55 +228,8 @@ ObserverManager::ObserverSet* ObserverManager::NewSet(const IObserverSubject& su
     return new ObserverSet(subject.Clone());
 }
 
-void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& subject,
-                                    std::unique_ptr<IObserverSubject>& copy)
-{
-    AssertUseByOnlyOneThread();
-    if (!ref->DoesObserverExist())
-        m_bDeadRefRegistered = true;
-    const bool wildcard = subject.HasWildcards();
-    // Nothing erases a set while an entry is registered.
-    ObserverSet* observers;
-    bool made = false;
-    if (wildcard) {
-        auto it = m_wildcards.find(&subject);
-        if (it == m_wildcards.end()) {
-            ObserverSetPtr set(NewSet(subject, copy));
-            const IObserverSubject* key = set->subject;
-            it = m_wildcards.emplace(key, std::move(set)).first;
-            m_wildcardIndex.Insert(it);
-            made = true;
-        }
-        observers = it->second.get();
-    } else {
-        observers = ExactSetFor(subject, copy, made);
-    }
-    if (made) {
-        // A new set, neither hollow before nor after: the entry is its first
-        // (an empty set's insertion needs no hint).
-        observers->emplace(ref, false, false);
-        observers->Changed();
-        return;
-    }
-    bool hollow = observers->IsHollow();
-    auto [entry, inserted] = observers->insert(ObserverEntry{ref, false, false});
-    if (inserted || entry->withdrawn || entry->removed)
-        observers->Changed();
-    if (!inserted && entry->withdrawn) {
-        // Withdrawn, that is absent: the new ref takes the entry's place.
-        --observers->withdrawn;
-        const auto next = observers->erase(entry);
-        NoteHollowness(wildcard, hollow, *observers);
-        hollow = observers->IsHollow();
-        observers->insert(next, ObserverEntry{ref, false, false});
-    } else if (!inserted && entry->removed) {
-        // Registered again during the send that removed it: it stays.
-        entry->removed = false;
-    }
-    NoteHollowness(wildcard, hollow, *observers);
-}
-
-ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubject& subject,
+// Inline: every exact registration of a subject starts with it.
+inline ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubject& subject,
                                                           std::unique_ptr<IObserverSubject>& copy, bool& made)
 {
     const size_t hash = SubjectHash::Of(subject);
@@ -291,6 +247,86 @@ ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubjec
     ++m_uExactStamp;
     made = true;
     return set;
+}
+
+// Inline: every registration ends with it.
+[[gnu::always_inline]] inline void ObserverManager::AddEntry(ObserverSet& observers, const RefPtr& ref, bool wildcard, bool made)
+{
+    if (made) {
+        // A new set, neither hollow before nor after: the entry is its first
+        // (an empty set's insertion needs no hint).
+        observers.emplace(ref, false, false);
+        observers.Changed();
+        return;
+    }
+    bool hollow = observers.IsHollow();
+    auto [entry, inserted] = observers.insert(ObserverEntry{ref, false, false});
+    if (inserted || entry->withdrawn || entry->removed)
+        observers.Changed();
+    if (!inserted && entry->withdrawn) {
+        // Withdrawn, that is absent: the new ref takes the entry's place.
+        --observers.withdrawn;
+        const auto next = observers.erase(entry);
+        NoteHollowness(wildcard, hollow, observers);
+        hollow = observers.IsHollow();
+        observers.insert(next, ObserverEntry{ref, false, false});
+    } else if (!inserted && entry->removed) {
+        // Registered again during the send that removed it: it stays.
+        entry->removed = false;
+    }
+    NoteHollowness(wildcard, hollow, observers);
+}
+
+void ObserverManager::RegisterEntry(const RefPtr& ref, const IObserverSubject& subject,
+                                    std::unique_ptr<IObserverSubject>& copy)
+{
+    AssertUseByOnlyOneThread();
+    if (!ref->DoesObserverExist())
+        m_bDeadRefRegistered = true;
+    const bool wildcard = subject.HasWildcards();
+    // Nothing erases a set while an entry is registered.
+    ObserverSet* observers;
+    bool made = false;
+    if (wildcard) {
+        // One walk of the map: the place found serves the insertion.
+        auto it = m_wildcards.lower_bound(&subject);
+        if (it == m_wildcards.end() || SubjectLessThan()(&subject, it->first)) {
+            ObserverSetPtr set(NewSet(subject, copy));
+            const IObserverSubject* key = set->subject;
+            it = m_wildcards.emplace_hint(it, key, std::move(set));
+            m_wildcardIndex.Insert(it);
+            made = true;
+        }
+        observers = it->second.get();
+    } else {
+        observers = ExactSetFor(subject, copy, made);
+    }
+    AddEntry(*observers, ref, wildcard, made);
+}
+
+void ObserverManager::RegisterFeatureChangeObserver(const RefPtr& ref, const FeatureChangeObserverSubject& settingSource,
+                                                    const SettingsInstanceId& instance, const FeatureChangeId& change)
+{
+    AssertUseByOnlyOneThread();
+    if (!ref->DoesObserverExist())
+        m_bDeadRefRegistered = true;
+    const SharedPtr<SettingIdWithContext>& setting = settingSource.GetSharedSettingIdWithContext();
+    // The hash the subject would have (FeatureChangeObserverSubject::ComputeHashValue).
+    const size_t hash = FeatureChangeObserverSubject::ComputeHash(
+        setting->GetSettingIdWithContextChecksum(), change.GetFeatureChangeEnum(), instance.GetSettingsEnum());
+    if (ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting)) {
+        AddEntry(*found, ref, false, false);
+        return;
+    }
+    ObserverSet* set = new FeatureChangeObserverSet(settingSource, instance, change, true);
+    try {
+        m_exact.Insert(set, hash);
+    } catch (...) {
+        ObserverSet::Destroy(set);
+        throw;
+    }
+    ++m_uExactStamp;
+    AddEntry(*set, ref, false, true);
 }
 
 bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject)

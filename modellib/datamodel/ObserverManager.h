@@ -178,6 +178,12 @@ public:
     // destroyed after it): the registered subject and the first entry's slot.
     struct FeatureChangeSetParts {
         explicit FeatureChangeSetParts(const FeatureChangeObserverSubject& registered) : ownSubject(registered) {}
+        // The subject made in place of its parts (as that constructor of the subject).
+        FeatureChangeSetParts(const FeatureChangeObserverSubject& settingSource, const SettingsInstanceId& instance,
+                              const FeatureChangeId& change, bool exact)
+            : ownSubject(settingSource, instance, change, exact)
+        {
+        }
         FeatureChangeObserverSubject ownSubject;
         FirstEntrySlot slot;
     };
@@ -188,6 +194,12 @@ public:
         KOVRA_DATAMODEL_POOLED(FeatureChangeObserverSet, E_POOL_FEATURE_CHANGE_OBSERVER_SET)
         explicit FeatureChangeObserverSet(const FeatureChangeObserverSubject& registered)
             : FeatureChangeSetParts(registered), ObserverSet(ownSubject, slot)
+        {
+        }
+        // The set of FeatureChangeObserverSubject(settingSource, instance, change, exact).
+        FeatureChangeObserverSet(const FeatureChangeObserverSubject& settingSource, const SettingsInstanceId& instance,
+                                 const FeatureChangeId& change, bool exact)
+            : FeatureChangeSetParts(settingSource, instance, change, exact), ObserverSet(ownSubject, slot)
         {
         }
     };
@@ -286,9 +298,30 @@ public:
         {
             if (!m_apBuckets)
                 return nullptr;
-            for (ObserverSet* set = m_apBuckets[hash & m_uMask]; set; set = set->nextInRegistry)
+            for (ObserverSet* set = m_apBuckets[BucketOf(hash)]; set; set = set->nextInRegistry)
                 if (SubjectEqual::Same(*set->subject, subject))
                     return set;
+            return nullptr;
+        }
+        // The set of the feature-change subject of these parts (the one
+        // Find would answer for it); null without one. A subject of any
+        // other kind is never equal to a feature-change subject.
+        ObserverSet* FindFeatureChange(size_t hash, const SettingsInstanceId& instance, const FeatureChangeId& change,
+                                       const SharedPtr<SettingIdWithContext>& setting) const noexcept
+        {
+            if (!m_apBuckets)
+                return nullptr;
+            for (ObserverSet* set = m_apBuckets[BucketOf(hash)]; set; set = set->nextInRegistry) {
+                if (set->subject->GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
+                    continue;
+                // As FeatureChangeObserverSubject::IsEqual, from the registered side.
+                const auto& registered = static_cast<const FeatureChangeObserverSubject&>(*set->subject);
+                if (registered.GetHashValue() == hash && registered.GetFeatureChangeId() == change &&
+                    registered.GetSettingsInstanceId() == instance &&
+                    (registered.GetSharedSettingIdWithContext().get() == setting.get() ||
+                     registered.GetSettingIdWithContext().IsEqual(*setting)))
+                    return set;
+            }
             return nullptr;
         }
         // Links and holds a set whose subject (of hash `hash`) is not
@@ -297,7 +330,7 @@ public:
         {
             if (!m_apBuckets || m_uCount >= bucket_count())
                 Rehash(m_apBuckets ? 2 * bucket_count() : kFirstBuckets);
-            ObserverSet*& head = m_apBuckets[hash & m_uMask];
+            ObserverSet*& head = m_apBuckets[BucketOf(hash)];
             set->nextInRegistry = head;
             head = set;
             ++set->holders;
@@ -334,6 +367,16 @@ public:
             }
         }
 
+        // The bucket of a subject hash in a table of 2^(64 - shift) buckets:
+        // the top bits of a multiplicative step over the whole hash (the
+        // hashes of subjects that differ in their change or instance only
+        // agree in their low bits).
+        static size_t BucketOf(size_t hash, unsigned shift) noexcept
+        {
+            return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> shift);
+        }
+        size_t BucketOf(size_t hash) const noexcept { return BucketOf(hash, m_uShift); }
+
     private:
         static constexpr size_t kFirstBuckets = 16;
         static void LetGo(ObserverSet* set) noexcept
@@ -346,6 +389,8 @@ public:
 
         std::unique_ptr<ObserverSet*[]> m_apBuckets;
         size_t m_uMask = 0;
+        // 64 less the bits of a bucket's index (valid while there is a table).
+        unsigned m_uShift = 63;
         size_t m_uCount = 0;
     };
     using WildcardRegistry = std::map<const IObserverSubject*, ObserverSetPtr, SubjectLessThan,
@@ -373,6 +418,11 @@ public:
     // The same with the copy made: a subject that is not registered yet is
     // registered as it is, without a clone.
     void RegisterObserver(const RefPtr& ref, std::unique_ptr<IObserverSubject> subject);
+    // RegisterObserver(ref, FeatureChangeObserverSubject(settingSource, instance, change, true)) for an
+    // instance, a change and a source's setting without wildcards: the subject is made only for a
+    // subject not registered yet, in its set's block.
+    void RegisterFeatureChangeObserver(const RefPtr& ref, const FeatureChangeObserverSubject& settingSource,
+                                       const SettingsInstanceId& instance, const FeatureChangeId& change);
     // Nothing when the registration does not exist.
     void UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject);
     // An unregistration that, outside a send, keeps the entry (withdrawn)
@@ -513,6 +563,10 @@ private:
     // A new set of the subject, holding `copy` or else a clone (a
     // feature-change subject's copy is made in the set's own block).
     static ObserverSet* NewSet(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy);
+    // The ref's entry in the set of a registered subject (of the registry
+    // `wildcard` tells), as RegisterObserver leaves it; `made`: the set is
+    // new and empty.
+    void AddEntry(ObserverSet& observers, const RefPtr& ref, bool wildcard, bool made);
     // The exact registry's set of the subject, made (as NewSet) when it has
     // none, which `made` tells.
     ObserverSet* ExactSetFor(const IObserverSubject& subject, std::unique_ptr<IObserverSubject>& copy, bool& made);

@@ -1338,6 +1338,57 @@ TEST(NotifyGroups, AGroupOnRegisteredSubjectsJoinsTheirSets)
     EXPECT_EQ(m.GetNumberOfExactSubjects(), 0u);
 }
 
+// One subject's set is reached by registrations made one by one, by a
+// group and by an expanded wildcard instance and change, whichever of them
+// made it: each set serves by priority, then observer id, and the same
+// pairs of another setting stay apart.
+TEST(NotifyGroups, EveryWayOfRegisteringJoinsTheSameSetsInPriorityOrder)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    const Pair pairs[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+        {SETTINGS_TEMP, FEAT_CHANGE_REQUIRED_CHANGED},
+    };
+    std::vector<Delivery> log;
+    RecordingObserver single(log), grouped(log), expanded(log), other(log);
+    FeatureChangeObserverManager m(CKString(u"paths"));
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    m.RegisterObserver(expanded, SETTINGS_ANY, Key(F(9)), FEAT_CHANGE_ANY, priority);
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), 7u * 12u);
+    unsigned made = 0;
+    m.RegisterObservers(grouped.GetObserverRef(priority - 1), Key(F(9)), pairs, std::size(pairs), made);
+    for (const Pair& p : pairs)
+        m.RegisterObserver(single, p.instance, Key(F(9)), p.change, priority + 1);
+    m.RegisterObservers(other.GetObserverRef(priority - 2), Key(F(8)), pairs, std::size(pairs), made);
+    EXPECT_EQ(made, 2 * std::size(pairs));
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), 7u * 12u + std::size(pairs));
+
+    const auto served = [&](const Pair& p, int32_t feature) {
+        log.clear();
+        m.AddFeatureChangeNotification(p.instance, Key(F(feature)), p.change);
+        m.NotifyObservers();
+        std::vector<unsigned> ids;
+        for (const Delivery& d : log)
+            ids.push_back(d.observerId);
+        return ids;
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_EQ(served(p, 9), (std::vector<unsigned>{grouped.GetObserverId(), expanded.GetObserverId(),
+                                                       single.GetObserverId()}));
+        EXPECT_EQ(served(p, 8), (std::vector<unsigned>{other.GetObserverId()}));
+    }
+    EXPECT_EQ(served({SETTINGS_DEFAULT, FEAT_CHANGE_STATE_CHANGED}, 9),
+              (std::vector<unsigned>{expanded.GetObserverId()}));
+    EXPECT_TRUE(served({SETTINGS_DEFAULT, FEAT_CHANGE_STATE_CHANGED}, 8).empty());
+
+    // The expansion gone, the sets the others joined stay for them.
+    m.UnregisterObserver(expanded, SETTINGS_ANY, Key(F(9)), FEAT_CHANGE_ANY, priority);
+    EXPECT_EQ(m.GetNumberOfExactSubjects(), 2 * std::size(pairs));
+    for (const Pair& p : pairs)
+        EXPECT_EQ(served(p, 9), (std::vector<unsigned>{grouped.GetObserverId(), single.GetObserverId()}));
+}
+
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
 {
     EventObserverManager events(CKString(u"DataModelEventObserverManager"));
