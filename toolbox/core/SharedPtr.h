@@ -237,7 +237,7 @@ public:
     {
         Info* old = m_pInfo;
         m_pInfo = EmptyInfo();
-        if (old == EmptyInfo() || --old->m_iReferenceCount > 0)
+        if (old == EmptyInfo() || !DropReference(old))
             return;
         T* object = ObjectOf(old);
         const bool owns = old->m_bOwnsObject;
@@ -362,8 +362,13 @@ private:
         m_pInfo = EmptyInfo();
         ReleaseInfo(old);
     }
+    // Lowers the count of a counted block; true when that was its last
+    // reference. A held block always counts at least 1, so the test is for
+    // zero: the decrement and the test are then one instruction on the
+    // count in memory, on every release of every SharedPtr.
+    static bool DropReference(Info* info) noexcept { return --info->m_iReferenceCount == 0; }
     static void ReleaseInfo(Info* info) noexcept {
-        if (info == EmptyInfo() || --info->m_iReferenceCount > 0)
+        if (info == EmptyInfo() || !DropReference(info))
             return;
         T* object = ObjectOf(info);
         const bool owns = info->m_bOwnsObject;

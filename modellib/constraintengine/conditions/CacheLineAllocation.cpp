@@ -116,6 +116,38 @@ void ReleaseSlowPath(void* block, size_t lines) noexcept
     std::free(block);
 }
 
+void ReleaseBatch::Flush() noexcept
+{
+    FreeLists& lists = t_freeLists;
+    for (size_t lines = 0; lines <= kMaximumKeptLines; ++lines) {
+        void* block = m_heads[lines];
+        if (!block)
+            continue;
+        void* const tail = m_tails[lines];
+        uint32_t count = m_counts[lines];
+        m_heads[lines] = nullptr;
+        m_tails[lines] = nullptr;
+        m_counts[lines] = 0;
+        const bool inUse = lists.state == 1 || (lists.state == 0 && SetUpThisThread());
+        // The blocks added after the list was full, or all of them when the
+        // lists are not in use, go to the general allocator, as the single
+        // releases would send them; the chain holds the last added first.
+        const uint32_t room = inUse ? kMaximumKeptPerSize - lists.counts[lines] : 0;
+        while (count > room) {
+            void* const next = *static_cast<void**>(block);
+            KovraPoolDetail::UnpoisonBlock(block, lines * kLine);
+            std::free(block);
+            block = next;
+            --count;
+        }
+        if (!count)
+            continue;
+        *static_cast<void**>(tail) = lists.heads[lines];
+        lists.heads[lines] = block;
+        lists.counts[lines] += count;
+    }
+}
+
 void* TakeLeftBlocks(size_t lines) noexcept
 {
     if (s_leftListCount.load(std::memory_order_relaxed) == 0 || lines > kMaximumKeptLines)

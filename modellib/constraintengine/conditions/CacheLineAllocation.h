@@ -116,6 +116,49 @@ inline void Release(void* object) noexcept
     ReleaseSlowPath(block, lines);
 }
 
+// The releases of many objects on one thread at once (a model's rules die
+// together with its engine): Add takes an object's block as Release would,
+// onto a chain of its size held here; Flush (also the destructor) puts each
+// chain at the head of the thread's list of that size in one step. The
+// lists, and the blocks that go to the general allocator (past a list's
+// limit, or all of them on a thread whose lists are no longer in use), are
+// then those that the releases one by one in the order of the Adds would
+// have left.
+class ReleaseBatch {
+public:
+    ReleaseBatch() noexcept = default;
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+    ~ReleaseBatch() { Flush(); }
+
+    // The storage of an object of a class of this allocation, its
+    // destructor run (null is ignored).
+    void Add(void* object) noexcept
+    {
+        if (!object)
+            return;
+        void* block = static_cast<void**>(object)[-1];
+        const size_t lines = reinterpret_cast<uintptr_t>(static_cast<void**>(object)[-2]);
+        if (lines > kMaximumKeptLines) {
+            ReleaseSlowPath(block, lines);
+            return;
+        }
+        void* const head = m_heads[lines];
+        *static_cast<void**>(block) = head;
+        if (!head)
+            m_tails[lines] = block;
+        m_heads[lines] = block;
+        ++m_counts[lines];
+        KovraPoolDetail::PoisonFreeBlockBody(block, lines * kLine);
+    }
+    void Flush() noexcept;
+
+private:
+    void* m_heads[kMaximumKeptLines + 1] = {};
+    void* m_tails[kMaximumKeptLines + 1] = {};
+    uint32_t m_counts[kMaximumKeptLines + 1] = {};
+};
+
 }  // namespace CacheLineAllocation
 
 // In the public part of an alignas(64) class: its objects, and those of its

@@ -23,6 +23,9 @@ class ConstrainableFeature;
 class ValSet;
 class RangeOfInteger;
 class RangeOfDimension;
+namespace CacheLineAllocation {
+class ReleaseBatch;
+}
 
 class Condition {
 public:
@@ -75,6 +78,9 @@ public:
     // empty); a single-value condition is deleted as what it is, without a
     // virtual call. Defined with the rules' teardown (RuleTeardown.cpp).
     void ReleaseCondition() noexcept;
+    // The same with the storage of a single-value condition that dies
+    // taken into `blocks` (a model's rules die together).
+    void ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noexcept;
 
     IConditionMkII* GetICondition() const noexcept { return m_pCondition.get(); }
     const SharedPtr<IConditionMkII>& GetSharedICondition() const noexcept { return m_pCondition; }

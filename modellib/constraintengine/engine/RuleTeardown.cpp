@@ -4,7 +4,9 @@
 // definition or a complex condition (its single-value conditions above all,
 // thousands per model) die inlined where their holder dies, without a
 // virtual call. Every model's constraints and
-// definitions die together with its engine (ReleaseAll).
+// definitions die together with its engine (ReleaseAll): there the storage
+// of what dies is gathered (CacheLineAllocation::ReleaseBatch) and the
+// thread's pools of definitions and options are found once.
 
 #include <typeinfo>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
+#include "toolbox/core/MemoryPool.h"
 #include "toolbox/core/SharedPtr.h"
 
 namespace {
@@ -37,6 +41,34 @@ inline void ReleaseConditionHandle(SharedPtr<IConditionMkII>& handle) noexcept
     });
 }
 
+// The same, with the storage of a single-value condition that dies taken
+// into `blocks` (what its class's operator delete does, gathered).
+inline void ReleaseConditionHandle(SharedPtr<IConditionMkII>& handle,
+                                   CacheLineAllocation::ReleaseBatch& blocks) noexcept
+{
+    handle.ReleaseWith([&blocks](IConditionMkII* condition) {
+        if (condition && &typeid(*condition) == &typeid(SingleValueCondition)) {
+            SingleValueCondition* single = static_cast<SingleValueCondition*>(condition);
+            single->~SingleValueCondition();
+            blocks.Add(single);
+        } else {
+            delete condition;
+        }
+    });
+}
+
+// The calling thread's pool of a pooled data-model class, when a block of
+// `size` bytes can go straight back to it as the class's operator delete
+// would give it back (the pool alive, its blocks large enough); null
+// otherwise. A thread's own pools are never serialized, and they live as
+// long as the thread's storage.
+FixedBlockSizeMemoryPool* OwnPoolFor(DataModelPoolEnum which, size_t size) noexcept
+{
+    CoreDllPerThreadStorageBase* storage = CoreDllPerThreadDetail::t_pStorage;
+    FixedBlockSizeMemoryPool* pool = storage ? storage->m_apPools[which] : nullptr;
+    return pool && pool->IsAlive() && size <= pool->GetBlockSize() ? pool : nullptr;
+}
+
 }  // namespace
 
 SimpleCondition::~SimpleCondition() = default;
@@ -48,6 +80,11 @@ ConstraintMkIIOptions::~ConstraintMkIIOptions() = default;
 [[gnu::flatten]] SingleValueCondition::~SingleValueCondition() = default;
 
 void Condition::ReleaseCondition() noexcept { ReleaseConditionHandle(m_pCondition); }
+
+void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noexcept
+{
+    ReleaseConditionHandle(m_pCondition, blocks);
+}
 
 // Flattened: the members die first to last, as the vector's own destruction
 // takes them (single-value ones inlined), ahead of the options, which hold
@@ -68,10 +105,23 @@ void Condition::ReleaseCondition() noexcept { ReleaseConditionHandle(m_pConditio
     ReleaseConditionHandle(m_pTrigger);
 }
 
+// Each constraint that dies here dies as its destructor takes it, the
+// storage of its single-value conditions and its own gathered; one shared
+// elsewhere only loses this reference.
 [[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept
 {
-    while (!constraints.empty())
+    CacheLineAllocation::ReleaseBatch blocks;
+    while (!constraints.empty()) {
+        constraints.back().ReleaseWith([&blocks](ConstraintMkII* constraint) {
+            if (!constraint)
+                return;
+            ReleaseConditionHandle(constraint->m_pTarget, blocks);
+            ReleaseConditionHandle(constraint->m_pTrigger, blocks);
+            constraint->~ConstraintMkII();
+            blocks.Add(constraint);
+        });
         constraints.pop_back();
+    }
 }
 
 // Flattened: a model's definitions die together, one per rule. The
@@ -84,9 +134,39 @@ void Condition::ReleaseCondition() noexcept { ReleaseConditionHandle(m_pConditio
     m_oTrigger.ReleaseCondition();
 }
 
+// As ConstraintMkII::ReleaseAll. A definition's options die right after
+// its conditions, ahead of the texts and the metadata, which hold nothing
+// but memory; its own block and its options' go straight to the thread's
+// pools when they can.
 [[gnu::flatten]] void ConstraintMkIIDefinition::ReleaseAll(
     std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions) noexcept
 {
-    while (!definitions.empty())
+    CacheLineAllocation::ReleaseBatch blocks;
+    FixedBlockSizeMemoryPool* const definitionPool =
+        OwnPoolFor(E_POOL_CONSTRAINT_MK_II_DEFINITION, sizeof(ConstraintMkIIDefinition));
+    FixedBlockSizeMemoryPool* const optionsPool =
+        OwnPoolFor(E_POOL_CONSTRAINT_MK_II_OPTIONS, sizeof(ConstraintMkIIOptions));
+    while (!definitions.empty()) {
+        definitions.back().ReleaseWith([&](ConstraintMkIIDefinition* definition) {
+            if (!definition)
+                return;
+            definition->m_oTarget.ReleaseCondition(blocks);
+            definition->m_oTrigger.ReleaseCondition(blocks);
+            definition->m_pOptions.ReleaseWith([optionsPool](ConstraintMkIIOptions* options) {
+                if (!options || !optionsPool) {
+                    delete options;
+                    return;
+                }
+                options->~ConstraintMkIIOptions();
+                optionsPool->ReturnBlockToOwnPool(options);
+            });
+            if (!definitionPool) {
+                delete definition;
+                return;
+            }
+            definition->~ConstraintMkIIDefinition();
+            definitionPool->ReturnBlockToOwnPool(definition);
+        });
         definitions.pop_back();
+    }
 }

@@ -590,6 +590,86 @@ TEST(EngineOrderTest, OutcomeDoesNotDependOnAllocationOrder)
     EXPECT_EQ(scenario(3), scenario(97));
 }
 
+// An engine's teardown releases what its rules share with another model's
+// engine (one pattern's feature, options and value) exactly once per
+// reference it took, and destroys no definition or constraint that is still
+// held elsewhere: the other engine's copy of the rule keeps working, the
+// pattern's shared parts end with the counts they had before the engine
+// took its copies, and what is held here stays whole (under ASan a freed
+// one is reported as a use after free).
+TEST(EngineTeardownTest, AnEngineReleasesOnlyItsOwnShareOfWhatOtherModelsHold)
+{
+    const std::vector<int32_t> f = FindOptionFeatures(2);
+    const int32_t x = f[0], y = f[1];
+    const ValueId a = V(x, u"kovra-a"), b = V(y, u"kovra-b"), c = V(y, u"kovra-c");
+    using O = ConstraintMkIIOptions;
+    const auto is = [](int32_t feature, const ValueId& value) {
+        return Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(feature)), EQUAL_TO, value);
+    };
+    const SharedPtr<ConstraintMkIIDefinition> pattern(
+        new ConstraintMkIIDefinition(is(x, a), is(y, b), O(O::CT_INTERATTRIBUTE_RESTRICTION)));
+    const auto& trigger = static_cast<const SingleValueCondition&>(pattern->GetTriggerCondition());
+    const auto counts = [&] {
+        return std::vector<int32_t>{trigger.GetConstrainableFeature().GetReferenceCount(),
+                                    trigger.GetSharedConditionOptions().GetReferenceCount(),
+                                    trigger.GetValue().GetReferenceCount()};
+    };
+    struct Side {
+        Model model;
+        TestHost* host = nullptr;
+        std::unique_ptr<ConstraintEngineMkII> engine;
+    };
+    const auto start = [&](Side& side, std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions) {
+        side.host = new TestHost(side.model);
+        side.host->options[x] = {a, V(x, u"kovra-b")};
+        side.host->options[y] = {V(y, u"kovra-a"), b, c};
+        side.engine = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(side.host));
+        for (const auto& d : definitions)
+            side.engine->AddConstraintDefinition(d);
+        side.engine->Initialize();
+        side.model.services.RecordTransactions();
+    };
+    const auto value = [](Side& side, int32_t feature) {
+        return side.model.services.GetOptionFeature(Key(feature)).GetValue();
+    };
+
+    Side other;
+    start(other, {pattern->CopyForAnotherEngine()});
+    const std::vector<int32_t> before = counts();
+
+    SharedPtr<ConstraintMkII> keptConstraint;
+    SharedPtr<ConstraintMkIIDefinition> keptDefinition = pattern->CopyForAnotherEngine();
+    {
+        Side mine;
+        // Two copies of the rule: one dies with the engine, one is held here.
+        start(mine, {pattern->CopyForAnotherEngine(), keptDefinition});
+        ASSERT_EQ(mine.engine->GetConstraints().size(), 2u);
+        EXPECT_GT(counts()[0], before[0]);
+        keptConstraint = mine.engine->GetConstraints().back();
+        mine.model.services.GetOptionFeature(Key(y)).SetValue(c);
+        mine.model.services.GetOptionFeature(Key(x)).SetValue(a);
+        EXPECT_EQ(value(mine, y), b);
+    }
+    const uint32_t keptId = keptConstraint->GetConstraintId();
+    // The held definition and constraint are whole; dropping them gives the
+    // pattern's parts back their counts from before this engine's copies.
+    EXPECT_TRUE(keptDefinition->Equals(*pattern));
+    EXPECT_EQ(keptDefinition->GetConstraintOptions().GetConstraintType(), O::CT_INTERATTRIBUTE_RESTRICTION);
+    const auto& keptTrigger = static_cast<const SingleValueCondition&>(keptConstraint->GetTriggerCondition());
+    EXPECT_TRUE(keptTrigger.GetFeatureInfo());
+    EXPECT_EQ(keptTrigger.GetComparisonEnum(), trigger.GetComparisonEnum());
+    EXPECT_TRUE(keptTrigger.GetValue()->IsEqual(*trigger.GetValue()));
+    EXPECT_EQ(keptConstraint->GetConstraintId(), keptId);
+    keptConstraint = SharedPtr<ConstraintMkII>();
+    keptDefinition = SharedPtr<ConstraintMkIIDefinition>();
+    EXPECT_EQ(counts(), before);
+
+    // The other model's copy of the rule still runs on the shared parts.
+    other.model.services.GetOptionFeature(Key(y)).SetValue(c);
+    other.model.services.GetOptionFeature(Key(x)).SetValue(a);
+    EXPECT_EQ(value(other, y), b);
+}
+
 TEST(EngineIdsTest, TwoThreadsBuildingConstraintsGetDistinctIds)
 {
     std::vector<uint32_t> ids[2];
