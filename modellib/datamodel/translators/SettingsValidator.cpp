@@ -11,7 +11,9 @@
 #include "modellib/datamodel/handlers/RequiredFeatureHandler.h"
 #include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
+#include "modellib/datamodel/translators/KeyCutBack.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/PlaceContext.h"
 
 using namespace DataModelIds;
 using AVK = AttributeValueKinds;
@@ -62,17 +64,17 @@ bool SettingsValidator::PassesRecordingTest(const SettingIdWithContext& setting)
 
 uint32_t SettingsValidator::ValidateSettings(SettingsValidatorModeEnum mode, int32_t enforceRequiredFeatures)
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(ECIE_SETTINGS_VALIDATOR, __FILE__,
-                                                               u"SettingsValidator::ValidateSettings", __LINE__, false,
-                                                               CKString()));
-    Walk walk{mode == E_VALIDATE_SETTINGS || mode == E_VALIDATE_SUPPLEMENTAL_SETTINGS, enforceRequiredFeatures, {}, {}};
+    ExecutionContextLifetime context(
+        KOVRA_CONTEXT_OF_PLACE(ECIE_SETTINGS_VALIDATOR, __FILE__, u"SettingsValidator::ValidateSettings", __LINE__));
+    Walk walk{mode == E_VALIDATE_SETTINGS || mode == E_VALIDATE_SUPPLEMENTAL_SETTINGS, enforceRequiredFeatures, {}, {},
+              FeatureIdWithContext()};
     ListValue& root = GetListOfAttributesFromSettings(m_rSettings);
     if (!root.IsSpecified() && !m_pFilter->IsTakeAll() &&
         m_pFilter->GetUnspecifiedValuesClass() == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
         return 0;
     m_uValidated = 0;
     m_uProblems = 0;
-    WalkList(walk, root, FeatureIdWithContext(), false);
+    WalkList(walk, root, false);
     ReportSettingsAffectedByOperation(m_rSettings, walk.valueChanged, walk.parentSpecified);
     const uint32_t problems = m_uProblems;
     m_uLastValidated = m_uValidated;
@@ -81,14 +83,22 @@ uint32_t SettingsValidator::ValidateSettings(SettingsValidatorModeEnum mode, int
     return problems;
 }
 
-void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWithContext& path, bool parentUnspecified)
+void SettingsValidator::WalkList(Walk& walk, ListValue& list, bool parentUnspecified)
 {
     const bool unspecified = parentUnspecified || !list.IsSpecified();
     const bool isCollection = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES;
     const auto* validation = dynamic_cast<const SettingsValidationAttributeFilter*>(m_pFilter.get());
     const bool takeAll = m_pFilter->IsTakeAll();
-    std::vector<std::pair<Attribute*, std::unique_ptr<UnsupportedFeatureProblem>>> problems;
+    // An unsupported member, deleted after the walk of its list.
+    struct Unsupported {
+        Attribute* attribute;
+        FeatureIdWithContext setting;
+        int32_t kind;
+    };
+    std::vector<Unsupported> problems;
     HeldList held;
+    FeatureIdWithContext& setting = walk.path;
+    const SettingIdWithContext::Mark mark = setting.GetMark();
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it)) {
         Attribute* attribute = list.GetAttributeAtIterator(*it);
         AttributeValue* value = attribute ? attribute->GetValuePtr() : nullptr;
@@ -100,31 +110,30 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
         // The key of the tree itself: the store's child keys may map a member
         // into another context, where other capabilities apply.
         const AttributeId& id = attribute->GetAttributeId();
-        auto setting = std::make_unique<FeatureIdWithContext>(path);
-        if (id.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-            setting->PushFeature(static_cast<const FeatureId&>(id));
-        else if (id.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
-            setting->PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(id));
+        const bool member = id.GetAttributeIdType() == AttributeId::E_FEATURE_ID;
+        if (!member && id.GetAttributeIdType() != AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+            continue;
+        const KeyCutBack cutBack{&setting, mark};
+        if (member)
+            setting.PushFeature(static_cast<const FeatureId&>(id));
         else
+            setting.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(id));
+        if (setting.GetSetting().GetAttributeIdType() != AttributeId::E_FEATURE_ID)
             continue;
-        if (setting->GetSetting().GetAttributeIdType() != AttributeId::E_FEATURE_ID)
-            continue;
-        const FeatureIdWithContext feature(*setting);
-        const bool support = takeAll || !validation || validation->IsSupportValidated(feature);
-        const bool values = takeAll || !validation || validation->AreValuesValidated(feature);
+        const bool support = takeAll || !validation || validation->IsSupportValidated(setting);
+        const bool values = takeAll || !validation || validation->AreValuesValidated(setting);
         if (!support && !values)
             continue;
         ++m_uValidated;
         // Support is judged against the supported-features list of the
         // collection (its own or inherited); a collection without one, and
         // the job root, have nothing to judge against.
-        if (isCollection && support && setting->HasSettingParent() && !m_rCapabilities.IsStatusFeature(feature) &&
-            ContextHasSupportedList(held, *feature.GetContext()) &&
-            !m_rCapabilities.IsSupported(feature, false, false)) {
+        if (isCollection && support && setting.HasSettingParent() && !m_rCapabilities.IsStatusFeature(setting) &&
+            ContextHasSupportedList(held, setting.GetContextValue()) &&
+            !(member ? IsMemberSupported(held, setting, static_cast<const FeatureId&>(id))
+                     : m_rCapabilities.IsSupported(setting, false, false))) {
             const int32_t kind = value->IsSpecified() && !unspecified ? 2 : 1;
-            problems.emplace_back(attribute, std::make_unique<UnsupportedFeatureProblem>(
-                                                 *setting, SharedPtr<AttributeId>(attribute->GetAttributeId().Clone().release()),
-                                                 SharedPtr<SettingIdWithContext>(setting->Clone().release()), kind));
+            problems.push_back(Unsupported{attribute, setting, kind});
             ++m_uProblems;
             continue;
         }
@@ -136,26 +145,26 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
                 // records: a member the device did not give stays absent,
                 // as under the change notifications.
                 if (walk.enforce == 2) {
-                    if (!setting->Contains(FeatureId(FEATURE_MEDIA_COL_DATABASE)))
+                    if (!setting.Contains(FeatureId(FEATURE_MEDIA_COL_DATABASE)))
                         RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
-                            m_rSettings, m_rCapabilities, *setting, *setting, walk.repair,
+                            m_rSettings, m_rCapabilities, setting, setting, walk.repair,
                             static_cast<const ListOfAttributes*>(&value->GetListValue()), 0);
                 } else if (walk.enforce != 1)
-                    m_oCollected.InsertSetting(*setting);
+                    m_oCollected.InsertSetting(setting);
             }
-            WalkList(walk, value->GetListValue(), *setting, unspecified);
-        } else if (CheckValue(walk, *setting, *value, unspecified)) {
+            WalkList(walk, value->GetListValue(), unspecified);
+        } else if (CheckValue(walk, setting, *value, unspecified)) {
             ++m_uProblems;
         }
     }
     if (!walk.repair || problems.empty())
         return;
     SetOfSettingIds deleted;
-    for (auto& [attribute, problem] : problems) {
-        if (problem->GetKind() == 2 && PassesRecordingTest(problem->GetSetting()))
-            walk.parentSpecified.InsertSetting(problem->GetSetting());
-        CollectNested(m_rSettings, problem->GetSetting(), attribute->GetValue(), deleted);
-        list.DeleteAttribute(attribute);
+    for (Unsupported& problem : problems) {
+        if (problem.kind == 2 && PassesRecordingTest(problem.setting))
+            walk.parentSpecified.InsertSetting(problem.setting);
+        CollectNested(m_rSettings, problem.setting, problem.attribute->GetValue(), deleted);
+        list.DeleteAttribute(problem.attribute);
     }
     m_rSettings.GetSettingsNotificationManager().ReportChanges(deleted, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
     RevokeNotificationsForDeletedSettings(m_rSettings, deleted);
@@ -163,26 +172,66 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, const SettingIdWit
 
 bool SettingsValidator::ContextHasSupportedList(HeldList& held, const FeatureIdWithContext& context) const
 {
-    if (held.context && held.changeCount == m_rCapabilities.GetCapabilitiesChangeCount() &&
-        held.context->IsEqual(context))
+    if (held.held && held.changeCount == m_rCapabilities.GetCapabilitiesChangeCount() && held.context.IsEqual(context))
         return held.present;
     const uint64_t before = m_rCapabilities.GetCapabilitiesChangeCount();
     bool inherited = false;
-    const bool present =
-        !m_rCapabilities.GetSupportedFeaturesReference(context, &inherited, nullptr, false, true, false).IsEmpty();
+    const ListOfFeaturesSettingsReference list =
+        m_rCapabilities.GetSupportedFeaturesReference(context, &inherited, nullptr, false, true, false);
+    const bool present = !list.IsEmpty();
     // An inherited list is read again for the next member, with what its
     // reading does; so is one whose reading changed the capabilities.
-    if (!inherited && m_rCapabilities.GetCapabilitiesChangeCount() == before)
-        held = HeldList{std::make_unique<FeatureIdWithContext>(context), before, present};
-    else
-        held.context.reset();
+    held.held = !inherited && m_rCapabilities.GetCapabilitiesChangeCount() == before;
+    if (!held.held)
+        return present;
+    held.context = context;
+    held.changeCount = before;
+    held.present = present;
+    held.contextSupported = -1;
+    held.members.reset();
+    // The list's features as the capabilities' own membership test reads
+    // them: the store's cached set of the list (a list that is present is
+    // one of the store's).
+    if (present)
+        held.members = m_rCapabilities.GetCapabilitiesSettings().GetFeatureListCaches().GetSet(
+            list.GetSettingIdWithContext(), &list.GetListOfValuesRef());
+    held.plain = !context.ContainsCpssContextSettings();
+    for (uint32_t i = 0; held.plain && i < context.GetNumberOfEntries(); ++i) {
+        const AttributeId& entry = context.GetEntry(i);
+        if (entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID &&
+            m_rCapabilities.IsStatusFeature(static_cast<const FeatureId&>(entry)))
+            held.plain = false;
+    }
     return present;
 }
 
-bool SettingsValidator::CheckValue(Walk& walk, const SettingIdWithContext& setting, AttributeValue& value,
+bool SettingsValidator::IsMemberSupported(HeldList& held, const FeatureIdWithContext& member,
+                                          const FeatureId& feature) const
+{
+    // A member (not a status feature) of a context without status and CPSS
+    // context features is supported when the context is and the context's
+    // own list holds it: the context's answer and list serve all its
+    // members.
+    const uint64_t now = m_rCapabilities.GetCapabilitiesChangeCount();
+    if (!held.held || !held.plain || !held.members || held.changeCount != now || feature.IsCpssContextFeature())
+        return m_rCapabilities.IsSupported(member, false, false);
+    if (held.contextSupported < 0) {
+        const bool supported = held.context.IsFeatJob() || m_rCapabilities.IsSupported(held.context, false, false);
+        if (m_rCapabilities.GetCapabilitiesChangeCount() != now) {
+            // The reading changed the capabilities (an inherited list was
+            // copied): what is held is read again.
+            held.held = false;
+            return m_rCapabilities.IsSupported(member, false, false);
+        }
+        held.contextSupported = supported ? 1 : 0;
+    }
+    return held.contextSupported == 1 && held.members->IsFeatureIdInSet(feature);
+}
+
+bool SettingsValidator::CheckValue(Walk& walk, const FeatureIdWithContext& setting, AttributeValue& value,
                                    bool parentUnspecified)
 {
-    const FeatureIdWithContext feature(setting);
+    const FeatureIdWithContext& feature = setting;
     auto Default = [&]() {
         return m_rSettings.GetDefaultValueFromProvider(setting, setting.GetSetting(), SettingIdWithContext::ItemIdPtr(),
                                                        false);

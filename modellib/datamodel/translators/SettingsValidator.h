@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "modellib/datamodel/IdWithContext.h"
@@ -83,20 +84,33 @@ private:
         int32_t enforce;
         SetOfSettingIds valueChanged;
         SetOfSettingIds parentSpecified;
+        // The key of the list being walked: each member's entry is pushed
+        // onto it while the member is visited and cut back after.
+        FeatureIdWithContext path;
     };
-    void WalkList(Walk& walk, ListValue& list, const SettingIdWithContext& path, bool parentUnspecified);
-    bool CheckValue(Walk& walk, const SettingIdWithContext& setting, AttributeValue& value, bool parentUnspecified);
+    void WalkList(Walk& walk, ListValue& list, bool parentUnspecified);
+    bool CheckValue(Walk& walk, const FeatureIdWithContext& setting, AttributeValue& value, bool parentUnspecified);
     bool PassesRecordingTest(const SettingIdWithContext& setting) const;
-    // The answer whether a context has a supported-features list (its own
-    // or inherited), held by one walk of a list: its members ask about the
-    // same context. An answer read from the context's own list is held
-    // until the capabilities change.
+    // What one walk of a list holds about the context its members ask
+    // about (their collection): whether it has a supported-features list
+    // (its own or inherited), and, when the list was read from the
+    // context's own place, its features and whether the context itself is
+    // supported. Held until the capabilities change.
     struct HeldList {
-        std::unique_ptr<FeatureIdWithContext> context;
+        FeatureIdWithContext context;
+        bool held = false;
         uint64_t changeCount = 0;
         bool present = false;
+        // The context holds no status and no CPSS context feature: its own
+        // support depends on the capabilities alone.
+        bool plain = false;
+        int8_t contextSupported = -1;  // not read yet
+        std::optional<SharedFeatureIdSet> members;
     };
     bool ContextHasSupportedList(HeldList& held, const FeatureIdWithContext& context) const;
+    // IsSupported of a member whose context ContextHasSupportedList has
+    // just found with a list: from what is held where it can be.
+    bool IsMemberSupported(HeldList& held, const FeatureIdWithContext& member, const FeatureId& feature) const;
 
     CapabilitiesManager& m_rCapabilities;
     std::unique_ptr<AttributeFilter> m_pFilter;

@@ -1,10 +1,17 @@
 // The settings validator on a real capabilities manager: ranges of integers
-// and of dimensions, supported values, unsupported members, the examining
-// mode, and the required members the walk completes by its enforce value.
+// and of dimensions, supported values, unsupported members (by their
+// collection's support and list, also when the capabilities change in the
+// walk), the examining mode, and the required members the walk completes by
+// its enforce value.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
+#include "modellib/datamodel/IDefaultValuesProvider.h"
 #include "modellib/datamodel/ListOfValuesItemId.h"
+#include "modellib/datamodel/SettingsContext.h"
 #include "modellib/datamodel/manager/tests/caps_test_support.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
 #include "modellib/datamodel/translators/SettingsValidator.h"
@@ -225,4 +232,119 @@ TEST_F(Validation, TheSupportedListOfACollectionIsReadAgainAfterTheCapabilitiesC
     EXPECT_TRUE(Present(Ctx({u"booklet-making", u"booklet-fold-type"})));
     EXPECT_TRUE(Present(Ctx({u"booklet-making", u"booklet-trim-width"})));
     EXPECT_FALSE(Present(Ctx({u"booklet-making", u"booklet-square-fold-type"})));
+}
+
+// A member of a collection is supported when its collection is (by its own
+// parent's list) and the collection's list holds it. A collection whose
+// parent has no list is walked unjudged, but is not supported: its members
+// go. The features at the root are supported as they are.
+TEST_F(Validation, AMemberNeedsItsCollectionSupportedAndInTheCollectionsList)
+{
+    const FeatureIdWithContext mediaCol = Ctx({u"media-col"});
+    const FeatureIdWithContext size = Ctx({u"media-col", u"media-size"});
+    const FeatureIdWithContext x = Ctx({u"media-col", u"media-size", u"x-dimension"});
+    const FeatureIdWithContext y = Ctx({u"media-col", u"media-size", u"y-dimension"});
+    const FeatureIdWithContext fold = Ctx({u"booklet-making", u"booklet-fold-type"});
+    const FeatureIdWithContext square = Ctx({u"booklet-making", u"booklet-square-fold-type"});
+    enum MediaColList { E_NO_LIST, E_WITH_SIZE, E_WITHOUT_SIZE };
+    struct Case {
+        const char* name;
+        MediaColList list;
+        bool size, x;
+    };
+    for (const Case& c : {Case{"collection and member supported", E_WITH_SIZE, true, true},
+                          Case{"collection not in its parent's list", E_WITHOUT_SIZE, false, false},
+                          Case{"collection's parent without a list", E_NO_LIST, true, false}}) {
+        CapsModel m;
+        m.caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                    std::vector<FeatureId>{F(u"booklet-making")}, false);
+        if (c.list != E_NO_LIST)
+            m.caps.AddListOfFeaturesSupportedCapability(
+                mediaCol, std::vector<FeatureId>{F(c.list == E_WITH_SIZE ? u"media-size" : u"media-type")}, false);
+        m.caps.AddListOfFeaturesSupportedCapability(size, std::vector<FeatureId>{F(u"x-dimension")}, false);
+        m.caps.AddListOfFeaturesSupportedCapability(Ctx({u"booklet-making"}),
+                                                    std::vector<FeatureId>{F(u"booklet-fold-type")}, false);
+        for (const FeatureIdWithContext* s : {&x, &y, &fold, &square})
+            m.current->SetIsSpecified(*s, true);
+        SettingsValidator validator(
+            m.caps, std::make_unique<SettingsValidationAttributeFilter>(&m.caps, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
+            *m.current);
+        validator.ValidateSettings(SettingsValidator::E_VALIDATE_SETTINGS, 1);
+        auto present = [&](const FeatureIdWithContext& s) {
+            int code = Settings::E_ABSENT;
+            m.current->GetAttributeValueCopy(s, code);
+            return code != Settings::E_ABSENT;
+        };
+        EXPECT_TRUE(present(mediaCol)) << c.name;
+        EXPECT_EQ(present(size), c.size) << c.name;
+        EXPECT_EQ(present(x), c.x) << c.name;
+        EXPECT_FALSE(present(y)) << c.name;
+        EXPECT_TRUE(present(fold)) << c.name;
+        EXPECT_FALSE(present(square)) << c.name;
+    }
+}
+
+namespace {
+
+// Default values that change the capabilities the first time one is asked
+// for, in the middle of the walk of a list.
+class ChangingDefaults : public IDefaultValuesProvider {
+public:
+    std::function<void()> change;
+    std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(const FeatureIdWithContext&) override
+    {
+        if (change)
+            std::exchange(change, nullptr)();
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// The members of a collection judged after the capabilities changed in the
+// walk of their list are judged by the changed capabilities: whichever of
+// the two members is visited first asks for its default (its value is
+// outside its capability) and the change takes the other one out.
+TEST_F(Validation, MembersVisitedAfterACapabilitiesChangeInTheirListAreJudgedAgain)
+{
+    const FeatureIdWithContext mediaCol = Ctx({u"media-col"});
+    const FeatureIdWithContext booklet = Ctx({u"media-col", u"booklet-making"});
+    const FeatureIdWithContext fold = Ctx({u"media-col", u"booklet-making", u"booklet-fold-type"});
+    const FeatureIdWithContext trim = Ctx({u"media-col", u"booklet-making", u"booklet-trim-width"});
+    auto mm = [](double n) { return Dimension(n, Dimension::UNITS_MMS); };
+    struct Case {
+        const char* name;
+        FeatureIdWithContext changed;  // its list becomes {media-type}
+    };
+    for (const Case& c : {Case{"the collection leaves its parent's list", mediaCol},
+                          Case{"the members leave the collection's list", booklet}}) {
+        CapsModel m;
+        m.caps.AddListOfFeaturesSupportedCapability(mediaCol, std::vector<FeatureId>{F(u"booklet-making")}, false);
+        m.caps.AddListOfFeaturesSupportedCapability(
+            booklet, std::vector<FeatureId>{F(u"booklet-fold-type"), F(u"booklet-trim-width")}, false);
+        m.caps.AddOptionsCapability(fold, {V(u"booklet-fold-type", u"short-edge-n-sheet-convex")}, false);
+        m.caps.AddDimensionRangeCapability(trim, mm(100), mm(200));
+        ChangingDefaults defaults;
+        defaults.change = [&] {
+            m.caps.AddListOfFeaturesSupportedCapability(c.changed, std::vector<FeatureId>{F(u"media-type")}, false);
+        };
+        const SettingsContext context(SettingsInstanceId(SETTINGS_CURRENT), m.changes, m.events, &m.services,
+                                      nullptr, &defaults, &m.caps, &m.upgrades, true, IOECONTEXT_EXCLUSIVE, true,
+                                      false, 0);
+        Settings settings(context);
+        settings.SetOptionValue(fold, V(u"booklet-fold-type", u"short-edge-single-sheet-convex"), true);
+        settings.SetDimensionValue(trim, mm(300));
+        SettingsValidator validator(
+            m.caps, std::make_unique<SettingsValidationAttributeFilter>(&m.caps, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
+            settings);
+        validator.ValidateSettings(SettingsValidator::E_VALIDATE_SETTINGS, 1);
+        EXPECT_FALSE(defaults.change) << c.name;
+        auto present = [&](const FeatureIdWithContext& s) {
+            int code = Settings::E_ABSENT;
+            settings.GetAttributeValueCopy(s, code);
+            return code != Settings::E_ABSENT;
+        };
+        // The first member stays (judged before the change), the second goes.
+        EXPECT_NE(present(fold), present(trim)) << c.name;
+    }
 }
