@@ -34,6 +34,13 @@ public:
     {
         m_subject.Assign(instance, setting, change);
     }
+    // Reassign of a capability setting whose feature key and capability
+    // type are known (FeatureChangeObserverSubject::AssignCapabilityFeature).
+    void ReassignCapabilityFeature(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& feature,
+                                   DataModelIds::CapabilityTypeEnum type, const FeatureChangeId& change)
+    {
+        m_subject.AssignCapabilityFeature(instance, feature, type, change);
+    }
     // Lets go of the settings it holds, as its destruction would; it is
     // then kept only to be reassigned.
     void ReleaseForReuse() noexcept

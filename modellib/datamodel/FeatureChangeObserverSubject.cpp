@@ -25,21 +25,7 @@ void FeatureChangeObserverSubject::DeriveFromCapability(const SharedPtr<SettingI
         capabilitySetting.AppendFeatureIdWithContext(*feature);
     }
     SetHasWildcards(m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards());
-    if (m_change == FEAT_CHANGE_VALUE_CHANGED) {
-        switch (capabilityType) {
-        case CAPTYPE_SUPPORTED_FEATURES:
-            m_change = FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED;
-            break;
-        case CAPTYPE_REQUIRED_FEATURES:
-            m_change = FEAT_CHANGE_REQUIRED_FEATURES_CHANGED;
-            break;
-        case CAPTYPE_USER_DEFINABLE:
-            m_change = FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED;
-            break;
-        default:
-            break;
-        }
-    }
+    m_change = ChangeOfCapability(m_change, capabilityType);
     ComputeHashValue();
 }
 

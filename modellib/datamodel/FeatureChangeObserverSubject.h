@@ -37,6 +37,35 @@ public:
         m_instance = instance;
         Derive(setting);
     }
+    // Assign for a capability setting whose feature key (as this subject
+    // made it of an equal setting: GetSharedSettingIdWithContext) and
+    // capability type are known: the subject is the one Assign makes of the
+    // setting, sharing that key in place of making one.
+    void AssignCapabilityFeature(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& feature,
+                                 DataModelIds::CapabilityTypeEnum type, const FeatureChangeId& change)
+    {
+        m_pSetting = feature;
+        m_change = ChangeOfCapability(change, type);
+        m_instance = instance;
+        SetHasWildcards(m_instance.IsWildcard() || change.IsWildcard() || m_pSetting->ContainsWildcards());
+        ComputeHashValue();
+    }
+    // The change a subject of a capability setting of this type tells for `change`.
+    static FeatureChangeId ChangeOfCapability(const FeatureChangeId& change, DataModelIds::CapabilityTypeEnum type) noexcept
+    {
+        if (change != DataModelIds::FEAT_CHANGE_VALUE_CHANGED)
+            return change;
+        switch (type) {
+        case DataModelIds::CAPTYPE_SUPPORTED_FEATURES:
+            return DataModelIds::FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED;
+        case DataModelIds::CAPTYPE_REQUIRED_FEATURES:
+            return DataModelIds::FEAT_CHANGE_REQUIRED_FEATURES_CHANGED;
+        case DataModelIds::CAPTYPE_USER_DEFINABLE:
+            return DataModelIds::FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED;
+        default:
+            return change;
+        }
+    }
     // Lets go of the setting; only Assign or destruction may follow.
     void ReleaseSetting() noexcept { m_pSetting = SharedPtr<SettingIdWithContext>(); }
     FeatureChangeObserverSubject& operator=(const FeatureChangeObserverSubject& other) = default;

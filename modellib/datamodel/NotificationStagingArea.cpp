@@ -394,7 +394,7 @@ inline void NotificationStagingArea::KeepSpareNotifications(NotificationBundle::
     }
 }
 
-void NotificationStagingArea::KeepUnservedFeatureChangeNotification(SharedPtr<Notification>&& notification) noexcept
+void NotificationStagingArea::KeepUnservedFeatureChangeNotificationMakingRoom(SharedPtr<Notification>&& notification) noexcept
 {
     SharedPtr<Notification> held = std::move(notification);
     if (!held || held.IsShared())

@@ -37,8 +37,10 @@
 #include <cstdint>
 #include <set>
 #include <span>
+#include <typeinfo>
 #include <vector>
 
+#include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "toolbox/core/Observer.h"
 #include "toolbox/core/SharedPtr.h"
@@ -172,7 +174,20 @@ public:
     // Keeps a feature-change notification that no one else holds, once a
     // send served no observer with it, for TakeSpareFeatureChangeNotification
     // (its settings let go); lets go of it when there is no room.
-    void KeepUnservedFeatureChangeNotification(SharedPtr<Notification>&& notification) noexcept;
+    // Inline: most sends serve no observer, and the room is mostly there.
+    void KeepUnservedFeatureChangeNotification(SharedPtr<Notification>&& notification) noexcept
+    {
+        if (m_vSpareNotifications.size() < m_vSpareNotifications.capacity() && notification &&
+            !notification.IsShared()) {
+            Notification& held = *notification;
+            if (typeid(held) == typeid(FeatureChangeNotification)) {
+                static_cast<FeatureChangeNotification&>(held).ReleaseForReuse();
+                m_vSpareNotifications.push_back(std::move(notification));
+                return;
+            }
+        }
+        KeepUnservedFeatureChangeNotificationMakingRoom(std::move(notification));
+    }
 
     // Diagnostics (outside a bracketed run).
     size_t GetNumberOfPendingBundles() const noexcept { return m_pending.size() - m_uHead; }
@@ -202,6 +217,9 @@ private:
     // Enough for the observers of one data model served in a round.
     static constexpr size_t kMaxSpareBundles = 64;
 
+    // KeepUnservedFeatureChangeNotification when the room for spare
+    // notifications may not be made yet.
+    void KeepUnservedFeatureChangeNotificationMakingRoom(SharedPtr<Notification>&& notification) noexcept;
     void RevokeOrReplaceNotificationHelper(const Notification& notification, bool replacing);
     void ReportDroppedBundle(const ObserverRef& ref, const NotificationBundle& bundle, const char16_t* reason);
     // The ref's pending place, made with no bundle (null) when missing.

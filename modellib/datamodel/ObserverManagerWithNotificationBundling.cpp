@@ -114,19 +114,61 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
         NotifyObservers();
 }
 
-void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
+// Flattened: most sends serve no observer, and the spare notification's
+// round trip is then most of the work besides the send.
+[[gnu::flatten]] void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
     const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
 {
     // Made for the send, so that the first observers it reaches share it
     // without a clone; one that a delivered bundle left, or that served no
     // observer, is made anew in place.
     SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
-    if (made)
+    if (setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID)
+        AssignCapabilityNotification(made, instance, setting, change);
+    else if (made)
         static_cast<FeatureChangeNotification&>(*made).Reassign(instance, setting, change);
     else
         made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
     if (SharedPtr<Notification> unserved = SendNotificationAndReturnUnserved(std::move(made)))
         m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
+}
+
+[[gnu::noinline]] void ObserverManagerWithNotificationBundling::AssignCapabilityNotification(
+    SharedPtr<Notification>& made, const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+    const FeatureChangeId& change)
+{
+    if (!m_aCapabilityFeatures)
+        m_aCapabilityFeatures.reset(new CapabilityFeature[kCapabilityFeatures]);
+    // The checksum folds the high bits of a capability's feature and type
+    // away: the last entry's whole comparison key is mixed in too.
+    const SettingIdWithContext::ComparisonKeyVector& keys = setting->GetComparisonKeys();
+    uint64_t mixed = setting->GetSettingIdWithContextChecksum();
+    if (!keys.empty())
+        mixed ^= keys[keys.size() - 1] * 0x9E3779B97F4A7C15ull;
+    mixed *= 0x9E3779B97F4A7C15ull;
+    CapabilityFeature& kept = m_aCapabilityFeatures[mixed >> (64 - kCapabilityFeatureBits)];
+    if (kept.feature && kept.setting.IsEqual(*setting)) {
+        if (!made)
+            made = SharedPtr<Notification>(new FeatureChangeNotification(instance, kept.feature, change));
+        static_cast<FeatureChangeNotification&>(*made).ReassignCapabilityFeature(instance, kept.feature, kept.type,
+                                                                                 change);
+        return;
+    }
+    if (made)
+        static_cast<FeatureChangeNotification&>(*made).Reassign(instance, setting, change);
+    else
+        made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
+    // The entry is unused while it is being filled; without room for the
+    // setting's copy it stays so.
+    kept.feature = SharedPtr<SettingIdWithContext>();
+    try {
+        const auto& capability = static_cast<const CapabilityIdWithContext&>(*setting);
+        kept.setting = capability;
+        kept.type = capability.GetCapabilityId().GetCapabilityTypeEnum();
+        kept.feature = static_cast<const FeatureChangeNotification&>(*made).GetSharedSettingIdWithContext();
+    } catch (...) {
+        kept.feature = SharedPtr<SettingIdWithContext>();
+    }
 }
 
 void ObserverManagerWithNotificationBundling::AddFeatureChangeNotifications(

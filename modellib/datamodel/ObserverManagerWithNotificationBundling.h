@@ -8,9 +8,11 @@
 // brings the count back to 0 delivers what was staged meanwhile.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "modellib/datamodel/FeatureChangeId.h"
+#include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
 #include "modellib/datamodel/NotificationStagingArea.h"
 #include "modellib/datamodel/ObserverManager.h"
@@ -76,8 +78,27 @@ protected:
     void AbandonSharedNotificationRun() noexcept override { m_stagingArea.AbandonSharedNotification(); }
 
 private:
+    // The feature key that a capability setting sent lately became, with
+    // the setting (a copy of its value) and its capability type: a subject
+    // depends on nothing else of the setting, so an equal setting sent again
+    // shares the key in place of making one.
+    struct CapabilityFeature {
+        CapabilityIdWithContext setting;
+        SharedPtr<SettingIdWithContext> feature;
+        DataModelIds::CapabilityTypeEnum type = DataModelIds::CAPTYPE_ANY;
+    };
+    // Entries by the setting's checksum.
+    static constexpr uint32_t kCapabilityFeatureBits = 7;
+    static constexpr size_t kCapabilityFeatures = size_t(1) << kCapabilityFeatureBits;
+
+    // Makes `made` (a spare notification, or null for a new one) the
+    // notification of a capability setting's change.
+    void AssignCapabilityNotification(SharedPtr<Notification>& made, const SettingsInstanceId& instance,
+                                      const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change);
+
     NotificationStagingArea m_stagingArea;
     uint32_t m_uDisableCount = 0;
+    std::unique_ptr<CapabilityFeature[]> m_aCapabilityFeatures;
 };
 
 // Holds a manager's delivery back for a stretch of work: the constructor

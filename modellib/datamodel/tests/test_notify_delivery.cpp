@@ -1207,6 +1207,125 @@ TEST_F(NotifyDelivery, ChangesThatReachNoObserverLeaveNothingInTheNextOnes)
     }
 }
 
+// A capability setting's change reaches its observers as the change of its
+// feature's key (with the change of a features capability told as such),
+// whether the manager makes that key or shares the one an equal setting sent
+// before became: capabilities of one feature that differ in their type only,
+// changes that are told as they are, settings sent first to no one and then
+// to observers registered since (exact and wildcard), and a registration made
+// while delivery is held back, which receives only what is sent after it.
+TEST_F(NotifyDelivery, CapabilityChangesReachTheirObserversWhetherTheirKeyIsMadeOrReused)
+{
+    const FeatureIdWithContext nine(FeatureId(F(9)));
+    const FeatureIdWithContext fiveNine(*Key(F(5), F(9)));
+    struct Capability {
+        const FeatureIdWithContext* feature;
+        CapabilityTypeEnum type;
+    };
+    const Capability capabilities[] = {
+        {&nine, CAPTYPE_SUPPORTED_FEATURES},
+        {&nine, CAPTYPE_REQUIRED_FEATURES},
+        {&nine, CAPTYPE_USER_DEFINABLE},
+        {&nine, CAPTYPE_INT_RANGE},
+        {&fiveNine, CAPTYPE_SUPPORTED_FEATURES},
+    };
+    const FeatureChangeEnum changes[] = {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED};
+    // A received or expected change: the key's comparison keys and the change.
+    using Told = std::pair<std::vector<uint64_t>, int32_t>;
+    auto told = [](const FeatureChangeNotification& n) {
+        const auto& keys = n.GetSettingIdWithContext().GetComparisonKeys();
+        return Told(std::vector<uint64_t>(keys.begin(), keys.end()), n.GetFeatureChangeId().GetFeatureChangeEnum());
+    };
+    // What each observer received, in order.
+    std::map<unsigned, std::vector<Told>> received;
+    auto record = [&](RecordingObserver& o) {
+        o.action = [&received, &o, &told](const INotification& n) {
+            for (const auto& held : static_cast<const NotificationBundle&>(n).GetNotificationSet())
+                received[o.GetObserverId()].push_back(told(static_cast<const FeatureChangeNotification&>(*held)));
+        };
+    };
+    // Sends every capability's every change, each with a new setting object,
+    // and answers what a notification made on its own tells of each.
+    auto sendAll = [&] {
+        std::vector<Told> expected;
+        for (const Capability& c : capabilities) {
+            for (const FeatureChangeEnum change : changes) {
+                const SharedPtr<SettingIdWithContext> setting(new CapabilityIdWithContext(*c.feature, c.type));
+                manager.AddFeatureChangeNotification(SETTINGS_CAPABILITIES, setting, change);
+                // Nothing of the sent setting is kept.
+                EXPECT_EQ(setting.GetReferenceCount(), 1);
+                expected.push_back(told(FeatureChangeNotification(SETTINGS_CAPABILITIES, setting, change)));
+            }
+        }
+        return expected;
+    };
+    // Sent to no one first.
+    sendAll();
+    manager.NotifyObservers();
+    EXPECT_TRUE(log.empty());
+
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    RecordingObserver& all = Make();
+    manager.RegisterObserver(all, SETTINGS_CAPABILITIES, Key(FEATURE_ANY), FEAT_CHANGE_ANY, priority);
+    RecordingObserver& supported = Make();
+    Watch(supported, 9, priority, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED, SETTINGS_CAPABILITIES);
+    RecordingObserver& required = Make();
+    Watch(required, 9, priority, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED, SETTINGS_CAPABILITIES);
+    RecordingObserver& value = Make();
+    Watch(value, 9, priority, FEAT_CHANGE_VALUE_CHANGED, SETTINGS_CAPABILITIES);
+    RecordingObserver& nested = Make();
+    manager.RegisterObserver(nested, SETTINGS_CAPABILITIES, Key(F(5), F(9)), FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
+                             priority);
+    for (RecordingObserver* o : {&all, &supported, &required, &value, &nested})
+        record(*o);
+    const Told supportedNine = told(FeatureChangeNotification(
+        SETTINGS_CAPABILITIES, SharedPtr<SettingIdWithContext>(new CapabilityIdWithContext(nine, CAPTYPE_SUPPORTED_FEATURES)),
+        FEAT_CHANGE_VALUE_CHANGED));
+    ASSERT_EQ(supportedNine.first, std::vector<uint64_t>(nine.GetComparisonKeys().begin(), nine.GetComparisonKeys().end()));
+    ASSERT_EQ(supportedNine.second, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED);
+    const Told requiredNine(supportedNine.first, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED);
+    const Told valueNine(supportedNine.first, FEAT_CHANGE_VALUE_CHANGED);
+    const Told supportedFiveNine(
+        std::vector<uint64_t>(fiveNine.GetComparisonKeys().begin(), fiveNine.GetComparisonKeys().end()),
+        FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        received.clear();
+        std::vector<Told> expected = sendAll();
+        manager.NotifyObservers();
+        std::vector<Told> toAll = received[all.GetObserverId()];
+        std::sort(toAll.begin(), toAll.end());
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(toAll, expected);
+        EXPECT_EQ(received[supported.GetObserverId()], std::vector<Told>{supportedNine});
+        EXPECT_EQ(received[required.GetObserverId()], std::vector<Told>{requiredNine});
+        EXPECT_EQ(received[value.GetObserverId()], std::vector<Told>{valueNine});
+        EXPECT_EQ(received[nested.GetObserverId()], std::vector<Told>{supportedFiveNine});
+    }
+
+    // Held back: an observer registered between two sends receives the later one only.
+    received.clear();
+    manager.DisableObserverNotification();
+    const SharedPtr<SettingIdWithContext> range(new CapabilityIdWithContext(nine, CAPTYPE_INT_RANGE));
+    manager.AddFeatureChangeNotification(SETTINGS_CAPABILITIES, range, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED);
+    RecordingObserver& late = Make();
+    record(late);
+    Watch(late, 9, priority, FEAT_CHANGE_ANY, SETTINGS_CAPABILITIES);
+    manager.AddFeatureChangeNotification(SETTINGS_CAPABILITIES, range, FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_TRUE(received.empty());
+    manager.EnableObserverNotification();
+    EXPECT_EQ(received[late.GetObserverId()], std::vector<Told>{valueNine});
+    EXPECT_EQ(received[value.GetObserverId()], std::vector<Told>{valueNine});
+    const Told parentNine(supportedNine.first, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED);
+    std::vector<Told> toAll = received[all.GetObserverId()];
+    std::sort(toAll.begin(), toAll.end());
+    std::vector<Told> bothNine{valueNine, parentNine};
+    std::sort(bothNine.begin(), bothNine.end());
+    EXPECT_EQ(toAll, bothNine);
+}
+
 // Pairs registered as one group on a setting end exactly as the same pairs
 // registered one by one (the subjects made, what reaches the observer), and
 // unregistered as a group they leave nothing behind.
