@@ -508,6 +508,7 @@ bool SimpleCondition::IsCapabilityConstraint(ConditionStateEnum state, const Con
                                                ArgType value, const ConditionOptions& options,                   \
                                                DerivedClassEnum derivedClass)                                    \
         : SimpleCondition(feature, comparison, options, derivedClass), m_pValue(Make),                          \
+          m_eTestValue(OptionFeatureInfo::TestValueIdOf(m_pValue.get()).GetValueEnum()),                          \
           m_bValueIsUnspecified(IsUnspecifiedOptionValue(m_pValue.get()))                                        \
     {                                                                                                            \
     }
@@ -526,6 +527,7 @@ SingleValueCondition::SingleValueCondition(const SharedPtr<ConstrainableFeature>
                                            const SharedPtr<AttributeValue>& value,
                                            const SharedPtr<ConditionOptions>& options)
     : SimpleCondition(feature, comparison, options, SINGLE_VALUE_CONDITION), m_pValue(value),
+      m_eTestValue(OptionFeatureInfo::TestValueIdOf(m_pValue.get()).GetValueEnum()),
       m_bValueIsUnspecified(IsUnspecifiedOptionValue(m_pValue.get()))
 {
 }
@@ -533,13 +535,13 @@ SingleValueCondition::SingleValueCondition(const SharedPtr<ConstrainableFeature>
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& other) = default;
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, PatternCopy tag)
     : SimpleCondition(pattern, tag), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
-      m_bTestValueKnown(pattern.m_bTestValueKnown), m_bValueIsUnspecified(pattern.m_bValueIsUnspecified)
+      m_bValueIsUnspecified(pattern.m_bValueIsUnspecified)
 {
 }
 SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
                                            const SharedPtr<ConditionOptions>& options)
     : SimpleCondition(pattern, state, options), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
-      m_bTestValueKnown(pattern.m_bTestValueKnown), m_bValueIsUnspecified(pattern.m_bValueIsUnspecified)
+      m_bValueIsUnspecified(pattern.m_bValueIsUnspecified)
 {
 }
 SingleValueCondition& SingleValueCondition::operator=(const SingleValueCondition& other) = default;
@@ -595,12 +597,7 @@ ConditionStateEnum SingleValueCondition::EvaluateCondition() const
     if (!state)
         return DataModelIds::CONDITION_NOT_MET;
     if (state->GetKind() == FeatureInfo::E_OPTION) {
-        // The value never changes: its id is kept rather than looked up
-        // through the value on every evaluation.
-        if (!m_bTestValueKnown) {
-            m_eTestValue = OptionFeatureInfo::TestValueIdOf(m_pValue.get()).GetValueEnum();
-            m_bTestValueKnown = true;
-        }
+        // The value never changes: its id, taken with it, serves.
         return MapMatchAnswer(static_cast<OptionFeatureInfo*>(state)->EvaluateValueId(m_eComparison,
                                                                                       ValueId(m_eTestValue), m_pOptions));
     }

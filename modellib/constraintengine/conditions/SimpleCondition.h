@@ -228,10 +228,10 @@ private:
     bool SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const;
 
     SharedPtr<AttributeValue> m_pValue;
-    // The id an option state compares m_pValue by, taken on first use (a
-    // value id is its number).
-    mutable DataModelIds::tagValueEnum m_eTestValue = DataModelIds::VALUE_UNSPECIFIED;
-    mutable bool m_bTestValueKnown = false;
+    // The id an option state compares m_pValue by, taken with the value (a
+    // value id is its number): the copies a specialisation makes take the
+    // pattern's, so no run looks it up through the value.
+    DataModelIds::tagValueEnum m_eTestValue = DataModelIds::VALUE_UNSPECIFIED;
     // Whether m_pValue is the unspecified option value, taken when the value
     // is: every copy a specialisation makes of the pattern asks.
     bool m_bValueIsUnspecified = false;

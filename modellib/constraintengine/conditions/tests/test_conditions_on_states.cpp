@@ -82,6 +82,32 @@ TEST_F(ConditionsOnStatesTest, InequalityHoldsWhenNothingIsChosenAndEmptySetsAre
     EXPECT_EQ(all.EvaluateCondition(), CONDITION_NOT_MET_FORCED);
 }
 
+// A single-value test over an option feature compares by the id of its
+// value, taken with the value: a copy and an assignment compare by the
+// value they took, never by the one the condition held before.
+TEST_F(ConditionsOnStatesTest, SingleValueTestComparesByTheValueItHoldsAfterCopyAndAssignment)
+{
+    const int32_t x = f[0];
+    IConditionMkII& both = Specialised(Condition(CF(x), EQUAL_TO, a[x]) | Condition(CF(x), NOT_EQUAL_TO, b[x]));
+    const auto& m = static_cast<ComplexCondition&>(both).GetConditions();
+    ASSERT_EQ(m.size(), 2u);
+    auto& isA = static_cast<SingleValueCondition&>(*m[0]);
+    auto& notB = static_cast<SingleValueCondition&>(*m[1]);
+    Set(x, b[x]);
+    EXPECT_EQ(isA.EvaluateCondition(), CONDITION_NOT_MET);
+    EXPECT_EQ(notB.EvaluateCondition(), CONDITION_NOT_MET);
+    const SingleValueCondition copy(isA);
+    EXPECT_EQ(copy.EvaluateCondition(), CONDITION_NOT_MET);
+    isA = notB;
+    EXPECT_EQ(isA.EvaluateCondition(), CONDITION_NOT_MET);
+    Set(x, a[x]);
+    EXPECT_GE(isA.EvaluateCondition(), CONDITION_MET);
+    EXPECT_GE(copy.EvaluateCondition(), CONDITION_MET);
+    Set(x, b[x]);
+    EXPECT_EQ(isA.EvaluateCondition(), CONDITION_NOT_MET);
+    EXPECT_EQ(copy.EvaluateCondition(), CONDITION_NOT_MET);
+}
+
 TEST_F(ConditionsOnStatesTest, UnsupportedFeaturesAndUnavailableValuesForceTheAnswer)
 {
     const int32_t x = f[0], y = f[1];
