@@ -886,8 +886,9 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
         return answer;
     answer = true;
     if (feature.HasSettingParent()) {
-        const FeatureIdWithContext parent = ParentOf(feature);
-        const FeatureId member = feature.GetFeatureId();
+        // The context as a value: no copy on the heap first.
+        const FeatureIdWithContext parent = feature.GetContextValue();
+        const FeatureId& member = feature.GetFeatureId();
         // The parent's question about this feature is asked under the very
         // key just missed: answered and stored once here.
         const bool sameKey = useCache && cacheForAncestors && FeatureIdWithContext(parent, member).IsEqual(feature);
