@@ -885,9 +885,15 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
     if (useCache && LookUpAnswer(feature, answer, &place))
         return answer;
     answer = true;
-    if (feature.HasSettingParent())
-        answer = IsFeatureSupportedInParent(ParentOf(feature), feature.GetFeatureId(), cacheForAncestors,
-                                            cacheForAncestors);
+    if (feature.HasSettingParent()) {
+        // The context as a value: no copy on the heap first.
+        const FeatureIdWithContext parent = feature.GetContextValue();
+        const FeatureId& member = feature.GetFeatureId();
+        // The parent's question about this feature is asked under the very
+        // key just missed: answered and stored once here.
+        const bool sameKey = useCache && cacheForAncestors && FeatureIdWithContext(parent, member).IsEqual(feature);
+        answer = IsFeatureSupportedInParent(parent, member, cacheForAncestors && !sameKey, cacheForAncestors);
+    }
     if (useCache)
         StoreAnswer(feature, answer, &place);
     return answer;
@@ -901,11 +907,15 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
     if (parent.ContainsCpssContextSettings())
         return IsFeatureSupportedInParent(FeatureIdWithContext(*parent.GetFeatureWithoutCpssContextSettings()),
                                           feature, useCache, cacheForAncestors);
-    const FeatureIdWithContext asked(parent, feature);
+    // The key is built only for the cache.
+    std::optional<FeatureIdWithContext> asked;
     bool answer = true;
     AnswerPlace place;
-    if (useCache && LookUpAnswer(asked, answer, &place))
-        return answer;
+    if (useCache) {
+        asked.emplace(parent, feature);
+        if (LookUpAnswer(*asked, answer, &place))
+            return answer;
+    }
     answer = true;
     if (!parent.IsFeatJob())
         answer = IsSupported(parent, cacheForAncestors, cacheForAncestors);
@@ -915,8 +925,8 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
             member = *owner;
     if (answer)
         answer = IsFeatureInList(parent, CAPTYPE_SUPPORTED_FEATURES, member, true, false);
-    if (useCache)
-        StoreAnswer(asked, answer, &place);
+    if (asked)
+        StoreAnswer(*asked, answer, &place);
     return answer;
 }
 

@@ -265,6 +265,55 @@ TEST_F(Capabilities, SupportedAnswerCache)
     EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 0u);
 }
 
+// Asking with the cache for ancestors keeps one answer per context of the
+// path, each the one a fresh question gives, and a change of a list on the
+// path is followed by the next question.
+TEST_F(Capabilities, SupportedAnswersCachedAlongThePath)
+{
+    const FeatureIdWithContext front = Ctx({u"cover-front"});
+    const FeatureIdWithContext frontBooklet = Ctx({u"cover-front", u"booklet-making"});
+    const FeatureIdWithContext nested = Ctx({u"cover-front", u"booklet-making", u"booklet-fold-type"});
+    const auto Replace = [&](const FeatureIdWithContext& collection, const char16_t* member) {
+        caps.AddListOfFeaturesSupportedCapability(collection, std::vector<FeatureId>{F(member)}, false);
+    };
+    struct Case {
+        bool useCache;
+        bool cacheForAncestors;
+        std::vector<const FeatureIdWithContext*> cached;
+    };
+    const Case cases[] = {
+        {false, false, {}},
+        {true, false, {&nested}},
+        {false, true, {&nested, &frontBooklet, &front}},
+        {true, true, {&nested, &frontBooklet, &front}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.useCache << c.cacheForAncestors);
+        caps.ClearSupportedAnswers();
+        Replace(FeatureIdWithContext(), u"cover-front");
+        Replace(front, u"booklet-making");
+        Replace(frontBooklet, u"booklet-fold-type");
+        EXPECT_TRUE(caps.IsSupported(nested, c.useCache, c.cacheForAncestors));
+        EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), c.cached.size());
+        for (const FeatureIdWithContext* context : c.cached) {
+            bool answer = false;
+            EXPECT_TRUE(caps.GetCachedSupportedAnswer(*context, answer));
+            EXPECT_TRUE(answer);
+        }
+        // The member leaves its parent's list: no answer kept from before.
+        Replace(frontBooklet, u"booklet-trim-width");
+        EXPECT_FALSE(caps.IsSupported(nested, c.useCache, c.cacheForAncestors));
+        EXPECT_FALSE(caps.IsSupported(nested, true, true));
+        EXPECT_FALSE(caps.IsSupported(nested, false, false));
+        // The parent leaves its own parent's list: the child goes with it.
+        Replace(frontBooklet, u"booklet-fold-type");
+        EXPECT_TRUE(caps.IsSupported(nested, true, true));
+        Replace(front, u"booklet-trim-width");
+        EXPECT_FALSE(caps.IsSupported(nested, c.useCache, c.cacheForAncestors));
+        EXPECT_FALSE(caps.IsSupported(frontBooklet, true, true));
+    }
+}
+
 // A read of an inherited supported list forgets the cached answers: the
 // change count moves with it, so that nothing kept under the count outlives
 // the answers it was read from.
