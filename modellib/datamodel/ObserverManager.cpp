@@ -228,6 +228,22 @@ ObserverManager::ObserverSet* ObserverManager::NewSet(const IObserverSubject& su
     return new ObserverSet(subject.Clone());
 }
 
+namespace {
+
+// A new set into the exact registry; the set goes again if that fails.
+template <class Registry, class Set>
+inline void InsertNewSet(Registry& registry, Set* set, size_t hash)
+{
+    try {
+        registry.Insert(set, hash);
+    } catch (...) {
+        Set::Destroy(set);
+        throw;
+    }
+}
+
+}  // namespace
+
 // Inline: every exact registration of a subject starts with it.
 inline ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserverSubject& subject,
                                                           std::unique_ptr<IObserverSubject>& copy, bool& made)
@@ -238,12 +254,7 @@ inline ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserve
         return found;
     }
     ObserverSet* set = NewSet(subject, copy);
-    try {
-        m_exact.Insert(set, hash);
-    } catch (...) {
-        ObserverSet::Destroy(set);
-        throw;
-    }
+    InsertNewSet(m_exact, set, hash);
     ++m_uExactStamp;
     made = true;
     return set;
@@ -319,12 +330,7 @@ void ObserverManager::RegisterFeatureChangeObserver(const RefPtr& ref, const Fea
         return;
     }
     ObserverSet* set = new FeatureChangeObserverSet(settingSource, instance, change, true);
-    try {
-        m_exact.Insert(set, hash);
-    } catch (...) {
-        ObserverSet::Destroy(set);
-        throw;
-    }
+    InsertNewSet(m_exact, set, hash);
     ++m_uExactStamp;
     AddEntry(*set, ref, false, true);
 }
