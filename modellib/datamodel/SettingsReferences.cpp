@@ -188,6 +188,8 @@ bool ListOfValuesSettingsReference::IsValueIdInList(const ValueId& value) const
 void ListOfValuesSettingsReference::GetVectorOfValues(std::vector<ValueId>& values) const
 {
     values.clear();
+    // Sized once: the copy grows no further.
+    values.reserve(m_pList->GetItems().size());
     for (const auto& item : m_pList->GetItems())
         if (const ValueId* held = ItemValue(item.get()))
             values.push_back(*held);

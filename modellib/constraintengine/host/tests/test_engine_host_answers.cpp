@@ -176,6 +176,8 @@ TEST_F(HostAnswersTest, QuestionsAgreeWithTheModel)
     EXPECT_TRUE(host->IsFeatureRequired(kRoot));
     EXPECT_EQ(host->GetSupportedOptions(Path({FEATURE_SIDES})),
               (std::vector<ValueId>{Value(FEATURE_SIDES, u"one-sided"), Value(FEATURE_SIDES, u"two-sided-long-edge")}));
+    // No options capability: no options.
+    EXPECT_TRUE(host->GetSupportedOptions(Path({FEATURE_MEDIA_COL, FEATURE_MEDIA_COLOR})).empty());
     EXPECT_TRUE(host->IsCurrentValueSpecified(Path({FEATURE_SIDES})));
     SharedPtr<AttributeValue> sides = host->GetCurrentValue(Path({FEATURE_SIDES}));
     ASSERT_TRUE(sides);
