@@ -89,7 +89,8 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, bool parentUnspeci
     const bool isCollection = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES;
     const auto* validation = dynamic_cast<const SettingsValidationAttributeFilter*>(m_pFilter.get());
     const bool takeAll = m_pFilter->IsTakeAll();
-    // An unsupported member, deleted after the walk of its list.
+    // An unsupported member, deleted after the walk of its list. Kind 2:
+    // its value was specified under a parent that counts as specified; else 1.
     struct Unsupported {
         Attribute* attribute;
         FeatureIdWithContext setting;

@@ -33,32 +33,6 @@ class CapabilitiesManager;
 class ListValue;
 class Settings;
 
-class SettingsValidatorProblem {
-public:
-    SettingsValidatorProblem(const SettingIdWithContext& setting, const SharedPtr<AttributeId>& id,
-                             const SharedPtr<SettingIdWithContext>& capability, int32_t kind)
-        : m_oSetting(setting), m_pId(id), m_pCapability(capability), m_iKind(kind)
-    {
-    }
-    virtual ~SettingsValidatorProblem() = default;
-    const FeatureIdWithContext& GetSetting() const noexcept { return m_oSetting; }
-    const SharedPtr<AttributeId>& GetId() const noexcept { return m_pId; }
-    int32_t GetKind() const noexcept { return m_iKind; }
-
-private:
-    FeatureIdWithContext m_oSetting;
-    SharedPtr<AttributeId> m_pId;
-    SharedPtr<SettingIdWithContext> m_pCapability;
-    int32_t m_iKind;
-};
-
-// The feature of the setting is not supported where it stands. Kind 2: the
-// value was specified under a parent that counts as specified; else 1.
-class UnsupportedFeatureProblem : public SettingsValidatorProblem {
-public:
-    using SettingsValidatorProblem::SettingsValidatorProblem;
-};
-
 class SettingsValidator : public AttributeTransformer {
 public:
     enum SettingsValidatorModeEnum : int32_t {
