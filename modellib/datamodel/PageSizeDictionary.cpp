@@ -233,7 +233,7 @@ int32_t PageSizeDimensionIndex::GetDimensionKey(const Dimension& width, const Di
 int32_t PageSizeDimensionIndex::GetKey(const PageSizeDictionaryEntry& entry, unsigned, bool& more) const
 {
     more = false;
-    return GetDimensionKey(entry.GetWidth(), entry.GetLength());
+    return entry.GetDimensionKey();
 }
 
 CKString PageSizeDimensionIndex::GetKeyDisplayString(const int32_t& key) const

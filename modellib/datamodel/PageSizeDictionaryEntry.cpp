@@ -1,5 +1,7 @@
 #include "modellib/datamodel/PageSizeDictionaryEntry.h"
 
+#include "modellib/datamodel/PageSizeDictionary.h"
+
 #include <map>
 #include <mutex>
 #include <optional>
@@ -94,6 +96,7 @@ PageSizeDictionaryEntry& PageSizeDictionaryEntry::operator=(const PageSizeDictio
     m_oValue = other.m_oValue;
     m_oWidth = other.m_oWidth;
     m_oLength = other.m_oLength;
+    m_iDimensionKey = other.m_iDimensionKey;
     m_oDisplayUnits = other.m_oDisplayUnits;
     m_sDefaultDisplayString = other.m_sDefaultDisplayString;
     m_sOverrideDisplayString = other.m_sOverrideDisplayString;
@@ -137,6 +140,7 @@ void PageSizeDictionaryEntry::SetDimensions(const Dimension& width, const Dimens
     m_oLength = length;
     if (m_oLength < m_oWidth)
         std::swap(m_oWidth, m_oLength);
+    m_iDimensionKey = PageSizeDimensionIndex::GetDimensionKey(m_oWidth, m_oLength);
 }
 
 void PageSizeDictionaryEntry::SetMargins(const Dimension& margin1, const Dimension& margin2, const Dimension& margin3,

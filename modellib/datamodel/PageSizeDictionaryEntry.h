@@ -84,6 +84,9 @@ public:
     const ValueId& GetValueId() const noexcept { return m_oValue; }
     const Dimension& GetWidth() const noexcept { return m_oWidth; }
     const Dimension& GetLength() const noexcept { return m_oLength; }
+    // PageSizeDimensionIndex::GetDimensionKey of the two sides, kept with
+    // them (the index asks for it at every insertion, copies included).
+    int32_t GetDimensionKey() const noexcept { return m_iDimensionKey; }
     const ValueId& GetDisplayUnits() const noexcept { return m_oDisplayUnits; }
     const CKString& GetDefaultDisplayString() const noexcept { return m_sDefaultDisplayString; }
     const CKString& GetOverrideDisplayString() const noexcept { return m_sOverrideDisplayString; }
@@ -96,7 +99,8 @@ public:
     const CKString& GetMsPageMediaSizeOptionName() const noexcept { return m_sMsPageMediaSizeOptionName; }
     bool IsPredefinedMsOptionName() const noexcept { return m_bPredefinedMsOptionName; }
 
-    // Assigns, then swaps the two so that the width is not greater than the length.
+    // Assigns, then swaps the two so that the width is not greater than the
+    // length, and keys the new sides.
     void SetDimensions(const Dimension& width, const Dimension& length);
     void SetDisplayUnits(const ValueId& units) { m_oDisplayUnits = units; }
     void SetOverrideDisplayString(const CKString& text) { m_sOverrideDisplayString = text; }
@@ -123,6 +127,7 @@ private:
     ValueId m_oValue;
     Dimension m_oWidth;
     Dimension m_oLength;
+    int32_t m_iDimensionKey = 0;
     ValueId m_oDisplayUnits;
     CKString m_sDefaultDisplayString;
     CKString m_sOverrideDisplayString;

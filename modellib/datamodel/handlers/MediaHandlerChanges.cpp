@@ -85,32 +85,27 @@ void MediaHandler::ProcessNotification(const INotification& notification, unsign
             continue;
         const FeatureIdWithContext path(setting);
         const int leaf = LeafOf(path);
-        if (!PathContains(path, kMediaColDatabase) && PathContains(path, kEffectiveCol) &&
-            !(leaf == kMediaSize || leaf == kSizeOption || leaf == kX || leaf == kY || leaf == kMediaType ||
-              leaf == kMediaCol))
+        // Only a media type or attribute leads to work below; every other
+        // change (sizes, size options, names, the collections themselves)
+        // would only be taken out of the set again, and taking it out
+        // touches no media type or attribute.
+        if (!IsMediaTypeOrAttribute(leaf))
             continue;
-        if (leaf == kX || leaf == kY)
-            changed.insert(ParentOf(path));
+        if (!PathContains(path, kMediaColDatabase) && PathContains(path, kEffectiveCol) && leaf != kMediaType)
+            continue;
         changed.insert(path);
     }
 
     while (!changed.empty()) {
         const FeatureIdWithContext entry = *changed.begin();
-        const int leaf = LeafOf(entry);
-        if (leaf == kMediaSize || leaf == kSizeOption) {
-            const FeatureIdWithContext collection = ParentOf(entry);
-            changed.erase(Under(collection, {kMediaSize}));
-            changed.erase(Under(collection, {kSizeOption}));
-        } else if (IsMediaTypeOrAttribute(leaf)) {
-            const FeatureIdWithContext holder = HolderOf(entry);
-            if (LeafOf(ParentOf(entry)) == kMediaCol && m_pFeatureServices && m_pCapabilities)
-                SynchronizeMediaType(entry, changed);
-            const FeatureIdWithContext job = Under(holder, {kMediaCol});
-            const FeatureIdWithContext output = Under(holder, {kEffectiveCol, kMediaCol});
-            for (int feature : kAttributeFeatures) {
-                changed.erase(Under(job, {feature}));
-                changed.erase(Under(output, {feature}));
-            }
+        const FeatureIdWithContext holder = HolderOf(entry);
+        if (LeafOf(ParentOf(entry)) == kMediaCol && m_pFeatureServices && m_pCapabilities)
+            SynchronizeMediaType(entry, changed);
+        const FeatureIdWithContext job = Under(holder, {kMediaCol});
+        const FeatureIdWithContext output = Under(holder, {kEffectiveCol, kMediaCol});
+        for (int feature : kAttributeFeatures) {
+            changed.erase(Under(job, {feature}));
+            changed.erase(Under(output, {feature}));
         }
         changed.erase(entry);
     }

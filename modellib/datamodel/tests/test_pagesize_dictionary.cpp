@@ -411,6 +411,29 @@ TEST_F(PageSizeDictionaryTest, SettersReindexTheStoredEntry)
     EXPECT_EQ(a5.GetMsId(), 11);
 }
 
+// The sides' key travels with the entry: a replacement of other sides and an
+// entry assigned another's sides are indexed by their new sides.
+TEST_F(PageSizeDictionaryTest, ReplacedAndAssignedSidesAreIndexedByTheirNewKey)
+{
+    PageSizeDictionary dictionary(nullptr, true);
+    const PageSizeDictionaryEntry& a5 = dictionary.GetPageSizeEntryRef(ValueId(V(6437)));
+    PageSizeDictionaryEntry wider(a5);
+    wider.SetDimensions(Mm(500), Mm(120));
+    dictionary.ReplaceEntry(a5, wider);
+    EXPECT_EQ(wider.GetDimensionKey(), PageSizeDimensionIndex::GetDimensionKey(Mm(120), Mm(500)));
+    EXPECT_EQ(Enums(dictionary.GetPageSizeEntryRefs(Mm(500), Mm(120))), std::vector<int32_t>{6437});
+    EXPECT_TRUE(dictionary.GetPageSizeEntryRefs(Mm(148), Mm(210)).empty());
+
+    PageSizeDictionaryEntry a4(dictionary.GetPageSizeEntryRef(ValueId(V(6436))));
+    PageSizeDictionaryEntry assigned(a4);
+    assigned = dictionary.GetPageSizeEntryRef(ValueId(V(6437)));
+    assigned.SetMsFormName(u"assigned");
+    EXPECT_EQ(assigned.GetDimensionKey(), wider.GetDimensionKey());
+    dictionary.ReplaceEntry(dictionary.GetPageSizeEntryRef(ValueId(V(6437))), assigned);
+    EXPECT_EQ(Enums(dictionary.GetPageSizeEntryRefs(Mm(120), Mm(500))), std::vector<int32_t>{6437});
+    EXPECT_EQ(Enums(dictionary.GetPageSizeEntryRefs(Mm(210), Mm(297))), std::vector<int32_t>{6436});
+}
+
 TEST_F(PageSizeDictionaryTest, SettersOnThePlaceholderFailAndChangeNothing)
 {
     PageSizeDictionary dictionary(nullptr, true);

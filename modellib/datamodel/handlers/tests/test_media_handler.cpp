@@ -411,6 +411,33 @@ TEST_F(MediaHandlerTest, DecomposesTheOutputMediaTypeIntoTheJobCollection)
     }
 }
 
+// Changes the handler passes over (units, coating, the size option) in the
+// same delivery as an output media type still let it decompose, and in the
+// same delivery as a job attribute still let it compose.
+TEST_F(MediaHandlerTest, MediaTypeChangesAmongOtherChangesOfOneDeliveryStillSynchronise)
+{
+    MediaModel media(device);
+    FeatureServices& services = media.Services();
+    const auto units = [](const FeatureIdWithContext& collection) {
+        return MediaModel::Under(collection, FEATURE_KDRV_MEDIA_SIZE_UNITS);
+    };
+    services.BeginMassSet();
+    services.GetOptionFeature(units(kJob)).SetValue(ValueId(static_cast<tagValueEnum>(7491)), true, false);
+    services.GetOptionFeature(MediaModel::Under(kOutput, FEATURE_KDRV_MEDIA_SIZE_OPTION))
+        .SetValue(ValueId(static_cast<tagValueEnum>(6436)), true, false);
+    media.SetOption(P({477, 210, 175}), 175, u"cardstock-heavyweight");
+    services.EndMassSet();
+    EXPECT_EQ("stationery", media.Option(P({210, 175})));
+    EXPECT_EQ(229, media.Weight(kJob));
+
+    services.BeginMassSet();
+    services.GetOptionFeature(units(kJob)).SetValue(ValueId(static_cast<tagValueEnum>(7492)), true, false);
+    media.SetOption(P({210, 180}), 180, u"glossy");
+    services.GetIntegerFeature(P({210, 179})).SetValue(219);
+    services.EndMassSet();
+    EXPECT_EQ("cardstock-glossy", media.Option(P({477, 210, 175})));
+}
+
 TEST_F(MediaHandlerTest, PrePunchedDecomposesIntoHolesAndBack)
 {
     MediaModel media(device);
