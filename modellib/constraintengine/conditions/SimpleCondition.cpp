@@ -372,7 +372,7 @@ bool SimpleCondition::CanCapabilityConstraintIncludeThisCondition(ConstraintEngi
 
 bool SimpleCondition::AreFeaturesApplicable() const
 {
-    return m_pFeatureInfo && m_pFeatureInfo->AreConstraintsAllowed() && m_pFeatureInfo->IsEnclosingContextSpecified();
+    return m_pFeatureInfo && m_pFeatureInfo->AreConstraintsApplicable();
 }
 
 IConditionMkII::ValueChangeEnum SimpleCondition::IsValueChanged()
