@@ -30,16 +30,6 @@ bool IConditionMkII::HigherNaturalPriorityThan(const IConditionMkII& other) cons
 
 Condition IConditionMkII::operator|(const Condition& other) const { return Condition(Clone()) | other; }
 
-DataModelIds::ConditionStateEnum IConditionMkII::MapMatchAnswer(int answer) noexcept
-{
-    switch (answer) {
-    case 2: return DataModelIds::CONDITION_MET_SETTLED;
-    case 1: return DataModelIds::CONDITION_MET;
-    case 4: return DataModelIds::CONDITION_MET_AT_JOB_LEVEL;
-    default: return DataModelIds::CONDITION_NOT_MET;
-    }
-}
-
 const char16_t* IConditionMkII::GetDebugDisplayStringForDerivedClassEnum(DerivedClassEnum value) noexcept
 {
     switch (value) {

@@ -181,7 +181,15 @@ protected:
 
     // Maps a per-feature match answer (0 none, 1 match, 2 settled, 4 job
     // level) to a condition state: 2 -> 3, 1 -> 2, 4 -> 4, else 0.
-    static DataModelIds::ConditionStateEnum MapMatchAnswer(int answer) noexcept;
+    static DataModelIds::ConditionStateEnum MapMatchAnswer(int answer) noexcept
+    {
+        switch (answer) {
+        case 2: return DataModelIds::CONDITION_MET_SETTLED;
+        case 1: return DataModelIds::CONDITION_MET;
+        case 4: return DataModelIds::CONDITION_MET_AT_JOB_LEVEL;
+        default: return DataModelIds::CONDITION_NOT_MET;
+        }
+    }
 
 private:
     // The engine first, then the two numbers in one word.

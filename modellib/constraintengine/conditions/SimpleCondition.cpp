@@ -326,17 +326,20 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutable
     }
     // An answer another condition left on the option state for the same
     // options, value and comparison in this epoch is the one this condition
-    // would work out, and it was kept only where a memo may hold it. Only a
-    // value that many conditions hold is worth the table (the rules read
-    // from one document share their values; others rarely meet again).
-    constexpr int32_t kManyHolders = 8;
-    if (!testValue || !state || state->GetKind() != FeatureInfo::E_OPTION ||
-        testValue->GetReferenceCount() <= kManyHolders)
-        return WorkOutExecutableState(nullptr, epoch);
+    // would work out, and it was kept only where a memo may hold it (only
+    // option states keep any: another state answers none at once).
     const FeatureInfo::SharedExecutableAnswer* known =
-        state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison);
-    if (!known)
-        return WorkOutExecutableState(testValue, epoch);
+        testValue && state ? state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison)
+                           : nullptr;
+    if (!known) {
+        // Only a value that many conditions hold is worth the table (the
+        // rules read from one document share their values; others rarely
+        // meet again).
+        constexpr int32_t kManyHolders = 8;
+        const bool keep = testValue && state && state->GetKind() == FeatureInfo::E_OPTION &&
+                          testValue->GetReferenceCount() > kManyHolders;
+        return WorkOutExecutableState(keep ? testValue : nullptr, epoch);
+    }
     const auto answer = static_cast<ConditionExecutableStateEnum>(known->answer);
     const auto override = static_cast<ConditionEvaluationOverrideEnum>(known->override);
     SetConditionEvaluationOverrideEnum(override);
@@ -372,7 +375,7 @@ bool SimpleCondition::CanCapabilityConstraintIncludeThisCondition(ConstraintEngi
 
 bool SimpleCondition::AreFeaturesApplicable() const
 {
-    return m_pFeatureInfo && m_pFeatureInfo->AreConstraintsAllowed() && m_pFeatureInfo->IsEnclosingContextSpecified();
+    return m_pFeatureInfo && m_pFeatureInfo->AreConstraintsApplicable();
 }
 
 IConditionMkII::ValueChangeEnum SimpleCondition::IsValueChanged()

@@ -267,7 +267,10 @@ __attribute__((always_inline)) inline bool ConstraintMkII::IsExecutable()
         }
         return false;
     }
-    const IConditionMkII::ConditionExecutableStateEnum target = m_target->GetConditionExecutableState();
+    // A plain single-value target is asked without a virtual call.
+    const IConditionMkII::ConditionExecutableStateEnum target =
+        m_bTargetKeepsItsState ? static_cast<SingleValueCondition*>(m_target)->GetConditionExecutableState()
+                               : m_target->GetConditionExecutableState();
     if (target == IConditionMkII::INVALID_FEATURE_UNSUPPORTED)
         return false;
     if (target == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
@@ -339,7 +342,15 @@ int32_t ConstraintMkII::ForcedOrNotMet(const IConditionMkII& target) noexcept
 
 void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
 {
-    const bool targetApplicable = m_target->AreFeaturesApplicable();
+    // SimpleCondition::AreFeaturesApplicable, in line for a plain
+    // single-value target.
+    bool targetApplicable;
+    if (m_bTargetKeepsItsState) {
+        FeatureInfo* state = static_cast<const SingleValueCondition*>(m_target)->GetFeatureInfo().get();
+        targetApplicable = state && state->AreConstraintsApplicable();
+    } else {
+        targetApplicable = m_target->AreFeaturesApplicable();
+    }
     const bool triggerApplicable = targetApplicable && m_trigger->AreFeaturesApplicable();
     const bool bothApplicable = targetApplicable && triggerApplicable;
     if (!bothApplicable && m_bActing) {

@@ -752,7 +752,7 @@ void FeatureInfo::RemoveConstraintEffects(const ConstraintMkII* constraint, bool
     RemoveUnspecifiedLightRestriction(constraint);
 }
 
-bool FeatureInfo::IsEnclosingContextSpecified()
+bool FeatureInfo::FindWhetherEnclosingContextSpecified()
 {
     // The states along the chain are held by the registry (and by their
     // children): plain pointers do.

@@ -237,6 +237,20 @@ public:
     // A state's own known answer is read in line; the rest (the list item
     // template's answer, the host's) is CachedAnswer's.
     bool AreConstraintsAllowed() { return Known(m_constraintsAllowed, E_CONSTRAINTS_ALLOWED); }
+    // Whether the collection that encloses the feature (the nearest context
+    // boundary or list item above it) has a specified value; the root
+    // collection always has. Asked of both conditions on every run of a
+    // constraint: a state known to have no enclosing state, most of them,
+    // answers in line.
+    bool IsEnclosingContextSpecified()
+    {
+        if (m_bContextFeatureInfoKnown && !m_contextFeatureInfo)
+            return true;
+        return FindWhetherEnclosingContextSpecified();
+    }
+    // Whether constraints may act on the feature now: allowed, and the
+    // enclosing collection specified (a simple condition's applicability).
+    bool AreConstraintsApplicable() { return AreConstraintsAllowed() && IsEnclosingContextSpecified(); }
     bool IsSupported() { return Known(m_supported, E_SUPPORTED); }
     bool IsRequired() { return Known(m_required, E_REQUIRED); }
     bool IsUserDefinable() { return Known(m_userDefinable, E_USER_DEFINABLE); }
@@ -380,7 +394,6 @@ public:
     virtual void RemoveConstraintEffects(const ConstraintMkII* constraint, bool onlyWhenTriggerNotMet);
     virtual void ApplyCapabilityRemoval(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
                                         const ConditionOptions& options, const ConstraintMkII* constraint) = 0;
-    virtual bool IsEnclosingContextSpecified();
     virtual bool CanValueSatisfyComparison(int32_t comparison, const SharedPtr<AttributeValue>& testValue,
                                            const ConditionOptions& options) = 0;
     virtual bool AreAllValuesUnavailable(const ValSet& values, int32_t includeOrExclude);
@@ -433,6 +446,8 @@ private:
     bool CachedAnswer(CacheSlot slot);
     bool Known(TriState own, CacheSlot slot) { return own != E_UNKNOWN ? own == E_YES : CachedAnswer(slot); }
     FeatureInfo* FindContextFeatureInfo();
+    // IsEnclosingContextSpecified's walk up the chain of enclosing states.
+    bool FindWhetherEnclosingContextSpecified();
     TriState& Slot(CacheSlot slot) noexcept;
     void ComputeNaturalPriority();
 

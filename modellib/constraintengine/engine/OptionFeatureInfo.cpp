@@ -333,8 +333,8 @@ int32_t OptionFeatureInfo::EvaluateCondition(int32_t comparison, const SharedPtr
         [&options]() -> const ConditionOptions& { return options; });
 }
 
-int32_t OptionFeatureInfo::EvaluateValueId(int32_t comparison, const ValueId& test,
-                                           const SharedPtr<ConditionOptions>& options)
+int32_t OptionFeatureInfo::EvaluateValueIdInFull(int32_t comparison, const ValueId& test,
+                                                 const SharedPtr<ConditionOptions>& options)
 {
     return Evaluate(
         comparison, [&test](const ValueId& v) { return v == test; },

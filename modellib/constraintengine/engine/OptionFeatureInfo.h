@@ -109,7 +109,17 @@ public:
     ValueId GetCurrentValueId();
     // EvaluateCondition for a test value whose id (TestValueIdOf) the caller
     // keeps; the options are read only when the job-level value may stand in.
-    int32_t EvaluateValueId(int32_t comparison, const ValueId& test, const SharedPtr<ConditionOptions>& options);
+    // Asked by the trigger of nearly every run: with the current value's id
+    // known and no job-level state to stand in, an answer of no match (the
+    // common one) is given in line.
+    int32_t EvaluateValueId(int32_t comparison, const ValueId& test, const SharedPtr<ConditionOptions>& options)
+    {
+        if ((comparison == FeatureInfoCodes::kEqualTo || comparison == FeatureInfoCodes::kNotEqualTo) &&
+            m_currentValueId && !GetJobLevelFeatureInfoPointer() &&
+            (comparison == FeatureInfoCodes::kEqualTo) != (*m_currentValueId == test))
+            return FeatureInfoCodes::kNoMatch;
+        return EvaluateValueIdInFull(comparison, test, options);
+    }
     // The id that EvaluateCondition compares for a test value.
     static ValueId TestValueIdOf(const AttributeValue* value);
     // 0 unusable, 1 acceptable, 2 blocked by a restriction, 3 only by a default restriction.
@@ -131,6 +141,7 @@ private:
     template <class In, class Options>
     int32_t Evaluate(int32_t comparison, const In& in, const Options& options);
     const ValueId& CurrentValueId();
+    int32_t EvaluateValueIdInFull(int32_t comparison, const ValueId& test, const SharedPtr<ConditionOptions>& options);
     bool Rectify(int32_t wanted, int32_t comparison, const ValSet& values, const ConditionOptions& options,
                  const ConstraintMkII* constraint, bool recordOnly, bool enforce, bool recordAsRectifier,
                  FeaturePriority& blockingPriority);

@@ -733,6 +733,94 @@ TEST_F(RulesTest, SpecialPageFeatureFollowsTheJobLevelValue)
 
 namespace {
 
+// The equality answers of option states, as the conditions ask them by value
+// id: they follow the current value as it changes, and a special-page state
+// without a value of its own answers by the job-level value when the options
+// say so. The applicability of the rule on the special page waits for the
+// page to be specified.
+TEST_F(RulesTest, OptionEqualityFollowsTheCurrentAndTheJobLevelValue)
+{
+    using namespace FeatureInfoCodes;
+    const int32_t x = f[0], y = f[1], other = f[2];
+    FeatureIdWithContext coverX = Key(FEATURE_COVER_FRONT);
+    coverX.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
+    FeatureIdWithContext coverOther = Key(FEATURE_COVER_FRONT);
+    coverOther.PushFeature(FeatureId(static_cast<tagFeatureEnum>(other)));
+    ContextSet cover;
+    cover.Add(Key(FEATURE_COVER_FRONT));
+    Add(Condition(ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(x)), cover, SET_INCLUDE), EQUAL_TO, a[x]),
+        Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    const auto triggerOn = [&](const FeatureIdWithContext& key) -> const IConditionMkII* {
+        for (const auto& constraint : engine->GetConstraints()) {
+            const auto& trigger = static_cast<const SimpleCondition&>(constraint->GetTriggerCondition());
+            if (trigger.GetFeatureInfo() && trigger.GetFeatureInfo()->GetFeatureIdWithContext().IsEqual(key))
+                return &trigger;
+        }
+        return nullptr;
+    };
+    const IConditionMkII* onCover = triggerOn(coverX);
+    const IConditionMkII* onJob = triggerOn(Key(x));
+    ASSERT_TRUE(onCover && onJob);
+    // Asked again, as every run asks: the state found above the feature
+    // keeps deciding.
+    for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_FALSE(onCover->AreFeaturesApplicable()) << ask;
+        EXPECT_TRUE(onJob->AreFeaturesApplicable()) << ask;
+    }
+    // The cover exists, but has no value of x of its own.
+    model.services.GetOptionFeature(coverOther).SetValue(a[other]);
+    ASSERT_TRUE(model.settings.IsSpecified(Key(FEATURE_COVER_FRONT)));
+    EXPECT_TRUE(onCover->AreFeaturesApplicable());
+    EXPECT_TRUE(onJob->AreFeaturesApplicable());
+
+    SharedPtr<FeatureInfo> coverState = host->GetFeatureInfo(coverX, false);
+    ASSERT_TRUE(coverState && coverState->GetKind() == FeatureInfo::E_OPTION);
+    auto& job = Option(x);
+    auto& page = static_cast<OptionFeatureInfo&>(*coverState);
+    const SharedPtr<ConditionOptions> jobStandsIn(new ConditionOptions(ConditionOptions::USE_JOB_LEVEL_VALUE));
+    const SharedPtr<ConditionOptions> ownOnly(new ConditionOptions(ConditionOptions::USE_UNSPECIFIED));
+    struct Row {
+        OptionFeatureInfo* state;
+        int32_t comparison;
+        bool testsA;  // else b
+        const SharedPtr<ConditionOptions>* options;
+        int32_t whileA;  // the answer while x is a
+        int32_t whileB;  // and once x is b
+    };
+    const std::vector<Row> rows{
+        {&job, kEqualTo, true, &ownOnly, kMatch, kNoMatch},
+        {&job, kEqualTo, false, &ownOnly, kNoMatch, kMatch},
+        {&job, kNotEqualTo, true, &ownOnly, kNoMatch, kMatch},
+        {&job, kNotEqualTo, false, &ownOnly, kMatch, kNoMatch},
+        {&page, kEqualTo, true, &jobStandsIn, kMatchAtJobLevel, kNoMatch},
+        {&page, kEqualTo, false, &jobStandsIn, kNoMatch, kMatchAtJobLevel},
+        {&page, kNotEqualTo, true, &jobStandsIn, kNoMatch, kMatchAtJobLevel},
+        {&page, kEqualTo, true, &ownOnly, kNoMatch, kNoMatch},
+    };
+    const auto check = [&](bool whileA) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Row& r = rows[i];
+            const ValueId& test = r.testsA ? a[x] : b[x];
+            EXPECT_EQ(r.state->EvaluateValueId(r.comparison, test, *r.options), whileA ? r.whileA : r.whileB);
+            // The answer by value id is the answer by value.
+            EXPECT_EQ(r.state->EvaluateValueId(r.comparison, test, *r.options),
+                      r.state->EvaluateCondition(r.comparison, SharedPtr<AttributeValue>(new OptionValue(test)),
+                                                 **r.options));
+        }
+    };
+    Set(x, a[x]);
+    check(true);
+    Set(x, b[x]);
+    check(false);
+}
+
+}  // namespace
+
+namespace {
+
 TEST_F(RulesTest, TriggerThatLosesSupportReleasesItsTargetOnce)
 {
     const int32_t x = f[0], y = f[1];
