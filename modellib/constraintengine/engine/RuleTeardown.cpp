@@ -1,12 +1,14 @@
 // The teardown of a model's rules: the destructors of constraints, of rule
 // definitions, of their options, of complex and of single-value conditions
-// in one unit, each flattened, so that the parts of a constraint, a
-// definition or a complex condition (its single-value conditions above all,
-// thousands per model) die inlined where their holder dies, without a
-// virtual call. Every model's constraints and
-// definitions die together with its engine (ReleaseAll): there the storage
-// of what dies is gathered (CacheLineAllocation::ReleaseBatch) and the
-// thread's pools of definitions and options are found once.
+// in one unit, so that the parts of a constraint, a definition or a complex
+// condition (its single-value conditions above all, thousands per model)
+// die inlined where their holder dies, without a virtual call. Every
+// model's constraints and definitions die together with its engine
+// (ReleaseAll): there the conditions are let go of ahead of the rest of
+// their holder, the storage of what dies is gathered
+// (CacheLineAllocation::ReleaseBatch) and the thread's pools of definitions
+// and options are found once; the holders' own destructors then find the
+// condition handles empty.
 
 #include <typeinfo>
 #include <vector>
@@ -95,24 +97,20 @@ void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noex
         ReleaseConditionHandle(member);
 }
 
-// Flattened: a model's constraints die together, one or more per rule. The
-// conditions die target first, as the members' own destruction takes them,
-// but ahead of the members declared after them (the target's states, the
-// options, the texts): those hold nothing but memory, so nothing can tell.
-[[gnu::flatten]] ConstraintMkII::~ConstraintMkII()
-{
-    ReleaseConditionHandle(m_pTarget);
-    ReleaseConditionHandle(m_pTrigger);
-}
+// The members die in their order: a model's constraints die in ReleaseAll,
+// which has let go of the conditions before (their handles are then empty).
+ConstraintMkII::~ConstraintMkII() = default;
 
-// Each constraint that dies here dies as its destructor takes it, the
-// storage of its single-value conditions and its own gathered; one shared
-// elsewhere only loses this reference.
+// Each constraint that dies here dies as its destructor takes it, its
+// conditions first (target, then trigger), the storage of its single-value
+// conditions and its own gathered; one shared elsewhere only loses this
+// reference.
 [[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept
 {
     CacheLineAllocation::ReleaseBatch blocks;
-    while (!constraints.empty()) {
-        constraints.back().ReleaseWith([&blocks](ConstraintMkII* constraint) {
+    SharedPtr<ConstraintMkII>* const first = constraints.data();
+    for (SharedPtr<ConstraintMkII>* each = first + constraints.size(); each != first;) {
+        (--each)->ReleaseWith([&blocks](ConstraintMkII* constraint) {
             if (!constraint)
                 return;
             ReleaseConditionHandle(constraint->m_pTarget, blocks);
@@ -120,19 +118,13 @@ void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noex
             constraint->~ConstraintMkII();
             blocks.Add(constraint);
         });
-        constraints.pop_back();
     }
+    constraints.clear();
 }
 
-// Flattened: a model's definitions die together, one per rule. The
-// conditions die target first, as the members' own destruction takes them,
-// but ahead of the members declared after them (the options, the metadata,
-// the texts, the involvement cache): those hold nothing but memory.
-[[gnu::flatten]] ConstraintMkIIDefinition::~ConstraintMkIIDefinition()
-{
-    m_oTarget.ReleaseCondition();
-    m_oTrigger.ReleaseCondition();
-}
+// The members die in their order: a model's definitions die in ReleaseAll,
+// which has let go of the conditions and the options before.
+ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
 
 // As ConstraintMkII::ReleaseAll. A definition's options die right after
 // its conditions, ahead of the texts and the metadata, which hold nothing
@@ -146,8 +138,9 @@ void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noex
         OwnPoolFor(E_POOL_CONSTRAINT_MK_II_DEFINITION, sizeof(ConstraintMkIIDefinition));
     FixedBlockSizeMemoryPool* const optionsPool =
         OwnPoolFor(E_POOL_CONSTRAINT_MK_II_OPTIONS, sizeof(ConstraintMkIIOptions));
-    while (!definitions.empty()) {
-        definitions.back().ReleaseWith([&](ConstraintMkIIDefinition* definition) {
+    SharedPtr<ConstraintMkIIDefinition>* const first = definitions.data();
+    for (SharedPtr<ConstraintMkIIDefinition>* each = first + definitions.size(); each != first;) {
+        (--each)->ReleaseWith([&](ConstraintMkIIDefinition* definition) {
             if (!definition)
                 return;
             definition->m_oTarget.ReleaseCondition(blocks);
@@ -167,6 +160,6 @@ void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noex
             definition->~ConstraintMkIIDefinition();
             definitionPool->ReturnBlockToOwnPool(definition);
         });
-        definitions.pop_back();
     }
+    definitions.clear();
 }

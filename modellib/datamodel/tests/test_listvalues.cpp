@@ -445,6 +445,25 @@ TEST(ListValue, WhatOutlivesAnAttributeForgetsIt)
         EXPECT_EQ(list->GetTransactor(), nullptr);
         EXPECT_EQ(list->GetItems()[0]->GetParentTransactorPtr(), nullptr);
     }
+    {
+        // A plain value held elsewhere forgets the attribute; one that
+        // another attribute took over keeps that one.
+        auto first = std::make_unique<Attribute>(FeatureId(FEATURE_SIDES), std::make_unique<IntegerValue>(0));
+        first->SetValue(std::make_unique<IntegerValue>(1));
+        const SharedPtr<AttributeValue> value = first->GetSharedValue();
+        ASSERT_EQ(value->GetTransactor(), first.get());
+        first.reset();
+        EXPECT_EQ(value->GetTransactor(), nullptr);
+        auto second = std::make_unique<Attribute>(FeatureId(FEATURE_SIDES), std::make_unique<IntegerValue>(0));
+        second->SetValue(std::make_unique<IntegerValue>(2));
+        const SharedPtr<AttributeValue> taken = second->GetSharedValue();
+        ASSERT_EQ(taken->GetTransactor(), second.get());
+        const auto third = std::make_unique<Attribute>(FeatureId(FEATURE_FINISHINGS), Integers({4}));
+        third->SetSharedValue(taken);
+        ASSERT_EQ(taken->GetTransactor(), third.get());
+        second.reset();
+        EXPECT_EQ(taken->GetTransactor(), third.get());
+    }
 }
 
 TEST(ListValue, RefusedChangesCloseTheirBracket)

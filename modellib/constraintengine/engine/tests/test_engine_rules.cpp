@@ -596,7 +596,8 @@ TEST(EngineOrderTest, OutcomeDoesNotDependOnAllocationOrder)
 // held elsewhere: the other engine's copy of the rule keeps working, the
 // pattern's shared parts end with the counts they had before the engine
 // took its copies, and what is held here stays whole (under ASan a freed
-// one is reported as a use after free).
+// one is reported as a use after free). The other engine's teardown then
+// gives the pattern's parts the counts they had before either engine.
 TEST(EngineTeardownTest, AnEngineReleasesOnlyItsOwnShareOfWhatOtherModelsHold)
 {
     const std::vector<int32_t> f = FindOptionFeatures(2);
@@ -633,8 +634,9 @@ TEST(EngineTeardownTest, AnEngineReleasesOnlyItsOwnShareOfWhatOtherModelsHold)
         return side.model.services.GetOptionFeature(Key(feature)).GetValue();
     };
 
-    Side other;
-    start(other, {pattern->CopyForAnotherEngine()});
+    const std::vector<int32_t> alone = counts();
+    auto other = std::make_unique<Side>();
+    start(*other, {pattern->CopyForAnotherEngine()});
     const std::vector<int32_t> before = counts();
 
     SharedPtr<ConstraintMkII> keptConstraint;
@@ -665,9 +667,13 @@ TEST(EngineTeardownTest, AnEngineReleasesOnlyItsOwnShareOfWhatOtherModelsHold)
     EXPECT_EQ(counts(), before);
 
     // The other model's copy of the rule still runs on the shared parts.
-    other.model.services.GetOptionFeature(Key(y)).SetValue(c);
-    other.model.services.GetOptionFeature(Key(x)).SetValue(a);
-    EXPECT_EQ(value(other, y), b);
+    other->model.services.GetOptionFeature(Key(y)).SetValue(c);
+    other->model.services.GetOptionFeature(Key(x)).SetValue(a);
+    EXPECT_EQ(value(*other, y), b);
+    // Its teardown gives back every reference its engine took: the pattern
+    // alone holds its parts again.
+    other.reset();
+    EXPECT_EQ(counts(), alone);
 }
 
 TEST(EngineIdsTest, TwoThreadsBuildingConstraintsGetDistinctIds)
