@@ -174,16 +174,65 @@ void ConstraintEngineMkII::AddAllConstraints()
             options.reset();
         }
     } scope(m_pRepresentedStatesMemo, m_pSpecialisedOptionsMemo, m_uSpecialisationPhase);
+    // The states SpecialiseDefinition keeps from one definition to the next
+    // in the phase (the memo holds them too) go with the phase.
+    struct StatesScope {
+        FeatureInfoVector& states;
+        ~StatesScope() { states.clear(); }
+    } states{m_specialisationStates};
     m_pHost->BeginSpecialisation();
     // A definition makes one constraint as a rule: room for that many at once.
     m_constraints.reserve(m_constraints.size() + m_definitions.size());
-    for (size_t i = 0; i < m_definitions.size(); ++i)
-        m_definitions[i]->AddConstraints();
+    for (size_t i = 0; i < m_definitions.size(); ++i) {
+        // A definition initialised for this engine specialises here
+        // (ConstraintMkIIDefinition::AddConstraints, without the calls).
+        ConstraintMkIIDefinition& definition = *m_definitions[i];
+        if (definition.GetConstraintEngineMkII() == this && !m_bSpecialisationScratchInUse)
+            SpecialiseDefinitionInPhase(definition);
+        else
+            definition.AddConstraints();
+    }
     m_pHost->EndSpecialisation();
     m_bInitialized = true;
 }
 
 namespace {
+
+// Calls `each` with the state vector of every repetition of the odometer
+// over the entries, which hold more than one state somewhere; one vector is
+// refilled for every repetition (it comes in empty).
+template <class Each>
+void ForEachRepetition(RepresentedFeatureVector& entries, FeatureInfoVector& states, Each&& each)
+{
+    // The number of constraints: the first entry with more than one state
+    // fixes it; a later entry with more states than that yields none.
+    size_t n = 1;
+    for (const auto& entry : entries) {
+        const size_t s = entry.States().size();
+        if (s <= n)
+            continue;
+        if (n != 1)
+            return;
+        n = s;
+    }
+    for (auto& entry : entries)
+        entry.cursor = 0;
+    for (size_t i = 0; i < n; ++i) {
+        states.clear();
+        for (auto& entry : entries) {
+            const FeatureInfoVector& all = entry.States();
+            if (all.empty()) {
+                states.emplace_back();
+                continue;
+            }
+            states.push_back(all[entry.cursor]);
+            // The last state repeats in the later repetitions.
+            if (entry.cursor + 1 < all.size())
+                ++entry.cursor;
+        }
+        each(states);
+    }
+}
 
 // Calls `each` with the state vector of every repetition of the odometer
 // over the definition's represented features, in order; one vector is
@@ -219,34 +268,7 @@ void ForEachSpecialisation(const ConstraintMkIIDefinition& definition, Represent
         return;
     }
     states.clear();
-    // The number of constraints: the first entry with more than one state
-    // fixes it; a later entry with more states than that yields none.
-    size_t n = 1;
-    for (const auto& entry : entries) {
-        const size_t s = entry.States().size();
-        if (s <= n)
-            continue;
-        if (n != 1)
-            return;
-        n = s;
-    }
-    for (auto& entry : entries)
-        entry.cursor = 0;
-    for (size_t i = 0; i < n; ++i) {
-        states.clear();
-        for (auto& entry : entries) {
-            const FeatureInfoVector& all = entry.States();
-            if (all.empty()) {
-                states.emplace_back();
-                continue;
-            }
-            states.push_back(all[entry.cursor]);
-            // The last state repeats in the later repetitions.
-            if (entry.cursor + 1 < all.size())
-                ++entry.cursor;
-        }
-        each(states);
-    }
+    ForEachRepetition(entries, states, each);
 }
 
 }  // namespace
@@ -265,6 +287,10 @@ std::vector<FeatureInfoVector> ConstraintEngineMkII::GetSpecialisationStateVecto
 void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& definition, FeatureInfo* listState,
                                                 int32_t from)
 {
+    if (!listState && m_uSpecialisationPhase != 0 && !m_bSpecialisationScratchInUse) {
+        SpecialiseDefinitionInPhase(definition);
+        return;
+    }
     std::unique_ptr<FeatureIdWithContext> fromItem;
     if (listState) {
         fromItem = std::make_unique<FeatureIdWithContext>(listState->GetFeatureIdWithContext());
@@ -291,6 +317,8 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
         }
     } lease{*this, entries, scratch, useScratch};
     m_bSpecialisationScratchInUse = true;
+    // The phase's walk leaves its last states in the engine's vector.
+    scratch.clear();
     ForEachSpecialisation(definition, entries, scratch, [&](const FeatureInfoVector& states) {
         if (listState) {
             // Only the repetitions that reach an item from `from` on are new.
@@ -310,6 +338,52 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
                                                       definition.GetSharedConstraintOptions(),
                                                       definition.GetDebugTexts(), states));
     });
+}
+
+void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition& definition)
+{
+    // As ForEachSpecialisation with the engine's vectors, except that the
+    // states stay in the vector from one definition to the next (the phase
+    // clears them): consecutive rules mostly test the same features, and a
+    // state already in its place is left there.
+    RepresentedFeatureVector& entries = m_specialisationEntries;
+    FeatureInfoVector& states = m_specialisationStates;
+    struct EntriesLease {
+        ConstraintEngineMkII& engine;
+        ~EntriesLease()
+        {
+            engine.m_specialisationEntries.clear();
+            engine.m_bSpecialisationScratchInUse = false;
+        }
+    } lease{*this};
+    m_bSpecialisationScratchInUse = true;
+    entries.reserve(4);
+    definition.GetRepresentedFeatures(entries);
+    const auto make = [&](const FeatureInfoVector& repetition) {
+        AddSpecialisedConstraint(ConstraintMkII::Make(this, definition.GetTriggerCondition(),
+                                                      definition.GetTargetCondition(),
+                                                      definition.GetSharedConstraintOptions(),
+                                                      definition.GetDebugTexts(), repetition));
+    };
+    // One repetition (as a rule): each entry's state, or none, unless an
+    // entry has more than one.
+    const size_t count = entries.size();
+    states.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const FeatureInfoVector& all = entries[i].States();
+        if (all.size() > 1) {
+            states.clear();
+            ForEachRepetition(entries, states, make);
+            return;
+        }
+        if (all.empty()) {
+            if (states[i])
+                states[i] = FeatureInfoVector::value_type();
+        } else {
+            states[i] = all.front();
+        }
+    }
+    make(states);
 }
 
 void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMkII>& constraint)

@@ -179,6 +179,9 @@ private:
     static void InsertById(DefinitionSet& set, const SharedPtr<ConstraintMkIIDefinition>& definition);
     void ApplyConstraintRemovals();
     void AddAllConstraints();
+    // SpecialiseDefinition for a whole definition while the engine
+    // specialises its rules, with the engine's vectors free.
+    void SpecialiseDefinitionInPhase(ConstraintMkIIDefinition& definition);
 
     SharedPtr<IConstraintEngineMkIIHost> m_pHost;
     SharedPtr<IStateInfoManager> m_pStateInfoManager;
@@ -254,8 +257,10 @@ private:
     uint64_t m_uSpecialisationPhase = 0;
     std::unique_ptr<SpecialisedOptionsMemo> m_pSpecialisedOptionsMemo;
     InitializeTimes m_initializeTimes;
-    // SpecialiseDefinition's vectors, emptied after every definition and
-    // kept for the next one (a nested call makes vectors of its own).
+    // SpecialiseDefinition's vectors, kept for the next definition (a nested
+    // call makes vectors of its own): the entries are emptied after every
+    // definition, the states after every definition outside the
+    // specialisation phase and at the phase's end.
     RepresentedFeatureVector m_specialisationEntries;
     FeatureInfoVector m_specialisationStates;
     bool m_bSpecialisationScratchInUse = false;

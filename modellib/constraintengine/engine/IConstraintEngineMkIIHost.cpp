@@ -110,12 +110,25 @@ SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::GetFeatureInfo(const SettingId
 
 void IConstraintEngineMkIIHost::InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature)
 {
+    const ConstrainableFeature* object = feature.get();
+    const RecentInterned& recent = m_recentInterned[RecentInternedSlot(object)];
+    if (recent.object == object && object) {
+        feature = *recent.interned;
+        return;
+    }
+    InternConstrainableFeatureAnew(feature);
+}
+
+void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<ConstrainableFeature>& feature)
+{
     if (!feature)
         return;
+    const ConstrainableFeature* object = feature.get();
     // An object held only by the caller is never handed in again.
     const bool shared = feature.IsShared();
-    if (auto known = shared ? m_internedObjects.find(feature.get()) : m_internedObjects.end();
+    if (auto known = shared ? m_internedObjects.find(object) : m_internedObjects.end();
         known != m_internedObjects.end()) {
+        m_recentInterned[RecentInternedSlot(object)] = RecentInterned{object, &known->second.interned};
         feature = known->second.interned;
         return;
     }
@@ -129,8 +142,10 @@ void IConstraintEngineMkIIHost::InternConstrainableFeature(SharedPtr<Constrainab
         interned->Initialize(m_pEngine.get());
         m_constrainableFeatures.insert(interned);
     }
-    if (shared)
-        m_internedObjects.emplace(feature.get(), InternedObject{feature, interned});
+    if (shared) {
+        const auto entry = m_internedObjects.emplace(object, InternedObject{feature, interned}).first;
+        m_recentInterned[RecentInternedSlot(object)] = RecentInterned{object, &entry->second.interned};
+    }
     feature = interned;
 }
 

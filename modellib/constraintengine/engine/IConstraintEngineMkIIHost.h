@@ -267,6 +267,24 @@ private:
                        std::equal_to<const ConstrainableFeature*>,
                        PooledAllocator<std::pair<const ConstrainableFeature* const, InternedObject>>>
         m_internedObjects;
+    // The objects handed in last, by a few bits of their address, each with
+    // the answer of its entry above (the entries are never taken out and
+    // stay where they are, and an entry holds its object, so an address
+    // found here is that object's): every condition of every rule is
+    // interned, most of them naming a few dozen objects.
+    struct RecentInterned {
+        const ConstrainableFeature* object = nullptr;
+        const SharedPtr<ConstrainableFeature>* interned = nullptr;
+    };
+    static constexpr unsigned kRecentInternedBits = 8;
+    static size_t RecentInternedSlot(const ConstrainableFeature* object) noexcept
+    {
+        return static_cast<size_t>(((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull) >>
+                                   (64 - kRecentInternedBits));
+    }
+    // The look-up of an object not found among the recent ones.
+    void InternConstrainableFeatureAnew(SharedPtr<ConstrainableFeature>& feature);
+    RecentInterned m_recentInterned[size_t{1} << kRecentInternedBits];
     FeatureInfoSet m_pending;
     std::map<unsigned, FeatureInfoSet> m_prioritySets;
     // The states told of a change since the cycle began.

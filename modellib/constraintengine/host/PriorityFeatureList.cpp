@@ -4,6 +4,8 @@
 #include "modellib/datamodel/FeatureId.h"
 #include "toolbox/core/KovraException.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -556,6 +558,24 @@ const ResolvedEntry* ResolvedEntries()
     return resolved.data();
 }
 
+// Appends the key of an entry outside the fixed vocabulary, looked up by
+// its names now (nothing when a name is unknown).
+void AddLookedUpEntry(std::vector<FeatureIdWithContext>& features, const PriorityFeaturePath& entry)
+{
+    switch (entry.count) {
+    case 1: PriorityFeatureList::AddPriorityFeature(features, CKString(entry.names[0])); break;
+    case 2: PriorityFeatureList::AddPriorityFeature(features, CKString(entry.names[0]), CKString(entry.names[1])); break;
+    case 3:
+        PriorityFeatureList::AddPriorityFeature(features, CKString(entry.names[0]), CKString(entry.names[1]),
+                                                CKString(entry.names[2]));
+        break;
+    default:
+        PriorityFeatureList::AddPriorityFeature(features, CKString(entry.names[0]), CKString(entry.names[1]),
+                                                CKString(entry.names[2]), CKString(entry.names[3]));
+        break;
+    }
+}
+
 }  // namespace
 
 void PriorityFeatureList::BuildPriorityFeatureList(std::vector<FeatureIdWithContext>& features)
@@ -571,25 +591,51 @@ void PriorityFeatureList::BuildPriorityFeatureList(std::vector<FeatureIdWithCont
             features.push_back(std::move(key));
             continue;
         }
-        switch (entry.count) {
-        case 1: AddPriorityFeature(features, CKString(entry.names[0])); break;
-        case 2: AddPriorityFeature(features, CKString(entry.names[0]), CKString(entry.names[1])); break;
-        case 3:
-            AddPriorityFeature(features, CKString(entry.names[0]), CKString(entry.names[1]), CKString(entry.names[2]));
-            break;
-        default:
-            AddPriorityFeature(features, CKString(entry.names[0]), CKString(entry.names[1]), CKString(entry.names[2]),
-                               CKString(entry.names[3]));
-            break;
-        }
+        AddLookedUpEntry(features, entry);
     }
 }
 
 void PriorityFeatureList::ProvidePriorityFeatures(ConstraintEngineMkII& engine)
 {
-    std::vector<FeatureIdWithContext> features;
-    BuildPriorityFeatureList(features);
-    engine.RegisterPriorityFeatures(features);
+    // The list the thread built last, with what its entries outside the
+    // fixed vocabulary gave then (by entry): the fixed entries give the
+    // same keys every time, the others are looked up by name anew (the
+    // thread may have made such a feature since), and only another answer
+    // builds the list anew. Held with the general allocator, so the
+    // thread's end may free it at any point.
+    struct Built {
+        std::vector<FeatureIdWithContext> list;
+        std::vector<std::pair<size_t, FeatureIdWithContext>> lookedUp;
+    };
+    thread_local std::shared_ptr<const Built> t_built;
+    const ResolvedEntry* resolved = ResolvedEntries();
+    std::vector<std::pair<size_t, FeatureIdWithContext>> lookedUp;
+    std::vector<FeatureIdWithContext> one;
+    for (size_t i = 0; i < kNumberOfEntries; ++i) {
+        if (resolved[i].fixed)
+            continue;
+        one.clear();
+        AddLookedUpEntry(one, kPriorityFeatures[i]);
+        if (!one.empty())
+            lookedUp.emplace_back(i, std::move(one.front()));
+    }
+    const auto sameAnswers = [&lookedUp](const Built& built) {
+        if (built.lookedUp.size() != lookedUp.size())
+            return false;
+        for (size_t i = 0; i < lookedUp.size(); ++i)
+            if (built.lookedUp[i].first != lookedUp[i].first || !built.lookedUp[i].second.IsEqual(lookedUp[i].second))
+                return false;
+        return true;
+    };
+    if (!t_built || !sameAnswers(*t_built)) {
+        auto made = std::make_shared<Built>();
+        BuildPriorityFeatureList(made->list);
+        made->lookedUp = std::move(lookedUp);
+        t_built = std::move(made);
+    }
+    // The engine may outlive the thread's list: it keeps what it needs.
+    const std::shared_ptr<const Built> built = t_built;
+    engine.RegisterPriorityFeatures(built->list);
 }
 
 bool PriorityFeatureList::AddPriorityFeature(std::vector<FeatureIdWithContext>& features, const CKString& feature)

@@ -29,7 +29,8 @@ public:
 
     // Appends the entries in order.
     static void BuildPriorityFeatureList(std::vector<FeatureIdWithContext>& features);
-    // Builds the list and has the engine number it.
+    // Has the engine number the list (the one the thread built last while
+    // the entries outside the fixed vocabulary give the same keys).
     static void ProvidePriorityFeatures(ConstraintEngineMkII& engine);
 
     // Each form appends nothing (and answers false) when a name is not in

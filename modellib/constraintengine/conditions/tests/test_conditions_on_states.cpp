@@ -352,6 +352,124 @@ TEST_F(ConditionsOnStatesTest, ARuleOfManyConditionsBindsEachToItsFeaturesState)
               State(z).get());
 }
 
+// Rules specialised one after the other share the engine's vector of
+// states: each constraint is bound to the states of its own rule's
+// features, whether the rule before it named the same features, others,
+// fewer or more, a feature without a state, or one in several contexts.
+TEST_F(ConditionsOnStatesTest, ConsecutiveRulesBindOnlyTheirOwnFeaturesStates)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    const std::vector<int32_t> stateless = FindFeaturesOfSyntax(AVK::AVTE_RESOLUTION, 1);
+    ASSERT_FALSE(stateless.empty());
+    const int32_t r = stateless[0];
+    const ConstrainableFeature covers(FeatureId(static_cast<tagFeatureEnum>(x)), ContextSet::AnyCover(), SET_INCLUDE);
+    const auto pref = Options(Options::CT_INTERATTRIBUTE_PREFERENCE);
+    // Each rule's features in the order its constraint binds them (0: the
+    // feature of the stateless syntax, -1 and -2: x on the front and the
+    // back cover).
+    struct Rule {
+        Condition trigger;
+        Condition target;
+        std::vector<std::vector<int32_t>> bound;
+    };
+    const std::vector<Rule> rules = {
+        {Is(x, a[x]), Is(z, a[z]), {{x, z}}},
+        {Is(x, b[x]), Is(y, a[y]), {{x, y}}},
+        {Is(x, a[x]) | Is(y, b[y]) | Is(z, b[z]), Is(z, a[z]), {{x, y, z, z}}},
+        {Is(y, a[y]), Is(x, a[x]), {{y, x}}},
+        {Condition(CF(r), EQUAL_TO, ValSet(VALUE_UNSPECIFIED)), Is(x, b[x]), {{0, x}}},
+        {Is(z, b[z]), Is(y, b[y]), {{z, y}}},
+        {Condition(covers, EQUAL_TO, a[x]), Is(y, a[y]), {{-1, y}, {-2, y}}},
+        {Is(y, b[y]), Is(x, a[x]), {{y, x}}},
+    };
+    for (const Rule& rule : rules)
+        Add(rule.trigger, rule.target, pref);
+    Start();
+
+    const auto stateOf = [&](int32_t feature) -> const FeatureInfo* {
+        if (feature == 0)
+            return nullptr;
+        if (feature > 0)
+            return State(feature).get();
+        FeatureIdWithContext cover(FeatureId(feature == -1 ? FEATURE_COVER_FRONT : FEATURE_COVER_BACK));
+        cover.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
+        return host->GetFeatureInfo(cover, false).get();
+    };
+    const auto boundOf = [](const IConditionMkII& condition, std::vector<const FeatureInfo*>& out) {
+        if (condition.GetDerivedClassEnum() == IConditionMkII::COMPLEX_CONDITION) {
+            for (const auto& member : static_cast<const ComplexCondition&>(condition).GetConditions())
+                out.push_back(static_cast<const SimpleCondition&>(*member).GetFeatureInfo().get());
+            return;
+        }
+        out.push_back(static_cast<const SimpleCondition&>(condition).GetFeatureInfo().get());
+    };
+    std::vector<std::vector<const FeatureInfo*>> expected;
+    for (const Rule& rule : rules)
+        for (const auto& features : rule.bound) {
+            expected.emplace_back();
+            for (int32_t feature : features)
+                expected.back().push_back(stateOf(feature));
+        }
+    std::vector<std::vector<const FeatureInfo*>> actual;
+    for (const auto& constraint : engine->GetConstraints()) {
+        actual.emplace_back();
+        boundOf(constraint->GetTriggerCondition(), actual.back());
+        boundOf(constraint->GetTargetCondition(), actual.back());
+    }
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << "constraint " << i;
+    EXPECT_NE(stateOf(-1), nullptr);
+    EXPECT_NE(stateOf(-1), stateOf(-2));
+}
+
+// Interning answers every object handed in with the host's one feature of
+// its value, however many objects come and whichever of them come again
+// (more objects than the host remembers at once, some equal in value).
+TEST_F(ConditionsOnStatesTest, InterningAnswersEveryObjectWithTheOneFeatureOfItsValue)
+{
+    Start();
+    std::vector<SharedPtr<ConstrainableFeature>> objects;
+    for (int32_t feature : f)
+        for (int key = 0; key < ContextSet::kNumberOfNamedSets; ++key)
+            for (int copy = 0; copy < 2; ++copy)
+                objects.emplace_back(new ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)),
+                                                              ContextSet::GetNamedSet(key), SET_INCLUDE));
+    ASSERT_GT(objects.size(), 256u);
+    const auto intern = [&](const SharedPtr<ConstrainableFeature>& object) {
+        SharedPtr<ConstrainableFeature> handed(object);
+        host->InternConstrainableFeature(handed);
+        return handed;
+    };
+    std::vector<SharedPtr<ConstrainableFeature>> first;
+    for (const auto& object : objects)
+        first.push_back(intern(object));
+    EXPECT_EQ(host->GetNumberOfConstrainableFeatures(), objects.size() / 2);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ASSERT_TRUE(first[i]);
+        EXPECT_NE(first[i].get(), objects[i].get());
+        EXPECT_TRUE(*first[i] == *objects[i]) << i;
+        EXPECT_EQ(first[i]->GetConstraintEngineMkII(), engine.get());
+        EXPECT_EQ(objects[i]->GetConstraintEngineMkII(), nullptr);
+        // The two copies of one value share the interned feature; the next
+        // value has its own.
+        if (i % 2 == 1) {
+            EXPECT_EQ(first[i].get(), first[i - 1].get()) << i;
+        } else if (i > 0) {
+            EXPECT_NE(first[i].get(), first[i - 1].get()) << i;
+        }
+    }
+    // Handed in again, backwards and in turns: the same answers.
+    for (size_t i = objects.size(); i-- > 0;)
+        EXPECT_EQ(intern(objects[i]).get(), first[i].get()) << i;
+    for (size_t round = 0; round < 3; ++round)
+        for (size_t i = round; i < objects.size(); i += 3)
+            EXPECT_EQ(intern(objects[i]).get(), first[i].get()) << i;
+    EXPECT_EQ(host->GetNumberOfConstrainableFeatures(), objects.size() / 2);
+    // An interned feature handed in answers itself.
+    EXPECT_EQ(intern(first[0]).get(), first[0].get());
+}
+
 TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
 {
     const int32_t x = f[0];

@@ -134,3 +134,38 @@ TEST_F(PriorityNumbersTest, TheFirstEntryGetsTheLowestNaturalNumber)
     EXPECT_EQ(engine->GetFeatureNaturalNumber(other), 0);
     EXPECT_EQ(engine->AssignFeatureNaturalNumber(other), 11 + static_cast<int32_t>(list.size()));
 }
+
+// An engine is given the list its thread built before only while the
+// entries outside the fixed vocabulary look up the same: a feature the
+// thread makes afterwards is numbered at its entry's place in the next
+// engine, and the entries after it move one number on.
+TEST(PriorityNumbersOfThreadTest, AFeatureMadeBetweenTwoEnginesIsNumberedInTheSecond)
+{
+    std::vector<FeatureIdWithContext> before;
+    PriorityFeatureList::BuildPriorityFeatureList(before);
+    ASSERT_EQ(before.size(), 485u);
+    std::vector<int32_t> numbers;
+    std::thread thread([&] {
+        Model firstModel;
+        ConstraintEngineMkII first(SharedPtr<IConstraintEngineMkIIHost>(new TestHost(firstModel)));
+        PriorityFeatureList::ProvidePriorityFeatures(first);
+        using AV = AttributeValueKinds;
+        FeatureId::CreateNewFeature(CKString(u"kdrv-vonta-features"), AV::AVTE_OPTION, DM_MODE_DOCUMENT,
+                                    E_CAPSOURCE_OTHER, E_IS_CPSS_DEFINED, E_REQUIRED_NEVER, E_IMMUTABLE_MAYBE,
+                                    E_NOT_STATUS, E_KPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN,
+                                    E_DEVMODE_NO_PARTICIPATION, E_SAVED_SETTINGS_NO_PARTICIPATION,
+                                    E_DEFAULT_SETTINGS_NO_PARTICIPATION, E_DRIVER_DEFAULTS_NO_PARTICIPATION,
+                                    E_STOCK_LIST_NO_PARTICIPATION, E_CAPABILITIES_NOT_VALIDATED, E_NOT_STATE_ONLY,
+                                    E_NOT_A_PARENT, E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
+                                    CpssSyntax(CpssSyntax::ECPSS_UNKNOWN_SYNTAX), FEATURE_ANY, nullptr);
+        Model secondModel;
+        ConstraintEngineMkII second(SharedPtr<IConstraintEngineMkIIHost>(new TestHost(secondModel)));
+        PriorityFeatureList::ProvidePriorityFeatures(second);
+        const FeatureIdWithContext made{FeatureId(CKString(u"kdrv-vonta-features"))};
+        numbers = {first.GetFeatureNaturalNumber(made), second.GetFeatureNaturalNumber(made),
+                   first.GetFeatureNaturalNumber(before[93]), second.GetFeatureNaturalNumber(before[93]),
+                   first.GetFeatureNaturalNumber(before[92]), second.GetFeatureNaturalNumber(before[92])};
+    });
+    thread.join();
+    EXPECT_EQ(numbers, (std::vector<int32_t>{0, 11 + 93, 11 + 93, 11 + 94, 11 + 92, 11 + 92}));
+}
