@@ -680,6 +680,71 @@ TEST_F(BytesTest, MembersAreWrittenInIdOrderWhateverOrderTheyWereSetIn)
     EXPECT_EQ(std::vector<uint8_t>(a.data(), a.data() + a.size()), std::vector<uint8_t>(b.data(), b.data() + b.size()));
 }
 
+// A collection of more members than are ordered in one step, and one
+// whose record is named by its name (a feature made at run time), still
+// has its records in id order: each record follows every record whose id
+// is not greater, all are written, and instances set in opposite orders
+// store the same bytes.
+TEST_F(BytesTest, ManyMembersAndAMemberByNameAreWrittenInIdOrder)
+{
+    const FeatureId made = FeatureId::CreateNewFeature(
+        CKString(u"kdrv-test-order-by-name"), AVK::AVTE_INTEGER, DM_MODE_DOCUMENT, E_CAPSOURCE_OTHER,
+        E_NOT_CPSS_DEFINED, E_REQUIRED_NEVER, E_IMMUTABLE_MAYBE, E_NOT_STATUS, E_KPIF_NO_PARTICIPATION,
+        E_NOT_CODE_DRIVEN, E_DEVMODE_NO_PARTICIPATION, E_SAVED_SETTINGS_NO_PARTICIPATION,
+        E_DEFAULT_SETTINGS_NO_PARTICIPATION, E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION,
+        E_CAPABILITIES_NOT_VALIDATED, E_NOT_STATE_ONLY, E_NOT_A_PARENT, E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
+        CpssSyntax(CpssSyntax::ECPSS_UNKNOWN_SYNTAX), FEATURE_ANY, nullptr);
+    std::vector<int32_t> features;
+    for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum && features.size() < 80; ++n) {
+        const auto feature = static_cast<tagFeatureEnum>(n);
+        if (FeatureId::DoesFeatureIdExist(feature) && !FeatureId::IsDeprecatedFeature(feature) &&
+            FeatureId(feature).GetUniqueSyntax() == AVK::AVTE_INTEGER)
+            features.push_back(n);
+    }
+    // The member by name comes in the middle of the walk in one instance
+    // and first in the other.
+    features.insert(features.begin() + static_cast<std::ptrdiff_t>(features.size() / 2),
+                    static_cast<int32_t>(made.GetFeatureEnum()));
+    const auto fill = [&](Settings& s, bool reversed) {
+        std::vector<int32_t> order = features;
+        if (reversed)
+            std::reverse(order.begin(), order.end());
+        size_t set = 0;
+        for (int32_t feature : order) {
+            try {
+                s.SetIntegerValue(Key({feature}), feature % 97);
+                ++set;
+            } catch (const KovraException&) {
+            }
+        }
+        return set;
+    };
+    const size_t set = fill(settings, false);
+    ASSERT_EQ(fill(other, true), set);
+    ASSERT_GT(set, 40u);
+    const AttributeBytesRawList forward = Export(settings);
+    const AttributeBytesRawList backward = Export(other);
+    for (const AttributeBytesRawList* list : {&forward, &backward}) {
+        ASSERT_EQ(list->GetNumberOfAttributeBytes(), set);
+        const AttributeBytesRecordVector& records = list->Records();
+        size_t byName = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const AttributeBytesId& id = records[i]->GetAttributeBytesId();
+            if (id.GetAttributeBytesIdType() == E_ABID_NEW_FEATURE)
+                ++byName;
+            if (i != 0) {
+                EXPECT_FALSE(id.LessThan(records[i - 1]->GetAttributeBytesId())) << "record " << i;
+            }
+        }
+        EXPECT_EQ(byName, 1u);
+    }
+    ByteBuffer a;
+    ByteBuffer b;
+    forward.GetAttributeBytesRawListState(a);
+    backward.GetAttributeBytesRawListState(b);
+    EXPECT_EQ(std::vector<uint8_t>(a.data(), a.data() + a.size()), std::vector<uint8_t>(b.data(), b.data() + b.size()));
+}
+
 // The import walks one key for every record: the members of a collection
 // and of a collection inside it, new or held, and the settings after them
 // are each reported under their own path (the walk's key is back to the
