@@ -1113,8 +1113,15 @@ bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWi
     const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_SUPPORTED_FEATURES);
     const FeatureIdSharedPtrSet set = ToSharedSet(features);
     if (merge) {
+        // The search finds a list held in its own place there, and then
+        // neither inherits nor copies anything: it is made for a list that
+        // is not held (an inherited one is copied into the place first).
         bool copied = false;
-        GetSupportedFeaturesReference(target, nullptr, &copied, false, true, true);
+        Settings::ItemIdPtr item;
+        bool parentUnspecified = false;
+        if (!settings.GetContainingListOfValues(settings.GetRootListOfAttributes(), capability, item,
+                                                AttributeValueKinds::AVTE_OPTION, &parentUnspecified))
+            GetSupportedFeaturesReference(target, nullptr, &copied, false, true, true);
         changed = copied;
         changed = settings.MergeListOfFeatures(capability, set) || changed;
     } else {
