@@ -146,12 +146,18 @@ ListValue* Settings::FindOrCreateContainingList(ListValue& root, const SettingId
         parent = id.GetSettingParent();
     if (parent && !IsRootFeature(parent->GetSetting())) {
         ItemIdPtr parentItem;
-        ListValue* holder = FindOrCreateContainingList(root, *parent, parentItem, true, createParents, memberCreated,
-                                                       parentUnspecified);
+        const SettingId& parentSetting = parent->GetSetting(parentItem);
+        // A parent of one setting that is no nested member is held in the
+        // root list itself: the walk of its key would answer the root and
+        // create and report nothing.
+        ListValue* holder =
+            !parent->HasSettingParent() && !parentSetting.GetNestedAttributeId().GetParentSettingId()
+                ? &root
+                : FindOrCreateContainingList(root, *parent, parentItem, true, createParents, memberCreated,
+                                             parentUnspecified);
         if (!holder)
             return nullptr;
         noteHolder(*holder);
-        const SettingId& parentSetting = parent->GetSetting();
         Attribute* parentAttribute = holder->GetAttribute(ResolvedSettingIdForLookUp(parentSetting, parentItem));
         if (parentAttribute) {
             if (!parentAttribute->GetValuePtr() || !parentAttribute->GetValue().IsList())

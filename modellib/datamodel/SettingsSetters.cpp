@@ -1,5 +1,7 @@
 // The settings store: storing, replacing, merging and deleting values.
 
+#include <optional>
+
 #include "modellib/datamodel/AttributeValueFactory.h"
 #include "modellib/datamodel/IListOfFeaturesNotifier.h"
 #include "modellib/datamodel/Settings.h"
@@ -526,9 +528,14 @@ bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const Fea
     if (!list)
         return false;
 
-    // The cached set of the list (its body is the cache entry's).
-    const SharedFeatureIdSet current = m_oFeatureListCaches.GetSet(id, list);
-    const FeatureIdSharedPtrSet& held = current.GetSet();
+    // The cached set of the list (its body is the cache entry's). An empty
+    // list without an entry that is replaced holds no feature: the entry
+    // the look-up would make for it goes again with the replacement below.
+    std::optional<SharedFeatureIdSet> current;
+    const FeatureIdSharedPtrSet none;
+    if (merge || list->GetSize() > 0 || m_oFeatureListCaches.Contains(id))
+        current.emplace(m_oFeatureListCaches.GetSet(id, list));
+    const FeatureIdSharedPtrSet& held = current ? current->GetSet() : none;
     SharedFeatureIdSet added;
     SharedFeatureIdSet removed;
     IListOfFeaturesNotifier* notifier = m_oContext.GetListOfFeaturesNotifier();
@@ -562,7 +569,7 @@ bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const Fea
         m_oFeatureListCaches.ReplaceFeatures(id, SharedFeatureIdSet(features));
     } else if (!added.IsEmpty()) {
         // The entry GetSet found or made above, without a second look-up.
-        FeatureIdSharedPtrSet& entry = current.GetSet();
+        FeatureIdSharedPtrSet& entry = current->GetSet();
         for (const SharedFeatureIdPtr& feature : added.GetSet())
             entry.insert(feature);
     }

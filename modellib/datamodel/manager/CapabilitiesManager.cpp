@@ -26,11 +26,10 @@ std::atomic<int32_t> CapabilitiesManager::s_iRunTimeValues{0};
 
 namespace {
 
-// The context of a list of features: the root stands for feature 2.
-FeatureIdWithContext ListOwner(const FeatureIdWithContext& context)
+// The context of a list of features: the root stands for feature 2, whose
+// key is the root's own (empty) key, so the context is its own owner.
+const FeatureIdWithContext& ListOwner(const FeatureIdWithContext& context) noexcept
 {
-    if (context.IsFeatJob())
-        return FeatureIdWithContext(FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL));
     return context;
 }
 
@@ -75,7 +74,7 @@ FeatureIdWithContext ParentOf(const FeatureIdWithContext& feature)
 // as capabilities of feature 2 inside the collection.
 CapabilityIdWithContext ListCapability(const FeatureIdWithContext& collection, CapabilityTypeEnum type)
 {
-    const FeatureIdWithContext owner = ListOwner(collection);
+    const FeatureIdWithContext& owner = ListOwner(collection);
     if (type == CAPTYPE_SUPPORTED_FEATURES)
         return CapabilityIdWithContext(owner, type);
     if (collection.IsFeatJob())
@@ -443,12 +442,10 @@ bool CapabilitiesManager::IsStatusContext(const FeatureIdWithContext& feature) c
     return !feature.IsFeatJob() && IsStatusFeature(feature.GetFeatureId());
 }
 
-FeatureIdWithContext CapabilitiesManager::Resolve(const FeatureIdWithContext& feature) const
+const FeatureIdWithContext& CapabilitiesManager::Resolve(const FeatureIdWithContext& feature,
+                                                         FeatureIdWithContext& target) const
 {
-    FeatureIdWithContext target;
-    if (GetCapabilitiesAlias(feature, target))
-        return target;
-    return feature;
+    return GetCapabilitiesAlias(feature, target) ? target : feature;
 }
 
 void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer,
@@ -1103,7 +1100,8 @@ bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWi
 {
     if (IsStatusContext(collection))
         return false;
-    const FeatureIdWithContext target = Resolve(collection);
+    FeatureIdWithContext aliasTarget;
+    const FeatureIdWithContext& target = Resolve(collection, aliasTarget);
     if (features.empty()) {
         Notify();
         return false;
@@ -1111,18 +1109,25 @@ bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWi
     bool changed = false;
     Settings& settings = GetCapabilitiesSettings();
     const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_SUPPORTED_FEATURES);
+    // Only this feature's supported lists are written here (the copy into
+    // the place included).
+    const int32_t owner = ListOwnerNumber(target);
     const FeatureIdSharedPtrSet set = ToSharedSet(features);
     if (merge) {
+        // The search finds a list held in its own place there, and then
+        // neither inherits nor copies anything: it is made for a list that
+        // is not held (an inherited one is copied into the place first).
         bool copied = false;
-        GetSupportedFeaturesReference(target, nullptr, &copied, false, true, true);
+        Settings::ItemIdPtr item;
+        bool parentUnspecified = false;
+        if (!settings.GetContainingListOfValues(settings.GetRootListOfAttributes(), capability, item,
+                                                AttributeValueKinds::AVTE_OPTION, &parentUnspecified))
+            GetSupportedFeaturesReference(target, nullptr, &copied, false, true, true);
         changed = copied;
         changed = settings.MergeListOfFeatures(capability, set) || changed;
     } else {
         changed = settings.SetListOfFeatures(capability, set);
     }
-    // Only this feature's supported lists were written here (the copy
-    // into the place included).
-    const int32_t owner = ListOwnerNumber(target);
     if (changed) {
         NoteSupportedListChanged(owner);
         ForgetAnswers();
@@ -1144,7 +1149,8 @@ void CapabilitiesManager::AddListOfFeaturesRequiredCapability(const FeatureIdWit
 {
     if (IsStatusContext(collection))
         return;
-    const FeatureIdWithContext target = Resolve(collection);
+    FeatureIdWithContext aliasTarget;
+    const FeatureIdWithContext& target = Resolve(collection, aliasTarget);
     Settings& settings = GetCapabilitiesSettings();
     const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_REQUIRED_FEATURES);
     bool changed;
@@ -1172,7 +1178,8 @@ void CapabilitiesManager::AddListOfFeaturesSupportingUserDefinedValuesCapability
 {
     if (IsStatusContext(collection))
         return;
-    const FeatureIdWithContext target = Resolve(collection);
+    FeatureIdWithContext aliasTarget;
+    const FeatureIdWithContext& target = Resolve(collection, aliasTarget);
     Settings& settings = GetCapabilitiesSettings();
     const CapabilityIdWithContext capability = ListCapability(target, CAPTYPE_USER_DEFINABLE);
     {
@@ -1191,7 +1198,8 @@ void CapabilitiesManager::AddIntegerRangeCapability(const FeatureIdWithContext& 
 {
     if (IsStatusContext(feature))
         return;
-    GetCapabilitiesSettings().SetRangeValue(CapabilityIdWithContext(Resolve(feature), CAPTYPE_INT_RANGE), lower,
+    FeatureIdWithContext aliasTarget;
+    GetCapabilitiesSettings().SetRangeValue(CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_INT_RANGE), lower,
                                             upper);
     NotifyOutsideLists();
 }
@@ -1201,8 +1209,9 @@ void CapabilitiesManager::AddDimensionRangeCapability(const FeatureIdWithContext
 {
     if (IsStatusContext(feature))
         return;
+    FeatureIdWithContext aliasTarget;
     GetCapabilitiesSettings().SetRangeOfDimensionValue(
-        CapabilityIdWithContext(Resolve(feature), CAPTYPE_DIMENSION_RANGE), lower, upper);
+        CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_DIMENSION_RANGE), lower, upper);
     NotifyOutsideLists();
 }
 
@@ -1211,7 +1220,8 @@ void CapabilitiesManager::AddResolutionsCapability(const FeatureIdWithContext& f
 {
     if (IsStatusContext(feature))
         return;
-    const CapabilityIdWithContext capability(Resolve(feature), CAPTYPE_SUPPORTED_VALUES);
+    FeatureIdWithContext aliasTarget;
+    const CapabilityIdWithContext capability(Resolve(feature, aliasTarget), CAPTYPE_SUPPORTED_VALUES);
     if (merge)
         GetCapabilitiesSettings().MergeResolutionsList(capability, resolutions);
     else
@@ -1224,7 +1234,8 @@ void CapabilitiesManager::AddListOfRangesCapability(const FeatureIdWithContext& 
 {
     if (IsStatusContext(feature))
         return;
-    const CapabilityIdWithContext capability(Resolve(feature), CAPTYPE_LIST_OF_RANGES);
+    FeatureIdWithContext aliasTarget;
+    const CapabilityIdWithContext capability(Resolve(feature, aliasTarget), CAPTYPE_LIST_OF_RANGES);
     if (merge)
         GetCapabilitiesSettings().MergeRangesList(capability, ranges);
     else
@@ -1237,7 +1248,8 @@ void CapabilitiesManager::AddOptionsCapability(const FeatureIdWithContext& featu
 {
     if (IsStatusContext(feature))
         return;
-    const CapabilityIdWithContext capability(Resolve(feature), CAPTYPE_SUPPORTED_VALUES);
+    FeatureIdWithContext aliasTarget;
+    const CapabilityIdWithContext capability(Resolve(feature, aliasTarget), CAPTYPE_SUPPORTED_VALUES);
     if (merge)
         GetCapabilitiesSettings().MergeOptionsList(capability, values);
     else
@@ -1250,7 +1262,8 @@ void CapabilitiesManager::AddSupportedCharactersCapability(const FeatureIdWithCo
 {
     if (IsStatusContext(feature))
         return;
-    GetCapabilitiesSettings().SetStringValue(CapabilityIdWithContext(Resolve(feature), CAPTYPE_SUPPORTED_CHARS),
+    FeatureIdWithContext aliasTarget;
+    GetCapabilitiesSettings().SetStringValue(CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_SUPPORTED_CHARS),
                                              characters);
     NotifyOutsideLists();
 }
@@ -1259,7 +1272,8 @@ void CapabilitiesManager::AddIsSupportedCapability(const FeatureIdWithContext& f
 {
     if (IsStatusContext(feature))
         return;
-    GetCapabilitiesSettings().SetBooleanValue(CapabilityIdWithContext(Resolve(feature), CAPTYPE_IS_SUPPORTED),
+    FeatureIdWithContext aliasTarget;
+    GetCapabilitiesSettings().SetBooleanValue(CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_IS_SUPPORTED),
                                               supported);
     Notify();
 }
@@ -1269,7 +1283,8 @@ void CapabilitiesManager::RemoveOptionsCapability(const FeatureIdWithContext& fe
 {
     if (IsStatusContext(feature))
         return;
-    const FeatureIdWithContext target = Resolve(feature);
+    FeatureIdWithContext aliasTarget;
+    const FeatureIdWithContext target = Resolve(feature, aliasTarget);
     std::vector<ValueId> current;
     if (!GetOptions(target, current))
         return;
@@ -1284,7 +1299,8 @@ void CapabilitiesManager::RemoveResolutionsCapability(const FeatureIdWithContext
 {
     if (IsStatusContext(feature))
         return;
-    const FeatureIdWithContext target = Resolve(feature);
+    FeatureIdWithContext aliasTarget;
+    const FeatureIdWithContext target = Resolve(feature, aliasTarget);
     std::vector<Resolution> current;
     bool found = false;
     GetResolutions(target, current, &found);
@@ -1301,7 +1317,8 @@ void CapabilitiesManager::RemoveListOfRangesCapability(const FeatureIdWithContex
 {
     if (IsStatusContext(feature))
         return;
-    const FeatureIdWithContext target = Resolve(feature);
+    FeatureIdWithContext aliasTarget;
+    const FeatureIdWithContext target = Resolve(feature, aliasTarget);
     std::vector<RangeOfInteger> current;
     bool found = false;
     GetListOfRanges(target, current, &found);
@@ -1317,7 +1334,8 @@ void CapabilitiesManager::RemoveFeatureCapability(const FeatureIdWithContext& fe
 {
     if (feature.IsFeatJob() || IsStatusContext(feature))
         return;
-    const FeatureIdWithContext target = Resolve(feature);
+    FeatureIdWithContext aliasTarget;
+    const FeatureIdWithContext target = Resolve(feature, aliasTarget);
     bool cached = true;
     if (LookUpAnswer(target, cached) && !cached)
         return;

@@ -329,8 +329,8 @@ private:
     using ExactAnswerIndex = std::unordered_map<const SettingIdWithContext*, bool*, ExactKeyHash, ExactKeyEqual>;
 
     bool IsStatusContext(const FeatureIdWithContext& feature) const;
-    // The target of an alias, else the context itself.
-    FeatureIdWithContext Resolve(const FeatureIdWithContext& feature) const;
+    // The target of an alias (copied into target), else the context itself.
+    const FeatureIdWithContext& Resolve(const FeatureIdWithContext& feature, FeatureIdWithContext& target) const;
     ListOfFeaturesSettingsReference GetListOfFeatures(const FeatureIdWithContext& collection,
                                                       DataModelIds::CapabilityTypeEnum type, bool useInheritance,
                                                       bool copy, bool* inherited, bool* copied) const;

@@ -343,6 +343,47 @@ TEST_F(SettingsCopying, CopiesMergeTheirListsOfFeaturesApart)
               (std::vector<int32_t>{FEATURE_MEDIA_SIZE, FEATURE_COPIES, FEATURE_MEDIA_TYPE, FEATURE_X_DIMENSION}));
 }
 
+// A copy starts without the original's cached feature sets: a list that it
+// replaces is read from the list itself, so the change reports what the
+// list held (an empty list nothing) against what it holds now.
+TEST_F(SettingsCopying, CopiesReplaceTheirListsOfFeaturesAgainstWhatTheyHold)
+{
+    Settings original(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot,
+                                      nullptr, nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
+    const CapabilityIdWithContext held(Key({FEATURE_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES);
+    const CapabilityIdWithContext empty(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}), CAPTYPE_SUPPORTED_FEATURES);
+    ASSERT_TRUE(original.SetListOfFeaturesFromVector(held, {FeatureId(FEATURE_MEDIA_SIZE), FeatureId(FEATURE_MEDIA_TYPE)}));
+    EXPECT_FALSE(original.SetListOfFeaturesFromVector(empty, {}));
+    Settings copy(original);
+    ASSERT_FALSE(copy.GetFeatureListCaches().Contains(held));
+    ASSERT_FALSE(copy.GetFeatureListCaches().Contains(empty));
+    struct Case {
+        const char* name;
+        const CapabilityIdWithContext& list;
+        std::vector<FeatureId> features;
+        std::vector<int32_t> added;
+        std::vector<int32_t> removed;
+    } cases[] = {
+        {"a list that holds features", held, {FeatureId(FEATURE_MEDIA_SIZE), FeatureId(FEATURE_X_DIMENSION)},
+         {FEATURE_X_DIMENSION}, {FEATURE_MEDIA_TYPE}},
+        {"an empty list", empty, {FeatureId(FEATURE_COPIES)}, {FEATURE_COPIES}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifierSlot.calls.clear();
+        EXPECT_TRUE(copy.SetListOfFeaturesFromVector(c.list, c.features));
+        ASSERT_EQ(notifierSlot.calls.size(), 1u);
+        EXPECT_EQ(notifierSlot.calls[0].first, c.added);
+        EXPECT_EQ(notifierSlot.calls[0].second, c.removed);
+        int code = 0;
+        std::vector<FeatureId> now;
+        copy.GetListOfFeaturesValue(c.list, code).GetVectorOfFeatures(now);
+        EXPECT_EQ(now, c.features);
+        // The cache holds the new members.
+        EXPECT_EQ(TestNotifier::Numbers(copy.GetFeatureListCaches().GetCachedSet(c.list)).size(), c.features.size());
+    }
+}
+
 TEST_F(SettingsCopying, ListOfValuesReference)
 {
     const FeatureIdWithContext finishings = Key({FEATURE_FINISHINGS});

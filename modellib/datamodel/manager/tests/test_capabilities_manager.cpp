@@ -632,6 +632,36 @@ TEST_F(Capabilities, SupportedListWritesAnswerWhetherTheyChanged)
     EXPECT_TRUE(caps.GetSupportedFeaturesReference(foldAtRoot, nullptr, nullptr, false, true, false).IsEmpty());
 }
 
+// A merge into a context without a supported list of its own copies the
+// inherited list there first; one into a list held in its own place (empty
+// or not) takes the new members alone.
+TEST_F(Capabilities, SupportedListMergesStartFromTheInheritedOrTheHeldList)
+{
+    const FeatureIdWithContext front = Ctx({u"cover-front", u"booklet-making"});
+    const FeatureIdWithContext back = Ctx({u"cover-back", u"booklet-making"});
+    Support(booklet, {u"booklet-fold-type"});
+    const auto held = [&](const FeatureIdWithContext& context) {
+        std::vector<FeatureId> members;
+        caps.GetSupportedFeaturesReference(context, nullptr, nullptr, false, false, false).GetVectorOfFeatures(members);
+        return Numbers(members);
+    };
+    ASSERT_TRUE(held(front).empty());
+    ASSERT_EQ(held(booklet), (std::vector<int32_t>{770}));
+    model.Capabilities().SetListOfFeaturesFromVector(CapabilityIdWithContext(back, CAPTYPE_SUPPORTED_FEATURES), {});
+    ASSERT_TRUE(StoredAt(back, CAPTYPE_SUPPORTED_FEATURES));
+
+    EXPECT_TRUE(caps.AddListOfFeaturesSupportedCapability(front, Features({u"booklet-trim-width"}), true));
+    EXPECT_EQ(held(front), (std::vector<int32_t>{770, 759}));
+    EXPECT_TRUE(caps.AddListOfFeaturesSupportedCapability(back, Features({u"booklet-trim-width"}), true));
+    EXPECT_EQ(held(back), (std::vector<int32_t>{759}));
+    // The list copied from stays as it was; a second merge adds to the copy.
+    EXPECT_EQ(held(booklet), (std::vector<int32_t>{770}));
+    Support(booklet, {u"booklet-trim-width"});
+    EXPECT_EQ(held(booklet), (std::vector<int32_t>{770, 759}));
+    EXPECT_FALSE(caps.AddListOfFeaturesSupportedCapability(front, Features({u"booklet-fold-type"}), true));
+    EXPECT_EQ(held(front), (std::vector<int32_t>{770, 759}));
+}
+
 TEST_F(Capabilities, RequiredListsInheritOnlyBetweenContextsSharingMembers)
 {
     // The required list of the root ("attributes-required") is the general one.
