@@ -203,6 +203,14 @@ public:
     // Puts the root attribute (and so the whole tree) under a parent transactor.
     void SetParentTransactor(Transactor* parent);
 
+    // A list changed other than through the list-of-features writers: its
+    // cached feature set, if any, is read from the list again when next asked.
+    void ForgetFeatureSetOf(const SettingIdWithContext& listId)
+    {
+        if (m_oFeatureListCaches.GetSize() != 0)
+            m_oFeatureListCaches.RemoveEntry(listId);
+    }
+
     // ---- reports (gated by the notification manager's state) -------------------
     void ReportValueChanged(const SettingIdWithContext& id);
     void ReportValuesChanged(const SetOfSettingIds& ids);

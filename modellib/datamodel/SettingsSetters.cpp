@@ -192,7 +192,14 @@ void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<At
         changed = true;
     }
 
-    // 8. Reports.
+    // 8. Reports. An item written in a list, or a list imported whole,
+    // leaves any cached feature set of that list behind.
+    if (changed && m_oFeatureListCaches.GetSize() != 0) {
+        if (!leafIsSetting && list->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES)
+            ForgetFeatureSetOf(*WithoutTrailingItem(id));
+        else if (pendingList)
+            ForgetFeatureSetOf(id);
+    }
     if (changed)
         ReportValueChanged(id);
     else
@@ -275,8 +282,11 @@ bool Settings::SetHeldScalar(const SettingIdWithContext& id, const SettingId& se
     ReportValueChanged(id);
     if (LeafIsItem(id) && setting.GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES) {
         const AVK::AttributeValueEnum syntax = setting.GetSyntax();
-        if (syntax != AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFATTRIBUTES)
-            ReportValueChanged(*WithoutTrailingItem(id));
+        if (syntax != AVK::AVTE_LISTOFVALUES && syntax != AVK::AVTE_LISTOFATTRIBUTES) {
+            std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
+            ForgetFeatureSetOf(*listId);
+            ReportValueChanged(*listId);
+        }
     }
     return true;
 }
@@ -416,6 +426,7 @@ bool Settings::SetListOfValues(const SettingIdWithContext& id, std::vector<Share
     }
     if (!changed)
         return false;
+    ForgetFeatureSetOf(id);
     ReportValueChanged(id);
     return true;
 }
@@ -614,6 +625,7 @@ bool Settings::DeleteListItem(const SettingIdWithContext& itemId)
     const uint32_t index = static_cast<const ListOfValuesItemId&>(itemId.GetLeafAttributeId()).GetItemIndex();
     list->DeleteAttributeByIndex(index);
     std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(itemId);
+    ForgetFeatureSetOf(*listId);
     ReportListItemsDeleted(*listId, {ListOfValuesItemId(index)}, list->GetSize() + 1);
     ReportValueChanged(*listId);
     return true;
@@ -639,6 +651,7 @@ bool Settings::DeleteListItems(const SettingIdWithContext& id, const std::vector
     for (uint32_t index : indexes)
         deleted.emplace_back(index);
     std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
+    ForgetFeatureSetOf(*listId);
     ReportListItemsDeleted(*listId, deleted, oldCount);
     ReportValueChanged(*listId);
     return true;
@@ -653,6 +666,7 @@ bool Settings::DeleteAllListItems(const SettingIdWithContext& id)
     const uint32_t count = list->GetSize();
     list->DeleteAllAttributes();
     std::unique_ptr<SettingIdWithContext> listId = WithoutTrailingItem(id);
+    ForgetFeatureSetOf(*listId);
     ReportAllListItemsDeleted(*listId, count);
     ReportValueChanged(*listId);
     return true;

@@ -420,3 +420,57 @@ TEST(ParentLists, IndexesAndBounds)
     EXPECT_EQ(Entries(*parent), (std::vector<int32_t>{FEATURE_MEDIA_COL}));
     EXPECT_THROW(lists.GetParentInformationByIndex(1, parent), ExceptionIndexOutOfBounds);
 }
+
+// A list of features emptied or shortened item by item is read afresh: a
+// merge afterwards writes a member the list no longer holds, whatever the
+// store had cached of the list before.
+TEST_F(SettingsCopying, ListsOfFeaturesChangedItemByItemMergeWhatTheyLost)
+{
+    const CapabilityIdWithContext supported(Key({FEATURE_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES);
+    const auto features = [&](const Settings& store) {
+        int code = 0;
+        std::vector<FeatureId> held;
+        store.GetListOfFeaturesValue(supported, code).GetVectorOfFeatures(held);
+        std::vector<int32_t> numbers;
+        for (const FeatureId& f : held)
+            numbers.push_back(f.GetFeatureEnum());
+        return numbers;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(Settings&)> change;
+        std::vector<int32_t> left;
+    } cases[] = {
+        {"all items deleted", [&](Settings& s) { return s.DeleteAllListItems(supported); }, {}},
+        {"the first item deleted",
+         [&](Settings& s) {
+             auto item = s.CreateChildSettingId(supported, ListOfValuesItemId(0), false);
+             return item && s.DeleteListItem(*item);
+         },
+         {FEATURE_MEDIA_TYPE}},
+        {"items deleted by index", [&](Settings& s) { return s.DeleteListItems(supported, {ListOfValuesItemId(0)}); },
+         {FEATURE_MEDIA_TYPE}},
+        {"the first item written over",
+         [&](Settings& s) {
+             auto item = s.CreateChildSettingId(supported, ListOfValuesItemId(0), false);
+             if (!item)
+                 return false;
+             s.SetValue(*item, std::make_unique<OptionValue>(FeatureId(FEATURE_COPIES)));
+             return true;
+         },
+         {FEATURE_COPIES, FEATURE_MEDIA_TYPE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings store(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot, nullptr,
+                                       nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
+        ASSERT_TRUE(
+            store.SetListOfFeaturesFromVector(supported, {FeatureId(FEATURE_MEDIA_SIZE), FeatureId(FEATURE_MEDIA_TYPE)}));
+        ASSERT_TRUE(c.change(store));
+        EXPECT_EQ(features(store), c.left);
+        std::vector<int32_t> after = c.left;
+        after.push_back(FEATURE_MEDIA_SIZE);
+        EXPECT_TRUE(store.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_MEDIA_SIZE)}));
+        EXPECT_EQ(features(store), after);
+    }
+}
