@@ -11,6 +11,7 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/PooledAllocation.h"
 
+#include <new>
 #include <typeinfo>
 
 using DataModelIds::ConditionStateEnum;
@@ -649,9 +650,11 @@ void SingleValueCondition::Specialize(ConstraintMkII* constraint, const FeatureI
         SetTreatmentOfUnspecified(value, constraint);
 }
 
-SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII* constraint,
-                                                                 const FeatureInfoVector& states, unsigned int& index,
-                                                                 bool) const
+// In line in both callers: CloneSpecialized's copies and the constraint's
+// in-place ones differ only in where the copy lives and who owns it.
+inline __attribute__((always_inline)) SharedPtr<IConditionMkII> SingleValueCondition::BindCopy(
+    void* room, SingleValueCondition** placed, ConstraintMkII* constraint, const FeatureInfoVector& states,
+    unsigned int& index) const
 {
     const SharedPtr<FeatureInfo>& state = StateAt(states, index);
     ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
@@ -660,8 +663,15 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
     // treatment are taken at once (as TakeTreatmentOfUnspecified would
     // replace the pattern's with them).
     const SharedPtr<ConditionOptions>* ready = decides ? ReadySpecialisedOptions(value) : nullptr;
-    SingleValueCondition* copy = new SingleValueCondition(*this, state, ready ? *ready : m_pOptions);
+    const SharedPtr<ConditionOptions>& options = ready ? *ready : m_pOptions;
+    SingleValueCondition* copy = placed ? ::new (room) SingleValueCondition(*this, state, options)
+                                        : new SingleValueCondition(*this, state, options);
     SharedPtr<IConditionMkII> result = SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock);
+    if (placed) {
+        // The caller destroys the copy from here on, whatever follows.
+        *placed = copy;
+        result.SetOwnsObject(false);
+    }
     if (FeatureInfo* taken = state.get())
         Participate(*taken, constraint);
     ++index;
@@ -671,6 +681,21 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
     if (!ready && decides)
         copy->TakeTreatmentOfUnspecified(*this, value, constraint);
     return result;
+}
+
+SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                 const FeatureInfoVector& states, unsigned int& index,
+                                                                 bool) const
+{
+    return BindCopy(nullptr, nullptr, constraint, states, index);
+}
+
+SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecializedInto(void* room, SingleValueCondition*& placed,
+                                                                     ConstraintMkII* constraint,
+                                                                     const FeatureInfoVector& states,
+                                                                     unsigned int& index) const
+{
+    return BindCopy(room, &placed, constraint, states, index);
 }
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const

@@ -105,6 +105,18 @@ void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noex
     ReleaseConditionHandle(m_pTrigger);
 }
 
+// The single-value copies made in a constraint's block die inlined with
+// it, target first, as the handles are let go of.
+void ConstraintMkII::InPlaceConditions::Destroy() noexcept
+{
+    if (target)
+        target->~SingleValueCondition();
+    if (trigger)
+        trigger->~SingleValueCondition();
+    target = nullptr;
+    trigger = nullptr;
+}
+
 // Each constraint that dies here dies as its destructor takes it, the
 // storage of its single-value conditions and its own gathered; one shared
 // elsewhere only loses this reference.
