@@ -698,6 +698,15 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecializedInto(void* room,
     return BindCopy(room, &placed, constraint, states, index);
 }
 
+void ConstraintMkII::BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target,
+                                 const FeatureInfoVector& states, BindCursor& cursor)
+{
+    unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
+    m_pTrigger = trigger.BindCopy(rooms, &m_oInPlace.trigger, this, states, cursor.index);
+    cursor.targetFrom = cursor.index;
+    m_pTarget = target.BindCopy(rooms + sizeof(SingleValueCondition), &m_oInPlace.target, this, states, cursor.index);
+}
+
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const
 {
     SingleValueCondition* copy = new SingleValueCondition(*this);

@@ -227,6 +227,8 @@ public:
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
 private:
+    // Makes a constraint's two bound copies in place (BindCopy, in line).
+    friend class ConstraintMkII;
     SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
                          const SharedPtr<ConditionOptions>& options);
     // The treatment of unspecified that specialisation gives a condition of

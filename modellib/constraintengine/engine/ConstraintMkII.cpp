@@ -146,8 +146,8 @@ SharedPtr<IConditionMkII> ConstraintMkII::BindCondition(const IConditionMkII& pa
 // The states order their constraints by id and priority: both are set
 // before the conditions are bound to them, and so are the options. The
 // definition's conditions are the patterns: each is copied bound to its
-// states for this constraint, trigger first, straight into its member (or
-// into its room after the constraint).
+// states for this constraint, trigger first, into its room after the
+// constraint or into storage of its own.
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
                                const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states,
@@ -159,15 +159,18 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
       m_bRestriction(m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
                      m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
       m_pOptions(OptionsOrDefault(options)),
-      m_pTrigger(BindCondition(trigger, cursor.rooms, reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII),
-                               m_oInPlace.trigger, states, cursor.index, true)),
-      m_pTarget((cursor.targetFrom = cursor.index,
-                 BindCondition(target, cursor.rooms,
-                               reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII) +
-                                   sizeof(SingleValueCondition),
-                               m_oInPlace.target, states, cursor.index, false))),
       m_oDebugTexts(debugTexts)
 {
+    if (cursor.rooms && IsPlacedInBlock(trigger) && IsPlacedInBlock(target)) {
+        BindInPlace(static_cast<const SingleValueCondition&>(trigger), static_cast<const SingleValueCondition&>(target),
+                    states, cursor);
+    } else {
+        unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
+        m_pTrigger = BindCondition(trigger, cursor.rooms, rooms, m_oInPlace.trigger, states, cursor.index, true);
+        cursor.targetFrom = cursor.index;
+        m_pTarget = BindCondition(target, cursor.rooms, rooms + sizeof(SingleValueCondition), m_oInPlace.target, states,
+                                  cursor.index, false);
+    }
     m_trigger = m_pTrigger.get();
     m_target = m_pTarget.get();
     const unsigned int index = cursor.index;

@@ -716,6 +716,27 @@ TEST(ConstraintBindingTest, SingleValueCopiesLiveInTheConstraintAndDieWithIt)
     EXPECT_THROW(ConstraintMkII::Make(nullptr, again, again, options, LazyDebugTextSet(), FeatureInfoVector(1)),
                  ExceptionIndexOutOfBounds);
     EXPECT_EQ(again.GetValue().GetReferenceCount(), holders);
+
+    // With a target of another kind only the trigger is placed; it dies with
+    // the constraint too, also when the target fails to be bound.
+    const ComplexCondition joined(SharedPtr<IConditionMkII>(new SingleValueCondition(
+                                      ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(5421),
+                                      ConditionOptions())),
+                                  SharedPtr<IConditionMkII>(new SingleValueCondition(
+                                      ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, tagValueEnum(5422),
+                                      ConditionOptions())),
+                                  ComplexConditionOptions());
+    SharedPtr<ConstraintMkII> mixed =
+        ConstraintMkII::Make(nullptr, again, joined, options, LazyDebugTextSet(), FeatureInfoVector(3));
+    EXPECT_TRUE(inBlockOf(*mixed, mixed->GetTriggerCondition()));
+    EXPECT_FALSE(inBlockOf(*mixed, mixed->GetTargetCondition()));
+    EXPECT_EQ(mixed->GetTargetCondition().GetDerivedClassEnum(), IConditionMkII::COMPLEX_CONDITION);
+    EXPECT_EQ(again.GetValue().GetReferenceCount(), holders + 1);
+    mixed.Unshare();
+    EXPECT_EQ(again.GetValue().GetReferenceCount(), holders);
+    EXPECT_THROW(ConstraintMkII::Make(nullptr, again, joined, options, LazyDebugTextSet(), FeatureInfoVector(2)),
+                 ExceptionIndexOutOfBounds);
+    EXPECT_EQ(again.GetValue().GetReferenceCount(), holders);
 }
 
 TEST(ConditionKindsTest, MultiValueAndMediaConditionsBuildTheirSets)
