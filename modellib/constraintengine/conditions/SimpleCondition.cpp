@@ -155,11 +155,9 @@ const SharedPtr<ConditionOptions>* SimpleCondition::ReadySpecialisedOptions(
     ConditionOptions::TreatmentOfUnspecifiedEnum value) const
 {
     const SpecialisedOptions* shared = m_pSpecialisedOptions.get();
-    if (!shared || shared->base != m_pOptions.get() || !shared->options)
-        return nullptr;
-    const SharedPtr<ConditionOptions::TreatmentOfUnspecifiedEnum>& treatment =
-        shared->options->GetTreatmentOfUnspecified();
-    return treatment && *treatment == value ? &shared->options : nullptr;
+    return shared && shared->base == m_pOptions.get() && shared->treatment == static_cast<int32_t>(value)
+               ? &shared->options
+               : nullptr;
 }
 
 void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
@@ -219,6 +217,7 @@ void SimpleCondition::ApplyTreatmentOfUnspecified(ConditionOptions::TreatmentOfU
     if (shared && !shared->options) {
         shared->base = base;
         shared->options = own;
+        shared->treatment = static_cast<int32_t>(value);
     }
 }
 

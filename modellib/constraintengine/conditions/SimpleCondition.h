@@ -157,6 +157,9 @@ private:
         const ConditionOptions* base = nullptr;
         SharedPtr<ConditionOptions> options;
         SharedPtrEmbeddedBlock block;
+        // The treatment that `options` name, taken with them (options never
+        // change in place): a bound copy asks without reaching them.
+        int32_t treatment = -1;
     };
     // The pattern's cell (made now when it has none).
     static const SharedPtr<SpecialisedOptions>& CellOf(const SimpleCondition& pattern);
