@@ -11,6 +11,7 @@
 #include "toolbox/core/KovraException.h"
 #include "toolbox/core/PooledAllocation.h"
 
+#include <new>
 #include <typeinfo>
 
 using DataModelIds::ConditionStateEnum;
@@ -154,11 +155,9 @@ const SharedPtr<ConditionOptions>* SimpleCondition::ReadySpecialisedOptions(
     ConditionOptions::TreatmentOfUnspecifiedEnum value) const
 {
     const SpecialisedOptions* shared = m_pSpecialisedOptions.get();
-    if (!shared || shared->base != m_pOptions.get() || !shared->options)
-        return nullptr;
-    const SharedPtr<ConditionOptions::TreatmentOfUnspecifiedEnum>& treatment =
-        shared->options->GetTreatmentOfUnspecified();
-    return treatment && *treatment == value ? &shared->options : nullptr;
+    return shared && shared->base == m_pOptions.get() && shared->treatment == static_cast<int32_t>(value)
+               ? &shared->options
+               : nullptr;
 }
 
 void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
@@ -218,6 +217,7 @@ void SimpleCondition::ApplyTreatmentOfUnspecified(ConditionOptions::TreatmentOfU
     if (shared && !shared->options) {
         shared->base = base;
         shared->options = own;
+        shared->treatment = static_cast<int32_t>(value);
     }
 }
 
@@ -652,9 +652,11 @@ void SingleValueCondition::Specialize(ConstraintMkII* constraint, const FeatureI
         SetTreatmentOfUnspecified(value, constraint);
 }
 
-SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII* constraint,
-                                                                 const FeatureInfoVector& states, unsigned int& index,
-                                                                 bool) const
+// In line in both callers: CloneSpecialized's copies and the constraint's
+// in-place ones differ only in where the copy lives and who owns it.
+inline __attribute__((always_inline)) SharedPtr<IConditionMkII> SingleValueCondition::BindCopy(
+    void* room, SingleValueCondition** placed, ConstraintMkII* constraint, const FeatureInfoVector& states,
+    unsigned int& index) const
 {
     const SharedPtr<FeatureInfo>& state = StateAt(states, index);
     ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
@@ -663,8 +665,15 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
     // treatment are taken at once (as TakeTreatmentOfUnspecified would
     // replace the pattern's with them).
     const SharedPtr<ConditionOptions>* ready = decides ? ReadySpecialisedOptions(value) : nullptr;
-    SingleValueCondition* copy = new SingleValueCondition(*this, state, ready ? *ready : m_pOptions);
+    const SharedPtr<ConditionOptions>& options = ready ? *ready : m_pOptions;
+    SingleValueCondition* copy = placed ? ::new (room) SingleValueCondition(*this, state, options)
+                                        : new SingleValueCondition(*this, state, options);
     SharedPtr<IConditionMkII> result = SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock);
+    if (placed) {
+        // The caller destroys the copy from here on, whatever follows.
+        *placed = copy;
+        result.SetOwnsObject(false);
+    }
     if (FeatureInfo* taken = state.get())
         Participate(*taken, constraint);
     ++index;
@@ -674,6 +683,30 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII*
     if (!ready && decides)
         copy->TakeTreatmentOfUnspecified(*this, value, constraint);
     return result;
+}
+
+SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecialized(ConstraintMkII* constraint,
+                                                                 const FeatureInfoVector& states, unsigned int& index,
+                                                                 bool) const
+{
+    return BindCopy(nullptr, nullptr, constraint, states, index);
+}
+
+SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecializedInto(void* room, SingleValueCondition*& placed,
+                                                                     ConstraintMkII* constraint,
+                                                                     const FeatureInfoVector& states,
+                                                                     unsigned int& index) const
+{
+    return BindCopy(room, &placed, constraint, states, index);
+}
+
+void ConstraintMkII::BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target,
+                                 const FeatureInfoVector& states, BindCursor& cursor)
+{
+    unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
+    m_pTrigger = trigger.BindCopy(rooms, &m_oInPlace.trigger, this, states, cursor.index);
+    cursor.targetFrom = cursor.index;
+    m_pTarget = target.BindCopy(rooms + sizeof(SingleValueCondition), &m_oInPlace.target, this, states, cursor.index);
 }
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const

@@ -157,6 +157,9 @@ private:
         const ConditionOptions* base = nullptr;
         SharedPtr<ConditionOptions> options;
         SharedPtrEmbeddedBlock block;
+        // The treatment that `options` name, taken with them (options never
+        // change in place): a bound copy asks without reaching them.
+        int32_t treatment = -1;
     };
     // The pattern's cell (made now when it has none).
     static const SharedPtr<SpecialisedOptions>& CellOf(const SimpleCondition& pattern);
@@ -215,17 +218,29 @@ public:
     // Made bound: no unspecialised copy is made first.
     SharedPtr<IConditionMkII> CloneSpecialized(ConstraintMkII* constraint, const FeatureInfoVector& states,
                                                unsigned int& index, bool flag) const override;
+    // The same made in `room`, storage for one SingleValueCondition that the
+    // caller keeps and destroys the copy in (`placed` is set to the copy as
+    // soon as it exists): the handle returned does not own the copy.
+    SharedPtr<IConditionMkII> CloneSpecializedInto(void* room, SingleValueCondition*& placed,
+                                                   ConstraintMkII* constraint, const FeatureInfoVector& states,
+                                                   unsigned int& index) const;
     bool IsEqual(const IConditionMkII& other) const override;
     CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
 
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
 private:
+    // Makes a constraint's two bound copies in place (BindCopy, in line).
+    friend class ConstraintMkII;
     SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
                          const SharedPtr<ConditionOptions>& options);
     // The treatment of unspecified that specialisation gives a condition of
     // this pattern; false when its options name one already.
     bool SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const;
+    // CloneSpecialized's work, the copy made in `room` (then not owned by
+    // the handle, `placed` set) or, for no room, in storage of its own.
+    SharedPtr<IConditionMkII> BindCopy(void* room, SingleValueCondition** placed, ConstraintMkII* constraint,
+                                       const FeatureInfoVector& states, unsigned int& index) const;
 
     SharedPtr<AttributeValue> m_pValue;
     // The id an option state compares m_pValue by, taken with the value (a

@@ -1,5 +1,6 @@
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 
+#include <new>
 #include <typeinfo>
 
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
@@ -98,20 +99,55 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
 {
 }
 
+// The type is told by the identity of its type_info object (as the
+// teardown tells it): a copy of that object elsewhere would only leave a
+// single-value copy in storage of its own.
+bool ConstraintMkII::IsPlacedInBlock(const IConditionMkII& pattern) noexcept
+{
+    return &typeid(pattern) == &typeid(SingleValueCondition);
+}
+
 SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                                const IConditionMkII& target,
                                                const SharedPtr<ConstraintMkIIOptions>& options,
                                                const LazyDebugTextSet& debugTexts,
                                                const std::vector<SharedPtr<FeatureInfo>>& states)
 {
-    ConstraintMkII* constraint = new ConstraintMkII(engine, trigger, target, options, debugTexts, states, BindCursor());
+    // The block holds the constraint and after it a room for the bound copy
+    // of the trigger and one for the target's, used when they are plain
+    // single-value conditions (nearly every rule's are). The class's
+    // operator delete gives back a block of any size.
+    static_assert(sizeof(ConstraintMkII) % alignof(SingleValueCondition) == 0 &&
+                  sizeof(SingleValueCondition) % alignof(SingleValueCondition) == 0);
+    void* block = CacheLineAllocation::Allocate(sizeof(ConstraintMkII) + 2 * sizeof(SingleValueCondition));
+    BindCursor cursor;
+    cursor.rooms = true;
+    ConstraintMkII* constraint;
+    try {
+        constraint = ::new (block) ConstraintMkII(engine, trigger, target, options, debugTexts, states, cursor);
+    } catch (...) {
+        CacheLineAllocation::Release(block);
+        throw;
+    }
     return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
+}
+
+SharedPtr<IConditionMkII> ConstraintMkII::BindCondition(const IConditionMkII& pattern, bool room, void* where,
+                                                        SingleValueCondition*& placed,
+                                                        const std::vector<SharedPtr<FeatureInfo>>& states,
+                                                        unsigned int& index, bool flag)
+{
+    if (room && IsPlacedInBlock(pattern))
+        return static_cast<const SingleValueCondition&>(pattern).CloneSpecializedInto(where, placed, this, states,
+                                                                                      index);
+    return pattern.CloneSpecialized(this, states, index, flag);
 }
 
 // The states order their constraints by id and priority: both are set
 // before the conditions are bound to them, and so are the options. The
 // definition's conditions are the patterns: each is copied bound to its
-// states for this constraint, trigger first, straight into its member.
+// states for this constraint, trigger first, into its room after the
+// constraint or into storage of its own.
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
                                const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states,
@@ -123,16 +159,25 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
       m_bRestriction(m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
                      m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
       m_pOptions(OptionsOrDefault(options)),
-      m_pTrigger(trigger.CloneSpecialized(this, states, cursor.index, true)),
-      m_pTarget((cursor.targetFrom = cursor.index, target.CloneSpecialized(this, states, cursor.index, false))),
       m_oDebugTexts(debugTexts)
 {
+    if (cursor.rooms && IsPlacedInBlock(trigger) && IsPlacedInBlock(target)) {
+        BindInPlace(static_cast<const SingleValueCondition&>(trigger), static_cast<const SingleValueCondition&>(target),
+                    states, cursor);
+    } else {
+        unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
+        m_pTrigger = BindCondition(trigger, cursor.rooms, rooms, m_oInPlace.trigger, states, cursor.index, true);
+        cursor.targetFrom = cursor.index;
+        m_pTarget = BindCondition(target, cursor.rooms, rooms + sizeof(SingleValueCondition), m_oInPlace.target, states,
+                                  cursor.index, false);
+    }
     m_trigger = m_pTrigger.get();
     m_target = m_pTarget.get();
     const unsigned int index = cursor.index;
     const unsigned int targetFrom = cursor.targetFrom;
-    if (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
-        typeid(*m_target) == typeid(SingleValueCondition)) {
+    if (m_oInPlace.target ||
+        (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
+         typeid(*m_target) == typeid(SingleValueCondition))) {
         m_bTargetKeepsItsState = true;
     } else {
         m_aTargetStates.reserve(index - targetFrom);
@@ -142,13 +187,23 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
     }
     // Features first numbered here are numbered trigger first, so that the
     // order in which the conditions are asked does not decide the rank.
-    FeaturePriority triggerScratch;
-    FeaturePriority targetScratch;
-    const FeaturePriority& triggerNatural = m_trigger->LowestNaturalPriorityOf(triggerScratch);
-    const FeaturePriority& targetNatural = m_target->LowestNaturalPriorityOf(targetScratch);
     // HigherNaturalPriorityThan of the target over the trigger, on the
-    // priorities just taken.
-    m_bTargetOutranksTrigger = triggerNatural > targetNatural;
+    // priorities just taken (none ranks below or above another).
+    if (m_oInPlace.trigger && m_oInPlace.target) {
+        // The single-value conditions' own answer (LowestNaturalPriorityOf):
+        // their state's priority, none without a state.
+        FeatureInfo* const triggerState = m_oInPlace.trigger->GetFeatureInfo().get();
+        FeatureInfo* const targetState = m_oInPlace.target->GetFeatureInfo().get();
+        const FeaturePriority* const triggerNatural = triggerState ? &triggerState->GetNaturalPriority() : nullptr;
+        const FeaturePriority* const targetNatural = targetState ? &targetState->GetNaturalPriority() : nullptr;
+        m_bTargetOutranksTrigger = triggerNatural && targetNatural && *triggerNatural > *targetNatural;
+    } else {
+        FeaturePriority triggerScratch;
+        FeaturePriority targetScratch;
+        const FeaturePriority& triggerNatural = m_trigger->LowestNaturalPriorityOf(triggerScratch);
+        const FeaturePriority& targetNatural = m_target->LowestNaturalPriorityOf(targetScratch);
+        m_bTargetOutranksTrigger = triggerNatural > targetNatural;
+    }
     const int32_t type = GetConstraintType();
     if (m_bTargetOutranksTrigger && (type == 10 || type == 12))
         m_bTargetOutranksTrigger = !m_trigger->IsConditionInvalidDueToUnsupportedFeatures() &&

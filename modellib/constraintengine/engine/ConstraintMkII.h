@@ -2,7 +2,8 @@
 // ConstraintMkII: one constraint definition specialised for one combination
 // of feature contexts, and the unit that runs.
 //
-// It owns specialised copies of the definition's trigger and target. It
+// It owns specialised copies of the definition's trigger and target (a
+// single-value one made by Make lives in the constraint's own block). It
 // shares the definition's options until it is asked for them to change
 // (the engine's capability removal): then it takes a copy of its own. Run
 // evaluates the trigger and, by constraint type, asks the target (or, when
@@ -31,6 +32,7 @@ class ConstraintMkIIOptions;
 class IConditionMkII;
 class IConstraintMsgRequest;
 class FeatureIdWithContext;
+class SingleValueCondition;
 
 class alignas(64) ConstraintMkII {
 public:
@@ -44,6 +46,8 @@ public:
                    const std::vector<SharedPtr<FeatureInfo>>& states);
     // The same, handed out in a SharedPtr whose control block is a member
     // of the constraint (a model's rules make thousands: one allocation each).
+    // The bound copy of a plain single-value condition (most rules' trigger
+    // and target) is made in that same block, right after the constraint.
     static SharedPtr<ConstraintMkII> Make(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                           const IConditionMkII& target,
                                           const SharedPtr<ConstraintMkIIOptions>& options,
@@ -138,10 +142,43 @@ public:
 private:
     // Where the constructor stands in the states while it binds the
     // conditions: the next state, and the first of the target's.
+    // And whether the block has the two rooms after the constraint that
+    // Make leaves for the bound copies of single-value patterns (the public
+    // constructor has none).
     struct BindCursor {
         unsigned int index = 0;
         unsigned int targetFrom = 0;
+        bool rooms = false;
     };
+    // The bound copies made in the constraint's block (see Make): destroyed
+    // with the constraint, after its handles on them.
+    struct InPlaceConditions {
+        SingleValueCondition* trigger = nullptr;
+        SingleValueCondition* target = nullptr;
+        InPlaceConditions() noexcept = default;
+        InPlaceConditions(const InPlaceConditions&) = delete;
+        InPlaceConditions& operator=(const InPlaceConditions&) = delete;
+        ~InPlaceConditions()
+        {
+            if (trigger || target)
+                Destroy();
+        }
+        void Destroy() noexcept;
+    };
+    // A pattern whose bound copy Make places in the constraint's block.
+    static bool IsPlacedInBlock(const IConditionMkII& pattern) noexcept;
+    // The condition bound from `pattern` for this constraint: in the room
+    // at `where` when there is one and the pattern's copy goes there, else
+    // a copy of its own.
+    SharedPtr<IConditionMkII> BindCondition(const IConditionMkII& pattern, bool room, void* where,
+                                            SingleValueCondition*& placed,
+                                            const std::vector<SharedPtr<FeatureInfo>>& states, unsigned int& index,
+                                            bool flag);
+    // Both conditions bound in their rooms, trigger first, the cursor moved
+    // on as the two bindings one by one would (defined with the
+    // single-value conditions, so that both copies are made in one call).
+    void BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target,
+                     const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor& cursor);
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
                    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
                    const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor cursor);
@@ -166,7 +203,7 @@ private:
     // constraints) comes first, within one cache line (see the alignment of
     // the class); what only specialisation and diagnostics read follows.
     ConstraintEngineMkII* m_pEngine;
-    // The two conditions, as m_pTrigger and m_pTarget own them (one load
+    // The two conditions, as m_pTrigger and m_pTarget hold them (one load
     // fewer on every use in a run).
     IConditionMkII* m_trigger = nullptr;
     IConditionMkII* m_target = nullptr;
@@ -195,6 +232,8 @@ private:
     // Declared ahead of the conditions: it is set before they are bound
     // (their binding may ask the constraint for its options).
     SharedPtr<ConstraintMkIIOptions> m_pOptions;
+    // Ahead of the handles: they let go of an in-place copy before it dies.
+    InPlaceConditions m_oInPlace;
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
     // The definition's texts (shared: the definition may die first).

@@ -101,10 +101,22 @@ void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noex
 // which has let go of the conditions before (their handles are then empty).
 ConstraintMkII::~ConstraintMkII() = default;
 
+// The single-value copies made in a constraint's block die inlined with
+// it, target first, once the handles have let go of them.
+void ConstraintMkII::InPlaceConditions::Destroy() noexcept
+{
+    if (target)
+        target->~SingleValueCondition();
+    if (trigger)
+        trigger->~SingleValueCondition();
+    target = nullptr;
+    trigger = nullptr;
+}
+
 // Each constraint that dies here dies as its destructor takes it, its
-// conditions first (target, then trigger), the storage of its single-value
-// conditions and its own gathered; one shared elsewhere only loses this
-// reference.
+// conditions' handles let go of first (target, then trigger), the storage
+// of its single-value conditions and its own gathered; one shared
+// elsewhere only loses this reference.
 [[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept
 {
     CacheLineAllocation::ReleaseBatch blocks;

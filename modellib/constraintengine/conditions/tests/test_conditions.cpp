@@ -640,6 +640,105 @@ TEST(ConstraintBindingTest, ConditionsAreBoundAfterTheConstraintIsFixedTriggerFi
                  ExceptionIndexOutOfBounds);
 }
 
+// Make places the bound copy of a plain single-value trigger or target in
+// the constraint's own block: each constraint's copy is its own object there,
+// bound and specialised as a copy of its own would be, lives on after its
+// pattern, and dies with its constraint, also when the constraint fails to
+// be made after the trigger was bound.
+TEST(ConstraintBindingTest, SingleValueCopiesLiveInTheConstraintAndDieWithIt)
+{
+    SharedPtr<IConditionMkII> trigger(new SingleValueCondition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO,
+                                                               tagValueEnum(5420), ConditionOptions()));
+    SharedPtr<IConditionMkII> target(new SingleValueCondition(ConstrainableFeature(FEATURE_MEDIA_TYPE), NOT_EQUAL_TO,
+                                                              tagValueEnum(5421), ConditionOptions()));
+    const SharedPtr<AttributeValue> triggerValue = static_cast<const SingleValueCondition&>(*trigger).GetValue();
+    const SharedPtr<AttributeValue> targetValue = static_cast<const SingleValueCondition&>(*target).GetValue();
+    const int32_t triggerHolders = triggerValue.GetReferenceCount();
+    const int32_t targetHolders = targetValue.GetReferenceCount();
+    const SharedPtr<ConstraintMkIIOptions> options(new ConstraintMkIIOptions());
+    const FeatureInfoVector states(2);
+
+    SharedPtr<ConstraintMkII> first = ConstraintMkII::Make(nullptr, *trigger, *target, options, LazyDebugTextSet(), states);
+    SharedPtr<ConstraintMkII> second = ConstraintMkII::Make(nullptr, *trigger, *target, options, LazyDebugTextSet(), states);
+    EXPECT_EQ(triggerValue.GetReferenceCount(), triggerHolders + 2);
+    EXPECT_EQ(targetValue.GetReferenceCount(), targetHolders + 2);
+    const auto inBlockOf = [](const ConstraintMkII& constraint, const IConditionMkII& condition) {
+        const char* start = reinterpret_cast<const char*>(&constraint);
+        const char* at = reinterpret_cast<const char*>(&condition);
+        return at >= start + sizeof(ConstraintMkII) &&
+               at + sizeof(SingleValueCondition) <= start + sizeof(ConstraintMkII) + 2 * sizeof(SingleValueCondition);
+    };
+    for (const ConstraintMkII* c : {first.get(), second.get()}) {
+        const IConditionMkII& t = c->GetTriggerCondition();
+        const IConditionMkII& g = c->GetTargetCondition();
+        EXPECT_TRUE(inBlockOf(*c, t));
+        EXPECT_TRUE(inBlockOf(*c, g));
+        EXPECT_NE(&t, &g);
+        EXPECT_EQ(typeid(t), typeid(SingleValueCondition));
+        // Specialised as a copy of its own: the treatment of unspecified set
+        // on options of its own, the pattern's left without one.
+        const auto& bound = static_cast<const SingleValueCondition&>(t);
+        ASSERT_FALSE(bound.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+        EXPECT_EQ(*bound.GetConditionOptions().GetTreatmentOfUnspecified(),
+                  ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
+        const auto& boundTarget = static_cast<const SingleValueCondition&>(g);
+        ASSERT_FALSE(boundTarget.GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+        EXPECT_EQ(*boundTarget.GetConditionOptions().GetTreatmentOfUnspecified(),
+                  ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
+    }
+    EXPECT_TRUE(static_cast<const SimpleCondition&>(*trigger).GetConditionOptions().GetTreatmentOfUnspecified().IsNull());
+    EXPECT_NE(&first->GetTriggerCondition(), &second->GetTriggerCondition());
+
+    // Independent of each other and of the pattern, and alive after it.
+    first->GetTriggerCondition().SetConditionEvaluationOverrideEnum(IConditionMkII::OVERRIDE_MET);
+    EXPECT_EQ(second->GetTriggerCondition().GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_NONE);
+    EXPECT_EQ(trigger->GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_NONE);
+    trigger.Unshare();
+    target.Unshare();
+    EXPECT_EQ(first->EvaluateTrigger(), CONDITION_MET_SETTLED);
+    EXPECT_EQ(second->EvaluateTrigger(), CONDITION_NOT_MET);
+    EXPECT_TRUE(first->GetTriggerCondition().IsEqual(second->GetTriggerCondition()));
+    EXPECT_EQ(triggerValue.GetReferenceCount(), triggerHolders + 1);
+
+    // Each constraint's copies die with it.
+    first.Unshare();
+    EXPECT_EQ(triggerValue.GetReferenceCount(), triggerHolders);
+    EXPECT_EQ(targetValue.GetReferenceCount(), targetHolders);
+    EXPECT_EQ(second->EvaluateTarget(), CONDITION_NOT_MET);
+    second.Unshare();
+    EXPECT_EQ(triggerValue.GetReferenceCount(), triggerHolders - 1);
+    EXPECT_EQ(targetValue.GetReferenceCount(), targetHolders - 1);
+
+    // The target's state is past the end: the trigger bound in place dies too.
+    const SingleValueCondition again(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420),
+                                     ConditionOptions());
+    const int32_t holders = again.GetValue().GetReferenceCount();
+    EXPECT_THROW(ConstraintMkII::Make(nullptr, again, again, options, LazyDebugTextSet(), FeatureInfoVector(1)),
+                 ExceptionIndexOutOfBounds);
+    EXPECT_EQ(again.GetValue().GetReferenceCount(), holders);
+
+    // With a target of another kind only the trigger is placed; it dies with
+    // the constraint too, also when the target fails to be bound.
+    const ComplexCondition joined(SharedPtr<IConditionMkII>(new SingleValueCondition(
+                                      ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(5421),
+                                      ConditionOptions())),
+                                  SharedPtr<IConditionMkII>(new SingleValueCondition(
+                                      ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, tagValueEnum(5422),
+                                      ConditionOptions())),
+                                  ComplexConditionOptions());
+    SharedPtr<ConstraintMkII> mixed =
+        ConstraintMkII::Make(nullptr, again, joined, options, LazyDebugTextSet(), FeatureInfoVector(3));
+    EXPECT_TRUE(inBlockOf(*mixed, mixed->GetTriggerCondition()));
+    EXPECT_FALSE(inBlockOf(*mixed, mixed->GetTargetCondition()));
+    EXPECT_EQ(mixed->GetTargetCondition().GetDerivedClassEnum(), IConditionMkII::COMPLEX_CONDITION);
+    EXPECT_EQ(again.GetValue().GetReferenceCount(), holders + 1);
+    mixed.Unshare();
+    EXPECT_EQ(again.GetValue().GetReferenceCount(), holders);
+    EXPECT_THROW(ConstraintMkII::Make(nullptr, again, joined, options, LazyDebugTextSet(), FeatureInfoVector(2)),
+                 ExceptionIndexOutOfBounds);
+    EXPECT_EQ(again.GetValue().GetReferenceCount(), holders);
+}
+
 TEST(ConditionKindsTest, MultiValueAndMediaConditionsBuildTheirSets)
 {
     // Explicit treatment 0 with EQUAL_TO on an option feature adds 5001.

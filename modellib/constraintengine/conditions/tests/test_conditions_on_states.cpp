@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "modellib/constraintengine/conditions/CalculatedCondition.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
@@ -326,6 +328,36 @@ TEST_F(ConditionsOnStatesTest, AFeatureInSeveralContextsIsSpecialisedOncePerCont
         contexts.push_back(static_cast<int32_t>(key.GetEntry(0).GetValueForChecksum()));
     }
     EXPECT_EQ(contexts, (std::vector<int32_t>{FEATURE_COVER_FRONT, FEATURE_COVER_BACK}));
+}
+
+// The constraints of one rule hold copies of its single-value trigger of
+// their own, each bound to its context's state: a value chosen in one
+// context meets only that constraint's trigger, and each state lists only
+// its own constraint.
+TEST_F(ConditionsOnStatesTest, ConstraintsOfOneRuleAnswerForTheirOwnContext)
+{
+    const int32_t x = f[0];
+    const ConstrainableFeature covers(FeatureId(static_cast<tagFeatureEnum>(x)), ContextSet::AnyCover(), SET_INCLUDE);
+    Add(Condition(covers, EQUAL_TO, a[x]), Is(f[2], a[f[2]]), Options(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+    ASSERT_EQ(engine->GetConstraints().size(), 2u);
+    std::vector<const ConstraintMkII*> constraints;
+    for (const auto& constraint : engine->GetConstraints())
+        constraints.push_back(constraint.get());
+    const auto& front = static_cast<const SingleValueCondition&>(constraints[0]->GetTriggerCondition());
+    const auto& back = static_cast<const SingleValueCondition&>(constraints[1]->GetTriggerCondition());
+    ASSERT_TRUE(front.GetFeatureInfo() && back.GetFeatureInfo());
+    ASSERT_NE(front.GetFeatureInfo().get(), back.GetFeatureInfo().get());
+    for (size_t i = 0; i < 2; ++i) {
+        const FeatureInfo& state = *static_cast<const SimpleCondition&>(constraints[i]->GetTriggerCondition()).GetFeatureInfo();
+        const auto& listed = state.GetParticipatingConstraints();
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), constraints[i]), 1) << i;
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), constraints[1 - i]), 0) << i;
+    }
+    const FeatureIdWithContext chosen = front.GetFeatureInfo()->GetFeatureIdWithContext();
+    model.services.GetOptionFeature(chosen).SetValue(a[x]);
+    EXPECT_GE(front.EvaluateCondition(), CONDITION_MET);
+    EXPECT_EQ(back.EvaluateCondition(), CONDITION_NOT_MET);
 }
 
 // More conditions than the engine has room for at first, most of them on
