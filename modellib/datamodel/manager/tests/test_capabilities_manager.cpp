@@ -687,6 +687,35 @@ TEST_F(Capabilities, RequiredListsInheritOnlyBetweenContextsSharingMembers)
     EXPECT_EQ((*required)[0]->GetFeatureEnum(), 770);
 }
 
+// The required members come in the order of the collection's supported
+// list (not the order of the feature numbers), whether the required list
+// is the collection's own or inherited from the root; a supported member
+// the required list does not name is left out.
+TEST(CapabilitiesRequiredChildren, FollowTheSupportedListsOrder)
+{
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const int32_t fold = F(u"booklet-fold-type").GetFeatureEnum();
+    const int32_t trim = F(u"booklet-trim-width").GetFeatureEnum();
+    ASSERT_GT(fold, trim);
+    for (const bool inherited : {false, true}) {
+        SCOPED_TRACE(inherited);
+        CapsModel m;
+        CapabilitiesManager& caps = m.caps;
+        caps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), std::vector<FeatureId>{F(u"booklet-making"), F(u"booklet-fold-type")}, true);
+        // Merged one at a time, the list holds them in this order.
+        for (const char16_t* member : {u"booklet-fold-type", u"adjust-bw-darkness-value", u"booklet-trim-width"})
+            caps.AddListOfFeaturesSupportedCapability(booklet, F(member), true);
+        caps.AddListOfFeaturesRequiredCapability(inherited ? FeatureIdWithContext() : booklet,
+                                                 std::vector<FeatureId>{F(u"booklet-trim-width"), F(u"booklet-fold-type")},
+                                                 false);
+        std::vector<int32_t> required;
+        for (const auto& member : *caps.GetRequiredChildFeatures(booklet))
+            required.push_back(member->GetFeatureEnum());
+        EXPECT_EQ(required, (std::vector<int32_t>{fold, trim}));
+    }
+}
+
 // The required members of a context are held until the capabilities
 // change: a change of its required list or of its supported list shows in
 // the next answer.
