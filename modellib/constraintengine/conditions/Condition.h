@@ -75,11 +75,10 @@ public:
     // Inline: the definitions of a model release theirs by the thousand.
     ~Condition() = default;
     // Lets go of the held condition as the destructor would (this is left
-    // empty); a single-value condition is deleted as what it is, without a
-    // virtual call. Defined with the rules' teardown (RuleTeardown.cpp).
-    void ReleaseCondition() noexcept;
-    // The same with the storage of a single-value condition that dies
-    // taken into `blocks` (a model's rules die together).
+    // empty), the storage of a single-value condition that dies taken into
+    // `blocks` (a model's rules die together); a single-value condition is
+    // deleted as what it is, without a virtual call. Defined with the rules'
+    // teardown (RuleTeardown.cpp).
     void ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noexcept;
 
     IConditionMkII* GetICondition() const noexcept { return m_pCondition.get(); }

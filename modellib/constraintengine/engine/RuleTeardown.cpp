@@ -81,8 +81,6 @@ ConstraintMkIIOptions::~ConstraintMkIIOptions() = default;
 // definition die with their model, thousands at a time.
 [[gnu::flatten]] SingleValueCondition::~SingleValueCondition() = default;
 
-void Condition::ReleaseCondition() noexcept { ReleaseConditionHandle(m_pCondition); }
-
 void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noexcept
 {
     ReleaseConditionHandle(m_pCondition, blocks);
