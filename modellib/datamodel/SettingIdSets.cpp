@@ -466,10 +466,25 @@ bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds()
     bool allUnchanged = true;
     SetOfSettingIdsDetail::Table rebuilt;
     rebuilt.reserve(m_oTable.size());
-    for (const SetOfSettingIdsDetail::Entry& entry : m_oTable) {
-        if (!entry.m_pKey->EnsureParentListOfValuesHaveItemIds())
-            allUnchanged = false;
-        rebuilt.insert(entry);
+    // Each node moves over in the table's order, as a copy of its entry
+    // would go in (a key that became equal to one moved earlier goes).
+    // Taking out the first node finds it by the hash it was placed with.
+    SetOfSettingIdsDetail::Table::node_type node;
+    try {
+        while (!m_oTable.empty()) {
+            node = m_oTable.extract(m_oTable.begin());
+            if (!node.value().m_pKey->EnsureParentListOfValuesHaveItemIds())
+                allUnchanged = false;
+            rebuilt.insert(std::move(node));
+        }
+    } catch (...) {
+        // A key that could not grow: every key stays in the set (the table
+        // had room for all of them, so putting them back makes none).
+        if (!node.empty())
+            m_oTable.insert(std::move(node));
+        while (!rebuilt.empty())
+            m_oTable.insert(rebuilt.extract(rebuilt.begin()));
+        throw;
     }
     m_oTable.swap(rebuilt);
     return allUnchanged;

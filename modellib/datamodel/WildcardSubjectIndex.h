@@ -14,10 +14,14 @@
 // feature-change subject; a subject of another kind is not narrowed (the
 // caller walks its whole registry for it).
 //
-// Each registration is held with its subject's hash, instance and kind of
-// change: a registration whose instance or kind of change cannot match the
-// sent subject's is passed over without a call, and the merge orders by
-// the hashes (the registry's first key) before it asks the subjects.
+// Each registration is held with its subject's hash, instance, kind of
+// change and the first entry of its setting: a registration whose instance
+// or kind of change cannot match the sent subject's, or whose setting
+// starts with a concrete entry that the sent setting does not start with,
+// is passed over without a call (a concrete first entry of the
+// registration is matched by the sent setting's first entry alone), and
+// the merge orders by the hashes (the registry's first key) before it
+// asks the subjects.
 //
 // A candidate has passed its instance and kind of change: whether it
 // matches rests on the settings alone (CandidateMatches). Candidates come
@@ -44,12 +48,17 @@ struct Tag {
     uint32_t hash = 0;
     SettingsInstanceId instance;
     FeatureChangeId change;
+    // The first entry of the setting; the wildcard for an empty setting. A
+    // registration's wildcard there accepts any sent setting; a sent
+    // setting's wildcard (or none) meets only such a registration.
+    uint64_t first = SettingIdWithContext::kWildcardFeatureComparisonKey;
 
     // False only when the registration (this) can never match the sent
-    // subject, whatever their settings.
+    // subject, whatever the rest of their settings.
     bool MayBeMatchedBy(const Tag& sent) const noexcept
     {
-        return sent.instance.IsEqualWithWildcardsOnlyOnRight(instance) &&
+        return (first == SettingIdWithContext::kWildcardFeatureComparisonKey || first == sent.first) &&
+               sent.instance.IsEqualWithWildcardsOnlyOnRight(instance) &&
                sent.change.IsEqualWithWildcardsOnlyOnRight(change);
     }
 };
@@ -90,7 +99,9 @@ inline Place PlaceOfSentSubject(const IObserverSubject& subject, uint64_t& key)
 inline Tag TagOf(const IObserverSubject& subject)
 {
     const auto& s = static_cast<const FeatureChangeObserverSubject&>(subject);
-    return Tag{s.GetHashValue(), s.GetSettingsInstanceId(), s.GetFeatureChangeId()};
+    const SettingIdWithContext::ComparisonKeyVector& keys = s.GetSettingIdWithContext().GetComparisonKeys();
+    return Tag{s.GetHashValue(), s.GetSettingsInstanceId(), s.GetFeatureChangeId(),
+               keys.empty() ? SettingIdWithContext::kWildcardFeatureComparisonKey : keys[0]};
 }
 // For a candidate of ForEachCandidate (its tag passed by the sent
 // subject's): the registration matches the sent subject, that is

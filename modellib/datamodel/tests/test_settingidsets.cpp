@@ -447,6 +447,50 @@ TEST(SetOfSettingIds, ReindexingAndItemIdsRebuildTheTable)
     EXPECT_FALSE(set.Contains(withItem));
 }
 
+// The fix-up leaves the keys in the order of copies of them, fixed up and
+// inserted in the set's order into a table made for that many keys (the
+// order the set's changes are posted in); a key that became equal to one
+// before it goes.
+TEST(SetOfSettingIds, ItemIdFixUpKeepsTheOrderOfFixedCopiesInsertedInTurn)
+{
+    SetOfSettingIds set;
+    for (int f = 10; f < 40; ++f) {
+        set.InsertSetting(KeyPtr({f}));
+        FeatureIdWithContext member;
+        member.PushFeature(FeatureId(FEATURE_FINISHINGS));
+        member.PushFeature(FeatureId(tagFeatureEnum(f)));
+        set.InsertSetting(member);
+    }
+    FeatureIdWithContext fixedAlready;
+    fixedAlready.PushFeature(FeatureId(FEATURE_FINISHINGS), ListOfValuesItemId(0));
+    fixedAlready.PushFeature(FeatureId(tagFeatureEnum(12)));
+    set.InsertSetting(fixedAlready);
+    ASSERT_EQ(set.GetSize(), 61u);
+
+    const auto keysOf = [](const SettingIdWithContext& key) {
+        const auto& keys = key.GetComparisonKeys();
+        return std::vector<uint64_t>(keys.begin(), keys.end());
+    };
+    SetOfSettingIdsDetail::Table copies;
+    copies.reserve(set.GetSize());
+    for (const SharedPtr<SettingIdWithContext>& id : set) {
+        SharedPtr<SettingIdWithContext> copy(id->Clone().release());
+        copy->EnsureParentListOfValuesHaveItemIds();
+        copies.insert(SetOfSettingIdsDetail::Entry{copy});
+    }
+    std::vector<std::vector<uint64_t>> expected;
+    for (const SetOfSettingIdsDetail::Entry& entry : copies)
+        expected.push_back(keysOf(*entry.m_pKey));
+
+    EXPECT_FALSE(set.EnsureParentListOfValuesHaveItemIds());
+    EXPECT_EQ(set.GetSize(), 60u);
+    EXPECT_TRUE(set.Contains(fixedAlready));
+    std::vector<std::vector<uint64_t>> order;
+    for (const SharedPtr<SettingIdWithContext>& id : set)
+        order.push_back(keysOf(*id));
+    EXPECT_EQ(order, expected);
+}
+
 // ---------------------------------------------------------------------------
 // List-of-features cache
 // ---------------------------------------------------------------------------

@@ -106,7 +106,11 @@ TEST_F(WildcardIndex, SendsReachTheMatchingRegistrationsInRegistryOrder)
     Register("any", {kAny});
     Register("cover/any/media", {FEATURE_COVER_BACK, kAny, FEATURE_MEDIA});
     Register("any/col/any", {kAny, FEATURE_MEDIA_COL, kAny});
-    EXPECT_EQ(manager.GetNumberOfWildcardSubjects(), 5u);
+    // Concrete first entries: only a setting that starts with that entry is reached.
+    Register("cover/any", {FEATURE_COVER_BACK, kAny});
+    Register("col/any", {FEATURE_MEDIA_COL, kAny});
+    Register("col/any/type", {FEATURE_MEDIA_COL, kAny, FEATURE_MEDIA_TYPE});
+    EXPECT_EQ(manager.GetNumberOfWildcardSubjects(), 8u);
 
     struct Case {
         std::vector<int32_t> path;
@@ -114,9 +118,14 @@ TEST_F(WildcardIndex, SendsReachTheMatchingRegistrationsInRegistryOrder)
     };
     const Case cases[] = {
         {{FEATURE_MEDIA}, {"any", "any/media"}},
-        {{FEATURE_COVER_BACK, FEATURE_MEDIA}, {"any", "any/media", "cover/any/media"}},
-        {{FEATURE_COVER_BACK, FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY}, {"any", "any/col/any", "any/col/key"}},
-        {{FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}, {"any", "any/col/any"}},
+        {{FEATURE_COVER_BACK, FEATURE_MEDIA}, {"any", "any/media", "cover/any", "cover/any/media"}},
+        {{FEATURE_COVER_BACK, FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY},
+         {"any", "any/col/any", "any/col/key", "cover/any"}},
+        {{FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}, {"any", "any/col/any", "col/any", "col/any/type"}},
+        {{FEATURE_MEDIA_COL, FEATURE_MEDIA, FEATURE_MEDIA_TYPE}, {"any", "any/col/any", "col/any", "col/any/type"}},
+        {{FEATURE_MEDIA_TYPE}, {"any"}},
+        {{FEATURE_COVER_BACK}, {"any", "cover/any"}},
+        {{kAny, FEATURE_MEDIA}, {"any", "any/media"}},
         {{FEATURE_MEDIA, FEATURE_COPIES}, {"any"}},
         {{}, {"any"}},
     };
