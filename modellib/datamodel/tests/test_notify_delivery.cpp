@@ -1207,6 +1207,59 @@ TEST_F(NotifyDelivery, ChangesThatReachNoObserverLeaveNothingInTheNextOnes)
     }
 }
 
+// A change is looked up before its notification is made, and one that no
+// registration can reach is dropped there: each registration made, withdrawn,
+// restored or erased since (exact or with wildcards, for this instance and
+// kind of change or another) decides the next change as it stands.
+TEST_F(NotifyDelivery, AChangeReachesWhatIsRegisteredWhenItIsSent)
+{
+    RecordingObserver& exact = Make();
+    RecordingObserver& staged = Make();
+    RecordingObserver& wild = Make();
+    const SharedPtr<SettingIdWithContext> member = Key(F(1100), F(1101));
+    const SharedPtr<SettingIdWithContext> ownFirst = Key(F(1100), FEATURE_ANY);
+    const SharedPtr<SettingIdWithContext> otherFirst = Key(F(1200), FEATURE_ANY);
+    auto send = [&] {
+        log.clear();
+        manager.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(1100), F(1101)), FEAT_CHANGE_VALUE_CHANGED);
+        return Order();
+    };
+    const unsigned now = OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION;
+    using Ids = std::vector<unsigned>;
+
+    EXPECT_EQ(send(), Ids{});
+    manager.RegisterObserver(exact, SETTINGS_CURRENT, member, FEAT_CHANGE_STATE_CHANGED, now);
+    manager.RegisterObserver(exact, SETTINGS_DEFAULT, member, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(), Ids{}) << "another kind of change, another instance";
+    manager.RegisterObserver(exact, SETTINGS_CURRENT, member, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(), Ids{exact.GetObserverId()});
+    manager.WithdrawObserver(exact, SETTINGS_CURRENT, *member, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(), Ids{}) << "withdrawn";
+    manager.RestoreObserver(exact, SETTINGS_CURRENT, *member, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(), Ids{exact.GetObserverId()}) << "restored";
+    manager.UnregisterObserver(exact, SETTINGS_CURRENT, member, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(), Ids{});
+
+    manager.RegisterObserver(wild, SETTINGS_CURRENT, otherFirst, FEAT_CHANGE_VALUE_CHANGED, now);
+    manager.RegisterObserver(wild, SETTINGS_DEFAULT, ownFirst, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(), Ids{}) << "wildcards of another first entry or instance";
+    manager.RegisterObserver(wild, SETTINGS_CURRENT, ownFirst, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(), Ids{wild.GetObserverId()});
+    manager.WithdrawObserver(wild, SETTINGS_CURRENT, *ownFirst, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(), Ids{}) << "wildcard withdrawn";
+
+    // A staged observer registered after changes that reached no one
+    // receives the first change sent after it, and only that one.
+    manager.RegisterObserver(staged, SETTINGS_CURRENT, member, FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_EQ(send(), Ids{});
+    manager.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].observerId, staged.GetObserverId());
+    EXPECT_TRUE(log[0].bundle);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{1101});
+}
+
 // A capability setting's change reaches its observers as the change of its
 // feature's key (with the change of a features capability told as such),
 // whether the manager makes that key or shares the one an equal setting sent
