@@ -13,6 +13,18 @@ constexpr int32_t kValueChanged = FEAT_CHANGE_VALUE_CHANGED;
 
 class SettingsCopying : public SettingsFixture {};
 
+// The numbers of the features a list of features holds, in its order.
+std::vector<int32_t> ListedFeatures(const Settings& store, const CapabilityIdWithContext& list)
+{
+    int code = 0;
+    std::vector<FeatureId> held;
+    store.GetListOfFeaturesValue(list, code).GetVectorOfFeatures(held);
+    std::vector<int32_t> numbers;
+    for (const FeatureId& f : held)
+        numbers.push_back(f.GetFeatureEnum());
+    return numbers;
+}
+
 } // namespace
 
 TEST_F(SettingsCopying, ChildKeysOfMediaMembers)
@@ -306,15 +318,7 @@ TEST_F(SettingsCopying, CopiesMergeTheirListsOfFeaturesApart)
                                       nullptr, nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
     const CapabilityIdWithContext supported(Key({FEATURE_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES);
     ASSERT_TRUE(original.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_MEDIA_SIZE)}));
-    const auto features = [&](const Settings& settings) {
-        int code = 0;
-        std::vector<FeatureId> held;
-        settings.GetListOfFeaturesValue(supported, code).GetVectorOfFeatures(held);
-        std::vector<int32_t> numbers;
-        for (const FeatureId& f : held)
-            numbers.push_back(f.GetFeatureEnum());
-        return numbers;
-    };
+    const auto features = [&](const Settings& settings) { return ListedFeatures(settings, supported); };
     {
         // An assigned store keeps its lists apart from the original's too.
         Settings assigned(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot,
@@ -427,15 +431,7 @@ TEST(ParentLists, IndexesAndBounds)
 TEST_F(SettingsCopying, ListsOfFeaturesChangedItemByItemMergeWhatTheyLost)
 {
     const CapabilityIdWithContext supported(Key({FEATURE_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES);
-    const auto features = [&](const Settings& store) {
-        int code = 0;
-        std::vector<FeatureId> held;
-        store.GetListOfFeaturesValue(supported, code).GetVectorOfFeatures(held);
-        std::vector<int32_t> numbers;
-        for (const FeatureId& f : held)
-            numbers.push_back(f.GetFeatureEnum());
-        return numbers;
-    };
+    const auto features = [&](const Settings& store) { return ListedFeatures(store, supported); };
     struct Case {
         const char* name;
         std::function<bool(Settings&)> change;

@@ -27,6 +27,22 @@ protected:
         }
     }
     Options Type(Options::ConstraintType type) { return Options(type); }
+    // The key of a feature on the front cover.
+    static FeatureIdWithContext OnFrontCover(int32_t feature)
+    {
+        FeatureIdWithContext key = Key(FEATURE_COVER_FRONT);
+        key.PushFeature(FeatureId(static_cast<tagFeatureEnum>(feature)));
+        return key;
+    }
+    // A restriction whose trigger is x being a on the front cover: y is then b.
+    void AddFrontCoverRule(int32_t x, int32_t y)
+    {
+        ContextSet cover;
+        cover.Add(Key(FEATURE_COVER_FRONT));
+        Add(Condition(ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(x)), cover, SET_INCLUDE), EQUAL_TO,
+                      a[x]),
+            Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    }
 
     std::vector<int32_t> f;
     std::map<int32_t, ValueId> a, b, c;
@@ -714,14 +730,9 @@ namespace {
 TEST_F(RulesTest, SpecialPageFeatureFollowsTheJobLevelValue)
 {
     const int32_t x = f[0], y = f[1], other = f[2];
-    FeatureIdWithContext coverX = Key(FEATURE_COVER_FRONT);
-    coverX.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
-    FeatureIdWithContext coverOther = Key(FEATURE_COVER_FRONT);
-    coverOther.PushFeature(FeatureId(static_cast<tagFeatureEnum>(other)));
-    ContextSet cover;
-    cover.Add(Key(FEATURE_COVER_FRONT));
-    Add(Condition(ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(x)), cover, SET_INCLUDE), EQUAL_TO, a[x]),
-        Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    const FeatureIdWithContext coverX = OnFrontCover(x);
+    const FeatureIdWithContext coverOther = OnFrontCover(other);
+    AddFrontCoverRule(x, y);
     Start();
     // The cover exists, but has no value of x of its own.
     model.services.GetOptionFeature(coverOther).SetValue(a[other]);
@@ -748,14 +759,9 @@ TEST_F(RulesTest, OptionEqualityFollowsTheCurrentAndTheJobLevelValue)
 {
     using namespace FeatureInfoCodes;
     const int32_t x = f[0], y = f[1], other = f[2];
-    FeatureIdWithContext coverX = Key(FEATURE_COVER_FRONT);
-    coverX.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
-    FeatureIdWithContext coverOther = Key(FEATURE_COVER_FRONT);
-    coverOther.PushFeature(FeatureId(static_cast<tagFeatureEnum>(other)));
-    ContextSet cover;
-    cover.Add(Key(FEATURE_COVER_FRONT));
-    Add(Condition(ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(x)), cover, SET_INCLUDE), EQUAL_TO, a[x]),
-        Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    const FeatureIdWithContext coverX = OnFrontCover(x);
+    const FeatureIdWithContext coverOther = OnFrontCover(other);
+    AddFrontCoverRule(x, y);
     Add(Is(x, a[x]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
     Start();
     const auto triggerOn = [&](const FeatureIdWithContext& key) -> const IConditionMkII* {

@@ -22,6 +22,21 @@ std::vector<CKString> NamesOf(const FeatureIdWithContext& key)
     return out;
 }
 
+// Makes, on the calling thread, the feature that one entry of the priority
+// list outside the fixed vocabulary names.
+void MakeFeatureOfAPriorityEntry()
+{
+    using AV = AttributeValueKinds;
+    FeatureId::CreateNewFeature(CKString(u"kdrv-vonta-features"), AV::AVTE_OPTION, DM_MODE_DOCUMENT, E_CAPSOURCE_OTHER,
+                                E_IS_CPSS_DEFINED, E_REQUIRED_NEVER, E_IMMUTABLE_MAYBE, E_NOT_STATUS,
+                                E_KPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN, E_DEVMODE_NO_PARTICIPATION,
+                                E_SAVED_SETTINGS_NO_PARTICIPATION, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+                                E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION,
+                                E_CAPABILITIES_NOT_VALIDATED, E_NOT_STATE_ONLY, E_NOT_A_PARENT,
+                                E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
+                                CpssSyntax(CpssSyntax::ECPSS_UNKNOWN_SYNTAX), FEATURE_ANY, nullptr);
+}
+
 }  // namespace
 
 TEST(PriorityFeatureListTest, HoldsTheFullListInOrder)
@@ -96,15 +111,7 @@ TEST(PriorityFeatureListTest, AFeatureMadeAtRunTimeJoinsTheListOfItsThread)
     std::vector<FeatureIdWithContext> withFeature;
     std::vector<CKString> entry94;
     std::thread thread([&] {
-        using AV = AttributeValueKinds;
-        FeatureId::CreateNewFeature(CKString(u"kdrv-vonta-features"), AV::AVTE_OPTION, DM_MODE_DOCUMENT,
-                                    E_CAPSOURCE_OTHER, E_IS_CPSS_DEFINED, E_REQUIRED_NEVER, E_IMMUTABLE_MAYBE,
-                                    E_NOT_STATUS, E_KPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN,
-                                    E_DEVMODE_NO_PARTICIPATION, E_SAVED_SETTINGS_NO_PARTICIPATION,
-                                    E_DEFAULT_SETTINGS_NO_PARTICIPATION, E_DRIVER_DEFAULTS_NO_PARTICIPATION,
-                                    E_STOCK_LIST_NO_PARTICIPATION, E_CAPABILITIES_NOT_VALIDATED, E_NOT_STATE_ONLY,
-                                    E_NOT_A_PARENT, E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
-                                    CpssSyntax(CpssSyntax::ECPSS_UNKNOWN_SYNTAX), FEATURE_ANY, nullptr);
+        MakeFeatureOfAPriorityEntry();
         PriorityFeatureList::BuildPriorityFeatureList(withFeature);
         if (withFeature.size() > 93)
             entry94 = NamesOf(withFeature[93]);
@@ -149,15 +156,7 @@ TEST(PriorityNumbersOfThreadTest, AFeatureMadeBetweenTwoEnginesIsNumberedInTheSe
         Model firstModel;
         ConstraintEngineMkII first(SharedPtr<IConstraintEngineMkIIHost>(new TestHost(firstModel)));
         PriorityFeatureList::ProvidePriorityFeatures(first);
-        using AV = AttributeValueKinds;
-        FeatureId::CreateNewFeature(CKString(u"kdrv-vonta-features"), AV::AVTE_OPTION, DM_MODE_DOCUMENT,
-                                    E_CAPSOURCE_OTHER, E_IS_CPSS_DEFINED, E_REQUIRED_NEVER, E_IMMUTABLE_MAYBE,
-                                    E_NOT_STATUS, E_KPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN,
-                                    E_DEVMODE_NO_PARTICIPATION, E_SAVED_SETTINGS_NO_PARTICIPATION,
-                                    E_DEFAULT_SETTINGS_NO_PARTICIPATION, E_DRIVER_DEFAULTS_NO_PARTICIPATION,
-                                    E_STOCK_LIST_NO_PARTICIPATION, E_CAPABILITIES_NOT_VALIDATED, E_NOT_STATE_ONLY,
-                                    E_NOT_A_PARENT, E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
-                                    CpssSyntax(CpssSyntax::ECPSS_UNKNOWN_SYNTAX), FEATURE_ANY, nullptr);
+        MakeFeatureOfAPriorityEntry();
         Model secondModel;
         ConstraintEngineMkII second(SharedPtr<IConstraintEngineMkIIHost>(new TestHost(secondModel)));
         PriorityFeatureList::ProvidePriorityFeatures(second);
