@@ -692,6 +692,55 @@ TEST(EngineTeardownTest, AnEngineReleasesOnlyItsOwnShareOfWhatOtherModelsHold)
     EXPECT_EQ(counts(), alone);
 }
 
+// A model's copy of a rule outlives the pattern it was copied from (the
+// shared rule set may go first): its conditions keep the options and the
+// value they share with the pattern, and an assignment over such a
+// condition counts what it replaces (under ASan a part released once too
+// often, or left behind, is reported).
+TEST(EngineTeardownTest, ACopyOutlivesItsPatternAndTakesAnAssignment)
+{
+    const std::vector<int32_t> f = FindOptionFeatures(2);
+    const int32_t x = f[0], y = f[1];
+    const ValueId a = V(x, u"kovra-a"), b = V(y, u"kovra-b"), c = V(y, u"kovra-c");
+    using O = ConstraintMkIIOptions;
+    const auto is = [](int32_t feature, const ValueId& value) {
+        return Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(feature)), EQUAL_TO, value);
+    };
+    SharedPtr<ConstraintMkIIDefinition> pattern(
+        new ConstraintMkIIDefinition(is(x, a), is(y, b), O(O::CT_INTERATTRIBUTE_RESTRICTION)));
+    const SharedPtr<ConstraintMkIIDefinition> assigned = pattern->CopyForAnotherEngine();
+    const SharedPtr<ConstraintMkIIDefinition> copy = pattern->CopyForAnotherEngine();
+    const SharedPtr<AttributeValue> value =
+        static_cast<const SingleValueCondition&>(pattern->GetTriggerCondition()).GetValue();
+    const int32_t valueCount = value.GetReferenceCount();
+    pattern = SharedPtr<ConstraintMkIIDefinition>();
+    // The pattern's own reference went; the copies' stay.
+    EXPECT_EQ(value.GetReferenceCount(), valueCount - 1);
+
+    // An assignment over a copy's trigger takes the other condition's parts.
+    SingleValueCondition other(ConstrainableFeature(static_cast<tagFeatureEnum>(y)), EQUAL_TO, c, ConditionOptions());
+    auto& trigger = static_cast<SingleValueCondition&>(*assigned->GetTrigger().GetICondition());
+    trigger = other;
+    EXPECT_EQ(trigger.GetValue().get(), other.GetValue().get());
+    EXPECT_EQ(&trigger.GetConditionOptions(), &other.GetConditionOptions());
+
+    Model model;
+    auto* host = new TestHost(model);
+    host->options[x] = {a, V(x, u"kovra-b")};
+    host->options[y] = {V(y, u"kovra-a"), b, c};
+    {
+        ConstraintEngineMkII engine{SharedPtr<IConstraintEngineMkIIHost>(host)};
+        engine.AddConstraintDefinition(copy);
+        engine.Initialize();
+        model.services.RecordTransactions();
+        model.services.GetOptionFeature(Key(y)).SetValue(c);
+        model.services.GetOptionFeature(Key(x)).SetValue(a);
+        EXPECT_EQ(model.services.GetOptionFeature(Key(y)).GetValue(), b);
+    }
+    const auto& copied = static_cast<const SingleValueCondition&>(copy->GetTriggerCondition());
+    EXPECT_EQ(copied.GetValue().get(), value.get());
+}
+
 TEST(EngineIdsTest, TwoThreadsBuildingConstraintsGetDistinctIds)
 {
     std::vector<uint32_t> ids[2];
