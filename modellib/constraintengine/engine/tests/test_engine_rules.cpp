@@ -606,6 +606,16 @@ TEST(EngineOrderTest, OutcomeDoesNotDependOnAllocationOrder)
     EXPECT_EQ(scenario(3), scenario(97));
 }
 
+namespace {
+
+// The condition that a feature holds a value.
+Condition FeatureIs(int32_t feature, const ValueId& value)
+{
+    return Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(feature)), EQUAL_TO, value);
+}
+
+}  // namespace
+
 // An engine's teardown releases what its rules share with another model's
 // engine (one pattern's feature, options and value) exactly once per
 // reference it took, and destroys no definition or constraint that is still
@@ -620,11 +630,8 @@ TEST(EngineTeardownTest, AnEngineReleasesOnlyItsOwnShareOfWhatOtherModelsHold)
     const int32_t x = f[0], y = f[1];
     const ValueId a = V(x, u"kovra-a"), b = V(y, u"kovra-b"), c = V(y, u"kovra-c");
     using O = ConstraintMkIIOptions;
-    const auto is = [](int32_t feature, const ValueId& value) {
-        return Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(feature)), EQUAL_TO, value);
-    };
     const SharedPtr<ConstraintMkIIDefinition> pattern(
-        new ConstraintMkIIDefinition(is(x, a), is(y, b), O(O::CT_INTERATTRIBUTE_RESTRICTION)));
+        new ConstraintMkIIDefinition(FeatureIs(x, a), FeatureIs(y, b), O(O::CT_INTERATTRIBUTE_RESTRICTION)));
     const auto& trigger = static_cast<const SingleValueCondition&>(pattern->GetTriggerCondition());
     const auto counts = [&] {
         return std::vector<int32_t>{trigger.GetConstrainableFeature().GetReferenceCount(),
@@ -703,11 +710,8 @@ TEST(EngineTeardownTest, ACopyOutlivesItsPatternAndTakesAnAssignment)
     const int32_t x = f[0], y = f[1];
     const ValueId a = V(x, u"kovra-a"), b = V(y, u"kovra-b"), c = V(y, u"kovra-c");
     using O = ConstraintMkIIOptions;
-    const auto is = [](int32_t feature, const ValueId& value) {
-        return Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(feature)), EQUAL_TO, value);
-    };
     SharedPtr<ConstraintMkIIDefinition> pattern(
-        new ConstraintMkIIDefinition(is(x, a), is(y, b), O(O::CT_INTERATTRIBUTE_RESTRICTION)));
+        new ConstraintMkIIDefinition(FeatureIs(x, a), FeatureIs(y, b), O(O::CT_INTERATTRIBUTE_RESTRICTION)));
     const SharedPtr<ConstraintMkIIDefinition> assigned = pattern->CopyForAnotherEngine();
     const SharedPtr<ConstraintMkIIDefinition> copy = pattern->CopyForAnotherEngine();
     const SharedPtr<AttributeValue> value =
