@@ -26,13 +26,6 @@ std::atomic<int32_t> CapabilitiesManager::s_iRunTimeValues{0};
 
 namespace {
 
-// The context of a list of features: the root stands for feature 2, whose
-// key is the root's own (empty) key, so the context is its own owner.
-const FeatureIdWithContext& ListOwner(const FeatureIdWithContext& context) noexcept
-{
-    return context;
-}
-
 // Names the list of members that a writer is writing while it writes it.
 class MembersListWrite {
 public:
@@ -71,12 +64,12 @@ FeatureIdWithContext ParentOf(const FeatureIdWithContext& feature)
 
 // Where the list of that type of a collection is stored: supported features
 // as the collection's own capability, required and user-definable features
-// as capabilities of feature 2 inside the collection.
+// as capabilities of feature 2 inside the collection. The root stands for
+// feature 2, whose key is the root's own (empty) key.
 CapabilityIdWithContext ListCapability(const FeatureIdWithContext& collection, CapabilityTypeEnum type)
 {
-    const FeatureIdWithContext& owner = ListOwner(collection);
     if (type == CAPTYPE_SUPPORTED_FEATURES)
-        return CapabilityIdWithContext(owner, type);
+        return CapabilityIdWithContext(collection, type);
     if (collection.IsFeatJob())
         return CapabilityIdWithContext(FeatureIdWithContext(), CapabilityId(FEATURE_JOB_LEVEL, type));
     return CapabilityIdWithContext(collection, CapabilityId(FEATURE_JOB_LEVEL, type));
@@ -619,7 +612,7 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeatures(const Fea
         return reference;
     ListOfFeaturesCapabilitiesHelper helper(*this, type, reference);
     if (useInheritance)
-        FindCapability(helper, ListOwner(collection), capability, copy, inherited, copied);
+        FindCapability(helper, collection, capability, copy, inherited, copied);
     else
         helper.ReadCapability(settings, capability);
     return reference;
@@ -756,7 +749,7 @@ bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection
     // A membership test leaves the cache of supported answers alone (the
     // support questions without caching must not touch it).
     const int code = useInheritance
-                         ? FindCapability(helper, ListOwner(collection), capability, false, nullptr, nullptr)
+                         ? FindCapability(helper, collection, capability, false, nullptr, nullptr)
                          : helper.ReadCapability(settings, capability);
     if (code == Settings::E_ABSENT)
         return dflt;
@@ -793,7 +786,7 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
     ListOfFeaturesCapabilitiesHelper helper(*this, CAPTYPE_SUPPORTED_FEATURES, reference);
     // A membership test leaves the cache of supported answers alone (the
     // support questions without caching must not touch it).
-    const int code = FindCapability(helper, ListOwner(collection), capability, false, nullptr, nullptr);
+    const int code = FindCapability(helper, collection, capability, false, nullptr, nullptr);
     HeldSupportedList list;
     list.present = code != Settings::E_ABSENT;
     if (list.present) {
@@ -1199,8 +1192,8 @@ void CapabilitiesManager::AddIntegerRangeCapability(const FeatureIdWithContext& 
     if (IsStatusContext(feature))
         return;
     FeatureIdWithContext aliasTarget;
-    GetCapabilitiesSettings().SetRangeValue(CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_INT_RANGE), lower,
-                                            upper);
+    GetCapabilitiesSettings().SetRangeValue(CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_INT_RANGE),
+                                            lower, upper);
     NotifyOutsideLists();
 }
 
@@ -1263,8 +1256,8 @@ void CapabilitiesManager::AddSupportedCharactersCapability(const FeatureIdWithCo
     if (IsStatusContext(feature))
         return;
     FeatureIdWithContext aliasTarget;
-    GetCapabilitiesSettings().SetStringValue(CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_SUPPORTED_CHARS),
-                                             characters);
+    GetCapabilitiesSettings().SetStringValue(
+        CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_SUPPORTED_CHARS), characters);
     NotifyOutsideLists();
 }
 
@@ -1273,8 +1266,8 @@ void CapabilitiesManager::AddIsSupportedCapability(const FeatureIdWithContext& f
     if (IsStatusContext(feature))
         return;
     FeatureIdWithContext aliasTarget;
-    GetCapabilitiesSettings().SetBooleanValue(CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_IS_SUPPORTED),
-                                              supported);
+    GetCapabilitiesSettings().SetBooleanValue(
+        CapabilityIdWithContext(Resolve(feature, aliasTarget), CAPTYPE_IS_SUPPORTED), supported);
     Notify();
 }
 

@@ -232,7 +232,6 @@ bool SettingsValidator::IsMemberSupported(HeldList& held, const FeatureIdWithCon
 bool SettingsValidator::CheckValue(Walk& walk, const FeatureIdWithContext& setting, AttributeValue& value,
                                    bool parentUnspecified)
 {
-    const FeatureIdWithContext& feature = setting;
     auto Default = [&]() {
         return m_rSettings.GetDefaultValueFromProvider(setting, setting.GetSetting(), SettingIdWithContext::ItemIdPtr(),
                                                        false);
@@ -243,7 +242,7 @@ bool SettingsValidator::CheckValue(Walk& walk, const FeatureIdWithContext& setti
     case AVK::AVTE_RANGEOFINTEGER: {
         int32_t lower = std::numeric_limits<int32_t>::min();
         int32_t upper = std::numeric_limits<int32_t>::max();
-        if (!m_rCapabilities.GetIntegerRange(feature, lower, upper))
+        if (!m_rCapabilities.GetIntegerRange(setting, lower, upper))
             return false;
         auto fits = [&](const AttributeValue& v) {
             if (v.GetAttributeValueType() == AVK::AVTE_INTEGER) {
@@ -272,7 +271,7 @@ bool SettingsValidator::CheckValue(Walk& walk, const FeatureIdWithContext& setti
     case AVK::AVTE_RANGEOFDIMENSION: {
         Dimension low;
         Dimension high;
-        if (!m_rCapabilities.GetDimensionRange(feature, low, high))
+        if (!m_rCapabilities.GetDimensionRange(setting, low, high))
             return false;
         auto fits = [&](const AttributeValue& v) {
             if (v.GetAttributeValueType() == AVK::AVTE_DIMENSION) {
@@ -305,12 +304,12 @@ bool SettingsValidator::CheckValue(Walk& walk, const FeatureIdWithContext& setti
         const auto& held = static_cast<const ValueId&>(option.GetValue());
         if (held.GetValueEnum() == VALUE_UNSPECIFIED)
             return false;
-        if (held.IsDynamicallyGeneratedAttributeId() && m_rCapabilities.IsFeatureUserDefinableInParent(feature, false))
+        if (held.IsDynamicallyGeneratedAttributeId() && m_rCapabilities.IsFeatureUserDefinableInParent(setting, false))
             return false;
         // Most values are supported: they are looked up in the capability's
         // own list, which is copied only for a value that needs replacing.
         bool found = false;
-        const ListOfValuesSettingsReference options = m_rCapabilities.GetOptions(feature, &found);
+        const ListOfValuesSettingsReference options = m_rCapabilities.GetOptions(setting, &found);
         if (!found || options.IsValueIdInList(held))
             return false;
         std::vector<ValueId> supported;
