@@ -43,7 +43,7 @@ ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, con
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other)
     : m_pEngine(other.m_pEngine), m_oTrigger(other.m_oTrigger), m_oTarget(other.m_oTarget),
       m_pOptions(other.m_pOptions), m_pMetaData(other.m_pMetaData), m_oTexts(other.m_oTexts),
-      m_bIsXml(other.m_bIsXml), m_uId(TakeNextId())
+      m_bIsXml(other.m_bIsXml), m_bOwnOptions(other.m_bOwnOptions), m_uId(TakeNextId())
 {
     m_oTexts.Set(LazyDebugTextSet::kXml, LazyDebugText());
 }
@@ -56,6 +56,7 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
     m_oTrigger = other.m_oTrigger;
     m_oTarget = other.m_oTarget;
     m_pOptions = other.m_pOptions;
+    m_bOwnOptions = other.m_bOwnOptions;
     m_pMetaData = other.m_pMetaData;
     LazyDebugTextSet texts(other.m_oTexts);
     texts.Set(LazyDebugTextSet::kXml, m_oTexts.Part(LazyDebugTextSet::kXml));
@@ -196,18 +197,23 @@ Condition PreSpecializeCopyOf(const Condition& pattern)
     return pattern.IsEmpty() ? Condition() : Condition(pattern.GetICondition()->CloneToPreSpecializeState());
 }
 
-SharedPtr<ConstraintMkIIOptions> OwnCopyOf(const SharedPtr<ConstraintMkIIOptions>& options)
-{
-    return options ? options->Clone() : SharedPtr<ConstraintMkIIOptions>();
-}
-
 }  // namespace
 
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy)
     : m_oTrigger(PreSpecializeCopyOf(pattern.m_oTrigger)), m_oTarget(PreSpecializeCopyOf(pattern.m_oTarget)),
-      m_pOptions(OwnCopyOf(pattern.m_pOptions)), m_pMetaData(pattern.m_pMetaData), m_oTexts(pattern.m_oTexts),
-      m_bIsXml(pattern.m_bIsXml), m_uId(TakeNextId())
+      m_pOptions(pattern.m_pOptions), m_pMetaData(pattern.m_pMetaData), m_oTexts(pattern.m_oTexts),
+      m_bIsXml(pattern.m_bIsXml), m_bOwnOptions(false), m_uId(TakeNextId())
 {
+}
+
+ConstraintMkIIOptions& ConstraintMkIIDefinition::GetOwnConstraintOptions()
+{
+    if (!m_bOwnOptions) {
+        if (m_pOptions)
+            m_pOptions = m_pOptions->Clone();
+        m_bOwnOptions = true;
+    }
+    return *m_pOptions;
 }
 
 SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngine() const
@@ -219,8 +225,10 @@ SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngi
 void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
 {
     m_pEngine = engine;
-    if (!m_pOptions)
+    if (!m_pOptions) {
         m_pOptions = SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions());
+        m_bOwnOptions = true;
+    }
     const DataModelIds::ObserverPriorityEnum priority = m_pOptions->GetPriority();
     if (!m_oTrigger.IsEmpty())
         m_oTrigger.GetICondition()->Initialize(engine, priority);
@@ -235,18 +243,20 @@ void ConstraintMkIIDefinition::NormalizeConstraintDefinition()
         return;
     if (m_oTarget.GetICondition()->GetDerivedClassEnum() == IConditionMkII::DISABLE_CONDITION &&
         !m_pOptions->IsDisableBehaviorSpecified())
-        m_pOptions->SetDisableBehaviorEnum(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS);
+        GetOwnConstraintOptions().SetDisableBehaviorEnum(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS);
 }
 
 bool ConstraintMkIIDefinition::IsListOfCollectionsFeatureInvolved(const FeatureIdWithContext& listFeature)
 {
-    auto cached = m_oInvolvementCache.find(listFeature);
-    if (cached != m_oInvolvementCache.end())
+    if (!m_pInvolvementCache)
+        m_pInvolvementCache = std::make_unique<std::map<FeatureIdWithContext, bool>>();
+    auto cached = m_pInvolvementCache->find(listFeature);
+    if (cached != m_pInvolvementCache->end())
         return cached->second;
     const bool involved =
         (!m_oTrigger.IsEmpty() && m_oTrigger.GetICondition()->DoesContextParticipate(listFeature)) ||
         (!m_oTarget.IsEmpty() && m_oTarget.GetICondition()->DoesContextParticipate(listFeature));
-    m_oInvolvementCache.emplace(listFeature, involved);
+    m_pInvolvementCache->emplace(listFeature, involved);
     return involved;
 }
 

@@ -100,8 +100,13 @@ public:
     const Condition& GetTrigger() const noexcept { return m_oTrigger; }
     const Condition& GetTarget() const noexcept { return m_oTarget; }
     const ConstraintMkIIOptions& GetConstraintOptions() const { return *m_pOptions; }
-    // The shared options object (a copy of the definition shares it).
+    // The shared options object (a copy of the definition shares it, and so
+    // does a copy for another engine until it takes options of its own).
     const SharedPtr<ConstraintMkIIOptions>& GetSharedConstraintOptions() const noexcept { return m_pOptions; }
+    // The options to change: a copy for another engine first takes a copy of
+    // its pattern's of its own, so the change reaches neither the pattern
+    // nor the pattern's other copies. The definition must have options.
+    ConstraintMkIIOptions& GetOwnConstraintOptions();
     DataModelIds::ObserverPriorityEnum GetPriority() const;
     uint32_t GetConstraintDefinitionId() const noexcept { return m_uId; }
     ConstraintEngineMkII* GetConstraintEngineMkII() const noexcept { return m_pEngine; }
@@ -152,9 +157,11 @@ public:
 
     // A definition of the same rule for another engine, as if its source had
     // written it again: a new id, fresh unspecialised conditions of the same
-    // patterns, options of its own, the same metadata, debug texts and XML
-    // flag. This definition is only read (it may be a pattern that is never
-    // handed to an engine itself).
+    // patterns, equal options, the same metadata, debug texts and XML flag.
+    // The options are this definition's own object, shared until the copy
+    // changes them (initialisation's normalisation, GetOwnConstraintOptions),
+    // which takes a copy of its own first. This definition is only read (it
+    // may be a pattern that is never handed to an engine itself).
     SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const;
     // Empties an engine's list of definitions, last first, with each
     // definition's destruction inlined here (nothing observes their order).
@@ -164,7 +171,8 @@ public:
     // priority, then normalises.
     void Initialize(ConstraintEngineMkII* engine);
     // A disable-condition target without a disable behaviour gets
-    // DBE_DISABLE_CONTROLS.
+    // DBE_DISABLE_CONTROLS (in options of its own, for a copy for another
+    // engine).
     void NormalizeConstraintDefinition();
     // For the state of a list-of-collections feature: whether the trigger's
     // or else the target's DoesContextParticipate holds (cached per feature).
@@ -198,8 +206,13 @@ private:
     SharedPtr<ConstraintMetaData> m_pMetaData;
     LazyDebugTextSet m_oTexts;
     bool m_bIsXml = false;
+    // False while m_pOptions is the pattern's of a copy for another engine:
+    // a change then takes a copy first.
+    bool m_bOwnOptions = true;
     uint32_t m_uId;
-    std::map<FeatureIdWithContext, bool> m_oInvolvementCache;
+    // IsListOfCollectionsFeatureInvolved's answers, made at its first call
+    // (most rules are never asked).
+    std::unique_ptr<std::map<FeatureIdWithContext, bool>> m_pInvolvementCache;
     // The control block of CopyForAnotherEngine's SharedPtr (every model
     // is handed a copy of each rule).
     SharedPtrEmbeddedBlock m_oHandleBlock;

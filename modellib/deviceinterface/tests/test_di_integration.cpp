@@ -150,7 +150,9 @@ TEST_F(IntegrationTest, CommonRulesOfLaterModelsAreCopiesOfTheirOwn)
             EXPECT_TRUE(later[i]->Equals(*first[i]));
             EXPECT_NE(later[i].get(), first[i].get());
             EXPECT_NE(later[i]->GetConstraintDefinitionId(), first[i]->GetConstraintDefinitionId());
-            EXPECT_NE(&later[i]->GetConstraintOptions(), &first[i]->GetConstraintOptions());
+            // Each reads its pattern's options until it changes them: the
+            // same object while the pattern is kept.
+            EXPECT_EQ(&later[i]->GetConstraintOptions() == &first[i]->GetConstraintOptions(), !dropPatterns);
             if (i > 0) {
                 EXPECT_FALSE(later[i]->Equals(*later[i - 1]));
             }

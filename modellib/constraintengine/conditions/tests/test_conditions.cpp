@@ -1049,9 +1049,11 @@ TEST(DefinitionTest, OneOriginMakesEachTextOfARuleOnceForAllItsCopies)
     EXPECT_EQ(other->GetDebugOriginLocationString().ToUtf8(), "Added in rules.xml - Line: 12");
 }
 
-// A rule handed to another engine owns its conditions and options: a
-// change to its options reaches neither its pattern nor another copy, and it
-// lives on after its pattern.
+// A rule handed to another engine owns its conditions and reads its
+// pattern's options until it changes them: a change (through
+// GetOwnConstraintOptions, or the normalisation of a disable target) goes
+// into options of its own and reaches neither the pattern nor another copy,
+// and the copy lives on after its pattern.
 TEST(DefinitionTest, ACopyForAnotherEngineIsIndependentOfItsPattern)
 {
     using OPT = ConstraintMkIIOptions;
@@ -1067,20 +1069,46 @@ TEST(DefinitionTest, ACopyForAnotherEngineIsIndependentOfItsPattern)
     for (const SharedPtr<ConstraintMkIIDefinition>& copy : {first, second}) {
         EXPECT_EQ(copy.GetReferenceCount(), 2);  // the copy and the loop's
         EXPECT_TRUE(copy->Equals(equal));
-        EXPECT_NE(copy->GetSharedConstraintOptions().get(), pattern->GetSharedConstraintOptions().get());
-        EXPECT_EQ(copy->GetSharedConstraintOptions().GetReferenceCount(), 1);
+        EXPECT_EQ(copy->GetSharedConstraintOptions().get(), pattern->GetSharedConstraintOptions().get());
         EXPECT_NE(copy->GetTrigger().GetICondition(), pattern->GetTrigger().GetICondition());
         EXPECT_NE(copy->GetTarget().GetICondition(), pattern->GetTarget().GetICondition());
     }
-    EXPECT_NE(first->GetSharedConstraintOptions().get(), second->GetSharedConstraintOptions().get());
-    first->GetSharedConstraintOptions()->SetPriority(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
-    first->GetSharedConstraintOptions()->SetDisableBehaviorEnum(OPT::DBE_DISABLE_NOTHING);
+    // A normalisation that changes nothing keeps reading the pattern's.
+    second->NormalizeConstraintDefinition();
+    EXPECT_EQ(second->GetSharedConstraintOptions().get(), pattern->GetSharedConstraintOptions().get());
+    first->GetOwnConstraintOptions().SetPriority(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    first->GetOwnConstraintOptions().SetDisableBehaviorEnum(OPT::DBE_DISABLE_NOTHING);
+    EXPECT_NE(first->GetSharedConstraintOptions().get(), pattern->GetSharedConstraintOptions().get());
+    EXPECT_EQ(first->GetSharedConstraintOptions().GetReferenceCount(), 1);
     EXPECT_EQ(first->GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
     EXPECT_NE(pattern->GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
     EXPECT_NE(second->GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_FALSE(pattern->GetConstraintOptions().IsDisableBehaviorSpecified());
     EXPECT_TRUE(pattern->Equals(equal));
     EXPECT_TRUE(second->Equals(equal));
     EXPECT_FALSE(first->Equals(equal));
+    // A plain copy of a copy shares what that copy reads, and changes it as
+    // that copy would.
+    ConstraintMkIIDefinition plain(*second);
+    plain.GetOwnConstraintOptions().SetPriority(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_NE(second->GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_NE(pattern->GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+
+    // The normalisation of a disable target without a disable behaviour.
+    const SharedPtr<ConstraintMkIIDefinition> disablePattern(new ConstraintMkIIDefinition(
+        pattern->GetTrigger(),
+        Condition(SharedPtr<IConditionMkII>(new DisableCondition(ConstrainableFeature(FEATURE_SIDES), SET_INCLUDE,
+                                                                 ValSet()))),
+        OPT(OPT::CRE_PREVENT_CAPABILITY_REMOVAL)));
+    const SharedPtr<ConstraintMkIIDefinition> normalised = disablePattern->CopyForAnotherEngine();
+    const SharedPtr<ConstraintMkIIDefinition> untouched = disablePattern->CopyForAnotherEngine();
+    normalised->NormalizeConstraintDefinition();
+    EXPECT_EQ(normalised->GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS);
+    EXPECT_EQ(normalised->GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum(),
+              OPT::CRE_PREVENT_CAPABILITY_REMOVAL);
+    EXPECT_FALSE(disablePattern->GetConstraintOptions().IsDisableBehaviorSpecified());
+    EXPECT_FALSE(untouched->GetConstraintOptions().IsDisableBehaviorSpecified());
+    EXPECT_EQ(untouched->GetSharedConstraintOptions().get(), disablePattern->GetSharedConstraintOptions().get());
 
     pattern.Unshare();
     first.Unshare();

@@ -432,7 +432,8 @@ TEST_F(EngineHostTest, ModelsOfOneDocumentShareItsRulesAndResolveIndependently)
     const ConstraintMkIIDefinition& ruleA = **a.GetDefinitions().begin();
     const ConstraintMkIIDefinition& ruleB = **b.GetDefinitions().begin();
     EXPECT_NE(&ruleA, &ruleB);
-    EXPECT_NE(&ruleA.GetConstraintOptions(), &ruleB.GetConstraintOptions());
+    // Both read the pattern's rule options, which neither changes.
+    EXPECT_EQ(&ruleA.GetConstraintOptions(), &ruleB.GetConstraintOptions());
     const auto& triggerA = dynamic_cast<const SimpleCondition&>(ruleA.GetTriggerCondition());
     const auto& triggerB = dynamic_cast<const SimpleCondition&>(ruleB.GetTriggerCondition());
     EXPECT_NE(&triggerA, &triggerB);

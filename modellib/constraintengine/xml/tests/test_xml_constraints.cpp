@@ -513,8 +513,9 @@ TEST_F(XmlConstraintsTest, ConditionListsAndOptions)
 }
 
 // Rules of one read that differ only in their priority or their tested
-// value keep their own, in the read's order; every rule handed over has
-// options of its own (an engine changes them in place).
+// value keep their own, in the read's order; rules handed over with equal
+// options may read one object, but a change to one rule's options (as an
+// engine's normalisation makes) reaches no other rule, nor a later model's.
 TEST_F(XmlConstraintsTest, RulesOfOneReadKeepTheirOwnPrioritiesAndValues)
 {
     struct Row {
@@ -548,9 +549,13 @@ TEST_F(XmlConstraintsTest, RulesOfOneReadKeepTheirOwnPrioritiesAndValues)
             const auto& target = static_cast<const SingleValueCondition&>(d.GetTargetCondition());
             const CKString value = CKString::FromUtf8(rows[i].value);
             EXPECT_TRUE(target.GetValue()->IsEqual(OptionValue(ValueId(ValueOf(FEATURE_SIDES, value.c_str())))));
-            for (size_t j = 0; j < i; ++j)
-                EXPECT_NE(d.GetSharedConstraintOptions().get(),
-                          integrator.added[j]->GetSharedConstraintOptions().get());
+        }
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", rule " << i);
+            EXPECT_FALSE(integrator.added[i]->GetConstraintOptions().IsDisableBehaviorSpecified());
+            integrator.added[i]->GetOwnConstraintOptions().SetDisableBehaviorEnum(
+                ConstraintMkIIOptions::DBE_DISABLE_NOTHING);
+            EXPECT_EQ(integrator.added[i]->GetConstraintOptions().GetPriority(), rows[i].expected);
         }
     }
 }

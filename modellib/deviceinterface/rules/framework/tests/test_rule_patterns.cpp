@@ -146,7 +146,8 @@ void ExpectSharedAndIndependent()
     const ConstraintMkIIDefinition& ruleA = **a->GetDefinitions().begin();
     const ConstraintMkIIDefinition& ruleB = **b->GetDefinitions().begin();
     EXPECT_NE(&ruleA, &ruleB);
-    EXPECT_NE(&ruleA.GetConstraintOptions(), &ruleB.GetConstraintOptions());
+    // Both read the pattern's rule options, which neither engine changes.
+    EXPECT_EQ(&ruleA.GetConstraintOptions(), &ruleB.GetConstraintOptions());
     EXPECT_NE(&Trigger(ruleA), &Trigger(ruleB));
     EXPECT_EQ(Trigger(ruleA).GetSharedConditionOptions().get(), Trigger(ruleB).GetSharedConditionOptions().get());
     EXPECT_EQ(Trigger(ruleA).GetConstrainableFeature()->GetConstraintEngineMkII(), a);
@@ -396,6 +397,10 @@ TEST(RulePatterns, ARuleHandedOverHasOptionsOfItsOwn)
     for (size_t i = 0; i < 3; ++i) {
         const ConstraintMkIIDefinition& rule = *second.Entries()[i].definition;
         EXPECT_FALSE(rule.GetConstraintOptions().IsDisableBehaviorSpecified()) << i + 1;
-        EXPECT_NE(&rule.GetConstraintOptions(), &first.Entries()[i].definition->GetConstraintOptions()) << i + 1;
+        // The rules normalised took options of their own; the others read
+        // their pattern's.
+        EXPECT_EQ(&rule.GetConstraintOptions(), &cache.Find(table, rows[i], none)->GetConstraintOptions()) << i + 1;
+        EXPECT_EQ(&rule.GetConstraintOptions() == &first.Entries()[i].definition->GetConstraintOptions(), i == 2)
+            << i + 1;
     }
 }
