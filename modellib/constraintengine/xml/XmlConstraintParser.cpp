@@ -493,8 +493,18 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
         const XmlRecordNode triggerNode(&record, rule.trigger);
         const XmlRecordNode targetNode(&record, rule.target);
         if (rule.options == XmlConstraintRecord::kNone && rule.trigger < rule.target) {
-            trigger = ReadConditionList(triggerNode, options, false, skipReason);
-            target = ReadConditionList(targetNode, options, true, skipReason.IsEmpty() ? skipReason : ignored);
+            // A list equal to one read before gives that list's condition,
+            // as ReadConditionList answers first.
+            const uint32_t triggerGroup = triggerNode.GetListGroup();
+            if (triggerGroup < m_listConditions.size() && !m_listConditions[triggerGroup].IsEmpty())
+                trigger = m_listConditions[triggerGroup];
+            else
+                trigger = ReadConditionList(triggerNode, options, false, skipReason);
+            const uint32_t targetGroup = targetNode.GetListGroup();
+            if (targetGroup < m_listConditions.size() && !m_listConditions[targetGroup].IsEmpty())
+                target = m_listConditions[targetGroup];
+            else
+                target = ReadConditionList(targetNode, options, true, skipReason.IsEmpty() ? skipReason : ignored);
         } else {
             const uint32_t parts[3] = {rule.trigger, rule.target, rule.options};
             uint32_t next = 0;
