@@ -1,7 +1,10 @@
 // libFuzzer target for the XML constraint reader: arbitrary bytes imported
 // into a recording integrator. The reader may refuse a document (false, a
 // kept fault, or a version mismatch); whatever it hands over must be a
-// definition with a trigger and a target.
+// definition with a trigger and a target. Each document is imported twice,
+// the thread's kept readings forgotten before each: the second read (which
+// follows what the first walk found of the document's shape) must answer
+// as the first.
 //
 // Run with a scratch folder first (libFuzzer adds the units it finds to the
 // first folder it is given):
@@ -19,6 +22,7 @@
 #include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "modellib/constraintengine/xml/XmlConstraintServices.h"
+#include "modellib/constraintengine/xml/XmlRuleSetCache.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/KovraException.h"
 
@@ -29,17 +33,63 @@ public:
     void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& d) override { Check(d, true); }
     void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { Check(d, false); }
     void RegisterSetting(const SharedPtr<SettingIdWithContext>&) override {}
+    // One line per definition handed over, in order.
+    std::vector<std::string> lines;
 
 private:
-    static void Check(const SharedPtr<ConstraintMkIIDefinition>& d, bool xml)
+    void Check(const SharedPtr<ConstraintMkIIDefinition>& d, bool xml)
     {
         if (!d || d->GetTrigger().IsEmpty() || d->GetTarget().IsEmpty() || d->GetIsXmlConstraint() != xml)
             std::abort();
         // The texts kept for diagnostics must be readable.
-        (void)d->GetDebugOriginMacroString().ToUtf8();
+        lines.push_back((xml ? "add " : "remove ") + d->GetDebugOriginLocationString().ToUtf8() + " | " +
+                        d->GetDebugOriginMacroString().ToUtf8() + " | " +
+                        d->GetConstraintOptions().GetDumpDisplayString(true).ToUtf8());
         (void)d->GetTriggerCondition().GetValueToCompareDumpDisplayString(false);
     }
 };
+
+struct Outcome {
+    std::vector<std::string> lines;
+    std::vector<std::string> skipped;
+    std::string fault;
+    bool ok = false;
+    bool mismatch = false;
+
+    bool operator==(const Outcome& other) const
+    {
+        return lines == other.lines && skipped == other.skipped && fault == other.fault && ok == other.ok &&
+               mismatch == other.mismatch;
+    }
+};
+
+Outcome Import(const uint8_t* data, size_t size)
+{
+    XmlRuleSetCache::ForThisThread().Clear();
+    Outcome outcome;
+    RecordingIntegrator integrator;
+    MediaSizeRangeConditionHandler range(nullptr, nullptr);
+    MediaSizeTypeConditionHandler type(nullptr, nullptr);
+    XmlConstraintServices services(integrator, range, type);
+    XmlConstraintLimits limits;
+    // Values made at run time stay in the thread's dictionary: none here, so
+    // that long runs do not grow it.
+    limits.runtimeValues.maximumValues = 0;
+    services.SetLimits(limits);
+    try {
+        outcome.ok = services.ImportXmlConstraints(ByteBuffer(data, size), CKString(u"fuzz.xml"));
+        if (!outcome.ok && services.GetLastError() && services.GetLastError()->GetMessage().IsEmpty())
+            std::abort();
+    } catch (const ExceptionXMLConstraintVersionMismatch&) {
+        outcome.mismatch = true;
+    }
+    if (services.GetLastError())
+        outcome.fault = services.GetLastError()->GetMessage().ToUtf8();
+    for (const CKString& line : services.GetSkippedRelationships())
+        outcome.skipped.push_back(line.ToUtf8());
+    outcome.lines = std::move(integrator.lines);
+    return outcome;
+}
 
 }  // namespace
 
@@ -56,20 +106,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    RecordingIntegrator integrator;
-    MediaSizeRangeConditionHandler range(nullptr, nullptr);
-    MediaSizeTypeConditionHandler type(nullptr, nullptr);
-    XmlConstraintServices services(integrator, range, type);
-    XmlConstraintLimits limits;
-    // Values made at run time stay in the thread's dictionary: none here, so
-    // that long runs do not grow it.
-    limits.runtimeValues.maximumValues = 0;
-    services.SetLimits(limits);
-    try {
-        const bool ok = services.ImportXmlConstraints(ByteBuffer(data, size), CKString(u"fuzz.xml"));
-        if (!ok && services.GetLastError() && services.GetLastError()->GetMessage().IsEmpty())
-            std::abort();
-    } catch (const ExceptionXMLConstraintVersionMismatch&) {
-    }
+    const Outcome first = Import(data, size);
+    if (!(Import(data, size) == first))
+        std::abort();
+    XmlRuleSetCache::ForThisThread().Clear();
     return 0;
 }

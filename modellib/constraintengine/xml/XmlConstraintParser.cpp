@@ -13,6 +13,7 @@
 #include "modellib/constraintengine/xml/XmlConstraintRecord.h"
 #include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
 #include "modellib/constraintengine/xml/XmlDocumentCache.h"
+#include "modellib/constraintengine/xml/XmlReadRecipe.h"
 #include "modellib/datamodel/AttributeStringConverter.h"
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/PageSizeTypes.h"
@@ -71,6 +72,14 @@ const CKString* AttributeOf(const XmlRecordNode& node, const char16_t* name) noe
 bool HasAttribute(const XmlRecordNode& node, const char16_t* name) noexcept { return node.HasAttribute(name); }
 
 int32_t NumberOf(const CKString& text) { return Number(text, false).GetIntValue(kRounding); }
+
+// Equal limits for what a walk finds of a document's shape (the value
+// budget only counts in the lists, which every read reads).
+bool SameShapeLimits(const XmlConstraintLimits& a, const XmlConstraintLimits& b) noexcept
+{
+    return a.maximumDocumentBytes == b.maximumDocumentBytes && a.maximumDepth == b.maximumDepth &&
+           a.maximumRelationships == b.maximumRelationships;
+}
 
 // A short text of a condition for the definition's origin strings.
 CKString Describe(const IConditionMkII* condition)
@@ -252,6 +261,8 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
     m_pLastTypeText = nullptr;
     m_eLastTypeKind = RelationshipKind::Other;
     m_pReadRecord = SharedPtr<const ReadRecord>();
+    m_pRecipeDraft.reset();
+    m_bFollowedRecipe = false;
     try {
         const XmlDomNode none;
         if (length > m_oLimits.maximumDocumentBytes)
@@ -271,7 +282,24 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
         const XmlRecordNode root = record ? record->GetRoot() : XmlRecordNode();
         if (loaded.depth > m_oLimits.maximumDepth)
             KOVRA_XML_PARSE_FAILED(root, u"elements are nested deeper than %u", m_oLimits.maximumDepth);
-        return WalkDomTreeAndAddConstraints(root);
+        // A read of patterns follows what an earlier walk of the same
+        // document under the same limits found of its shape, or leaves that
+        // for later reads.
+        if (m_bPatterns && record && loaded.recipes) {
+            const std::shared_ptr<const XmlReadRecipe> recipe =
+                loaded.recipes->Find([this](const XmlReadRecipe& kept) { return SameShapeLimits(kept.limits, m_oLimits); });
+            if (recipe) {
+                m_bFollowedRecipe = true;
+                return FollowRecipe(*recipe, *record);
+            }
+            m_pRecipeDraft = std::make_unique<XmlReadRecipe>();
+            m_pRecipeDraft->limits = m_oLimits;
+        }
+        const bool handedOver = WalkDomTreeAndAddConstraints(root);
+        if (m_pRecipeDraft)
+            loaded.recipes->Keep(std::shared_ptr<const XmlReadRecipe>(std::move(m_pRecipeDraft)));
+        m_pRecipeDraft.reset();
+        return handedOver;
     } catch (const ExceptionXMLConstraintVersionMismatch& e) {
         m_pLastError.reset(e.Clone());
         throw;
@@ -356,9 +384,16 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
     // Whether anything of the relationship sets its options.
     bool optionsSet = false;
     m_bAppliedUiStates = false;
+    // The relationship's place in a recipe being written: its lists, and
+    // whether its shape is the plain one.
+    XmlReadRecipe::Rule step;
+    uint32_t lists[2] = {0, 0};  // "if" and "then" lists met
+    bool plain = m_pRecipeDraft != nullptr && kind != RelationshipKind::UiStateRestriction;
     for (XmlRecordNode child = relationship.getFirstChild(); child.isValid(); child = child.getNextSibling()) {
         CKString& reason = skipReason.IsEmpty() ? skipReason : ignored;
         if (NameIs(child, V::kIf)) {
+            step.trigger = child.GetIndex();
+            ++lists[0];
             Condition condition = ReadConditionList(child, options, false, reason);
             if (!condition.IsEmpty()) {
                 if (trigger.IsEmpty())
@@ -367,16 +402,21 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
                     trigger = Condition(trigger, condition, ComplexConditionOptions());
             }
         } else if (NameIs(child, V::kAlways)) {
+            plain = false;
             const Condition condition(ConstrainableFeature(DataModelIds::FEATURE_KDRV_DRIVER_PDL),
                                       DataModelIds::NOT_EQUAL_TO, DataModelIds::VALUE_UNSPECIFIED,
                                       ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
             trigger = trigger.IsEmpty() ? condition : Condition(trigger, condition, ComplexConditionOptions());
         } else if (NameIs(child, V::kThen)) {
+            step.target = child.GetIndex();
+            ++lists[1];
             if (kind == RelationshipKind::UiStateRestriction)
                 disableTarget = ReadUiStateConditionList(child, options, true, reason);
             else
                 target = ReadConditionList(child, options, true, reason);
         } else if (NameIs(child, V::kRelationshipOptions)) {
+            plain = plain && step.options == XmlConstraintRecord::kNone;
+            step.options = child.GetIndex();
             ReadConstraintOptions(child, options);
             optionsSet = true;
         } else if (!NameIs(child, V::kSource) && !NameIs(child, V::kSourceMacro) && !NameIs(child, V::kMetadata) &&
@@ -384,25 +424,29 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
             KOVRA_XML_PARSE_FAILED(child, u"%s is not allowed in a relationship", Quoted(child.getNodeName()));
         }
     }
-    switch (kind) {
-    case RelationshipKind::Preference:
-        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
-        optionsSet = true;
-        break;
-    case RelationshipKind::DefaultRestriction:
-        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION);
-        optionsSet = true;
-        break;
-    case RelationshipKind::Synchronization:
-        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_SYNCHRONIZATION);
-        optionsSet = true;
-        break;
-    default: break;
+    if (m_pRecipeDraft) {
+        if (plain && lists[0] == 1 && lists[1] == 1) {
+            step.relationship = relationship.GetIndex();
+            step.kind = static_cast<uint8_t>(kind);
+            step.removal = isRemoval;
+            m_pRecipeDraft->rules.push_back(step);
+        } else {
+            m_pRecipeDraft.reset();
+        }
     }
-    optionsSet = optionsSet || m_bAppliedUiStates;
-
     if (disableTarget)
         target = Condition(disableTarget);
+    return FinishRelationship(relationship, kind, trigger, target, options, optionsSet, skipReason, isRemoval);
+}
+
+bool XmlConstraintParser::FinishRelationship(const XmlRecordNode& relationship, RelationshipKind kind,
+                                             const Condition& trigger, const Condition& target,
+                                             ConstraintMkIIOptions& options, bool optionsSet, CKString& skipReason,
+                                             bool isRemoval)
+{
+    if (ApplyKind(kind, options))
+        optionsSet = true;
+    optionsSet = optionsSet || m_bAppliedUiStates;
     if (skipReason.IsEmpty() && trigger.IsEmpty())
         skipReason = CKString(u"no \"if\" or \"always\" gives a trigger");
     if (skipReason.IsEmpty() && target.IsEmpty())
@@ -411,7 +455,102 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
         ReportSkipped(relationship, skipReason);
         return false;
     }
+    HandOverRule(relationship, trigger, target, options, optionsSet, isRemoval);
+    return true;
+}
 
+bool XmlConstraintParser::ApplyKind(RelationshipKind kind, ConstraintMkIIOptions& options)
+{
+    switch (kind) {
+    case RelationshipKind::Preference:
+        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
+        return true;
+    case RelationshipKind::DefaultRestriction:
+        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION);
+        return true;
+    case RelationshipKind::Synchronization:
+        options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_SYNCHRONIZATION);
+        return true;
+    default: return false;
+    }
+}
+
+bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlConstraintRecord& record)
+{
+    // Each relationship's "if", "then" and options are read in document
+    // order, as the walk reads them, with the walk's first skip reason.
+    // The options and the reasons serve one relationship after the other:
+    // they are made afresh only after a relationship changed them.
+    bool handedOver = false;
+    ConstraintMkIIOptions options;
+    CKString skipReason;
+    CKString ignored;
+    Condition trigger;
+    Condition target;
+    for (const XmlReadRecipe::Rule& rule : recipe.rules) {
+        m_bAppliedUiStates = false;
+        bool optionsSet = false;
+        const XmlRecordNode triggerNode(&record, rule.trigger);
+        const XmlRecordNode targetNode(&record, rule.target);
+        if (rule.options == XmlConstraintRecord::kNone && rule.trigger < rule.target) {
+            // A list equal to one read before gives that list's condition,
+            // as ReadConditionList answers first.
+            const uint32_t triggerGroup = triggerNode.GetListGroup();
+            if (triggerGroup < m_listConditions.size() && !m_listConditions[triggerGroup].IsEmpty())
+                trigger = m_listConditions[triggerGroup];
+            else
+                trigger = ReadConditionList(triggerNode, options, false, skipReason);
+            const uint32_t targetGroup = targetNode.GetListGroup();
+            if (targetGroup < m_listConditions.size() && !m_listConditions[targetGroup].IsEmpty())
+                target = m_listConditions[targetGroup];
+            else
+                target = ReadConditionList(targetNode, options, true, skipReason.IsEmpty() ? skipReason : ignored);
+        } else {
+            const uint32_t parts[3] = {rule.trigger, rule.target, rule.options};
+            uint32_t next = 0;
+            for (int step = 0; step < 3; ++step) {
+                // The part after `next` in document order.
+                uint32_t at = UINT32_MAX;
+                for (uint32_t part : parts)
+                    if (part >= next && part < at)
+                        at = part;
+                if (at == UINT32_MAX)
+                    break;
+                next = at + 1;
+                CKString& reason = skipReason.IsEmpty() ? skipReason : ignored;
+                if (at == rule.trigger) {
+                    trigger = ReadConditionList(triggerNode, options, false, reason);
+                } else if (at == rule.target) {
+                    target = ReadConditionList(targetNode, options, true, reason);
+                } else {
+                    ReadConstraintOptions(XmlRecordNode(&record, at), options);
+                    optionsSet = true;
+                }
+            }
+        }
+        const XmlRecordNode relationship(&record, rule.relationship);
+        const auto kind = static_cast<RelationshipKind>(rule.kind);
+        if (!optionsSet && !m_bAppliedUiStates && kind == RelationshipKind::Other && skipReason.IsEmpty() &&
+            !trigger.IsEmpty() && !target.IsEmpty()) {
+            // A restriction without options: what FinishRelationship does
+            // for it.
+            HandOverRule(relationship, trigger, target, options, false, rule.removal);
+            handedOver = true;
+            continue;
+        }
+        if (FinishRelationship(relationship, kind, trigger, target, options, optionsSet, skipReason, rule.removal))
+            handedOver = true;
+        options = ConstraintMkIIOptions();
+        skipReason = CKString();
+        ignored = CKString();
+    }
+    return handedOver;
+}
+
+void XmlConstraintParser::HandOverRule(const XmlRecordNode& relationship, const Condition& trigger,
+                                       const Condition& target, const ConstraintMkIIOptions& options,
+                                       bool optionsSet, bool isRemoval)
+{
     // The debug texts are made when first asked for: the recipe keeps the
     // conditions and the relationship's node (and with it the document,
     // which nothing changes once it is read).
@@ -440,7 +579,6 @@ bool XmlConstraintParser::CreateConstraintFromInterAttributeRelationshipNode(con
         m_rIntegrator.AddConstraintDefinition(definition);
     }
     ++m_uHandedOver;
-    return true;
 }
 
 namespace {

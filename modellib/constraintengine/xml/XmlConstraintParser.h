@@ -40,6 +40,7 @@
 
 class ConstraintMetaData;
 class IConstraintsIntegratorMkII;
+struct XmlReadRecipe;
 class MediaSizeRangeConditionHandler;
 class MediaSizeTypeConditionHandler;
 
@@ -104,6 +105,10 @@ public:
     {
         return m_pKeptBytes;
     }
+    // Whether the last read followed what an earlier clean read of the same
+    // document found (XmlReadRecipe) instead of walking it; reads of
+    // patterns only.
+    bool FollowedRecipe() const noexcept { return m_bFollowedRecipe; }
 
     // The record of the last read, as the rules it read keep it for their
     // debug texts.
@@ -209,6 +214,22 @@ private:
     // last in this read is known again by the address of the record's text.
     enum class RelationshipKind { Other, UiStateRestriction, Preference, DefaultRestriction, Synchronization };
     RelationshipKind KindOf(const CKString& type);
+    // The options a relationship's type adds (true when it adds some).
+    static bool ApplyKind(RelationshipKind kind, ConstraintMkIIOptions& options);
+    // The end of a relationship's read: its type's options, the skip for a
+    // missing trigger or target, else the rule handed over (true).
+    bool FinishRelationship(const XmlRecordNode& relationship, RelationshipKind kind, const Condition& trigger,
+                            const Condition& target, ConstraintMkIIOptions& options, bool optionsSet,
+                            CKString& skipReason, bool isRemoval);
+    // Makes the rule of a relationship that read cleanly and hands it over.
+    void HandOverRule(const XmlRecordNode& relationship, const Condition& trigger, const Condition& target,
+                      const ConstraintMkIIOptions& options, bool optionsSet, bool isRemoval);
+    // Reads the relationships a recipe names; true when some was handed over.
+    bool FollowRecipe(const XmlReadRecipe& recipe, const XmlConstraintRecord& record);
+    // The recipe a walk of patterns writes while every relationship so far
+    // read cleanly in the plain shape (null otherwise).
+    std::unique_ptr<XmlReadRecipe> m_pRecipeDraft;
+    bool m_bFollowedRecipe = false;
     SharedPtr<const ReadRecord> m_pReadRecord;
     const char16_t* m_pLastTypeText = nullptr;
     RelationshipKind m_eLastTypeKind = RelationshipKind::Other;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "modellib/constraintengine/xml/XmlReadRecipe.h"
 #include "toolbox/core/CKString.h"
 
 XmlDocumentCache& XmlDocumentCache::ForProcess()
@@ -65,6 +66,7 @@ XmlDocumentCache::Loaded XmlDocumentCache::Load(const void* bytes, size_t length
     loaded.document.reset(loader.getDocument().release());
     loaded.depth = DepthOf(loaded.document->getDocumentElement());
     loaded.record = XmlConstraintRecord::Make(loaded.document->getDocumentElement());
+    loaded.recipes = std::make_shared<XmlReadRecipes>();
     if (length > kMaximumKeptBytes)
         return loaded;
     const std::lock_guard<std::mutex> lock(m_mutex);

@@ -27,6 +27,8 @@
 #include "toolbox/persist/MicrosoftXmlParser.h"
 #include "toolbox/persist/XmlDom.h"
 
+class XmlReadRecipes;
+
 class XmlDocumentCache {
 public:
     static constexpr size_t kMaximumEntries = 8;
@@ -44,6 +46,9 @@ public:
         // The bytes it was loaded from, as the cache keeps them (null for a
         // document the cache does not keep).
         std::shared_ptr<const std::vector<uint8_t>> bytes;
+        // What clean reads of it found (XmlReadRecipe), for later reads;
+        // made with the tree, empty at first.
+        std::shared_ptr<XmlReadRecipes> recipes;
     };
 
     // The document these bytes hold, loaded now or kept from an earlier

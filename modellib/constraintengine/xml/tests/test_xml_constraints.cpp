@@ -1310,3 +1310,225 @@ TEST_F(XmlConstraintsTest, EqualConditionListsReadAsEachDoesAlone)
     EXPECT_NE(&direct.added[0]->GetTargetCondition(), &direct.added[1]->GetTargetCondition());
     XmlRuleSetCache::ForThisThread().Clear();
 }
+
+namespace {
+
+// One read of patterns straight into `rules`.
+struct PatternRead {
+    std::vector<std::string> rules;
+    std::vector<SharedPtr<ConstraintMkIIDefinition>> added;
+    std::vector<std::string> skipped;
+    std::string fault;
+    bool result = false;
+    bool followed = false;
+};
+
+PatternRead ReadPatterns(const std::string& document, const XmlConstraintLimits& limits = XmlConstraintLimits(),
+                         bool strict = true)
+{
+    PatternRead out;
+    RecordingIntegrator rules;
+    MediaSizeRangeConditionHandler range{nullptr, nullptr};
+    MediaSizeTypeConditionHandler type{nullptr, nullptr};
+    XmlConstraintParser parser(rules, range, type, CKString(u"test.xml"), limits, strict);
+    parser.SetHandsOverPatterns();
+    out.result = parser.Parse(Bytes(document));
+    out.followed = parser.FollowedRecipe();
+    out.rules = Listing(rules);
+    out.added = rules.added;
+    for (const CKString& line : parser.GetSkippedRelationships())
+        out.skipped.push_back(line.ToUtf8());
+    if (parser.GetLastError())
+        out.fault = parser.GetLastError()->GetMessage().ToUtf8();
+    return out;
+}
+
+void ExpectSameRead(const PatternRead& read, const PatternRead& walk)
+{
+    EXPECT_EQ(read.result, walk.result);
+    EXPECT_EQ(read.rules, walk.rules);
+    EXPECT_EQ(read.skipped, walk.skipped);
+    EXPECT_EQ(read.fault, walk.fault);
+    ASSERT_EQ(read.added.size(), walk.added.size());
+    for (size_t i = 0; i < read.added.size(); ++i) {
+        EXPECT_TRUE(read.added[i]->Equals(*walk.added[i])) << i;
+        EXPECT_EQ(read.added[i]->GetConstraintOptions().GetDisableBehaviorEnum(),
+                  walk.added[i]->GetConstraintOptions().GetDisableBehaviorEnum())
+            << i;
+        EXPECT_EQ(read.added[i]->GetConstraintOptions().GetPriority(), walk.added[i]->GetConstraintOptions().GetPriority())
+            << i;
+    }
+}
+
+}  // namespace
+
+// A read of a document an earlier walk went through follows what that walk
+// found of its shape: the same rules in the same order with the same
+// options and texts, the same skipped lines and the same fault, for plain
+// relationships of every kind and order of their parts, UI states in a
+// "then", removals, skips and faults in a list; a document with another
+// shape is walked each time.
+TEST_F(XmlConstraintsTest, AReadFollowingAnEarlierWalkReadsAsTheWalk)
+{
+    const std::string hidden = "<then>" + Keyword("sides", "equal-to", {"one-sided"}) +
+                               "<operation test-ui-state=\"restricted\"><ui-state>hide-controls</ui-state>"
+                               "</operation></then>";
+    const std::string options = "<relationship-options priority=\"low\" rollback=\"prevent\"/>";
+    const std::string plain =
+        Document(kWorked + Relationship("preference", kWorkedThen + "<source/>" + kWorkedIf) +
+                 Relationship("restriction", options + kWorkedIf + hidden) +
+                 Relationship("synchronization", kWorkedIf + options + kWorkedThen, " remove-constraint=\"\"") +
+                 "<!-- between -->\n" +
+                 Relationship("restriction", "<if>" + Keyword("no-such-feature-r", "equal-to", {"a"}) + "</if>" +
+                                                 kWorkedThen) +
+                 Relationship("default-restriction", kWorkedIf + "<then></then>") +
+                 Relationship("restriction", "<then>" + Keyword("no-such-feature-then", "equal-to", {"a"}) +
+                                                 "</then><if>" + Keyword("no-such-feature-if", "equal-to", {"a"}) +
+                                                 "</if>") +
+                 kWorked);
+    const std::string faulty = Document(kWorked + Relationship("restriction", kWorkedIf + "<then><operation "
+                                                               "test-value=\"equal-to\"><value syntax=\"colour\">x"
+                                                               "</value></operation></then>"));
+    const std::string withAlways = Document(kWorked + Relationship("restriction", "<always/>" + kWorkedThen));
+    const std::string kinds = ReadFile(std::string(KOVRA_XML_CONSTRAINTS_CORPUS) + "/kinds.xml");
+    const std::string messages = ReadFile(std::string(KOVRA_HOST_TEST_DATA) + "/rules_messages.xml");
+    const std::string worked = ReadFile(std::string(KOVRA_XML_CONSTRAINTS_CORPUS) + "/worked_example.xml");
+    const struct {
+        const char* what;
+        const std::string& document;
+        bool followed;
+    } cases[] = {
+        {"plain", plain, true},
+        {"fault in a list", faulty, false},
+        {"always", withAlways, false},
+        {"kinds.xml (always, UI-state restriction)", kinds, false},
+        {"rules_messages.xml (UI-state restriction)", messages, false},
+        {"worked_example.xml", worked, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.document.empty());
+        XmlDocumentCache::ForProcess().Clear();
+        const PatternRead walk = ReadPatterns(c.document);
+        EXPECT_FALSE(walk.followed);
+        for (int again = 0; again < 2; ++again) {
+            const PatternRead read = ReadPatterns(c.document);
+            EXPECT_EQ(read.followed, c.followed);
+            ExpectSameRead(read, walk);
+        }
+    }
+    // The plain document's parts as the walk found them.
+    XmlDocumentCache::ForProcess().Clear();
+    const PatternRead walk = ReadPatterns(plain);
+    ASSERT_EQ(walk.added.size(), 4u);
+    ASSERT_EQ(walk.rules.size(), 5u);
+    ASSERT_EQ(walk.skipped.size(), 3u);
+    EXPECT_NE(walk.skipped[2].find("line 10: relationship skipped: unknown attribute-name \"no-such-feature-then\""),
+              std::string::npos)
+        << walk.skipped[2];
+    EXPECT_EQ(walk.added[1]->GetConstraintOptions().GetConstraintType(), OPT::CT_INTERATTRIBUTE_PREFERENCE);
+    EXPECT_EQ(walk.added[2]->GetConstraintOptions().GetDisableBehaviorEnum(), OPT::DBE_DISABLE_CONTROLS_AND_HIDE);
+    EXPECT_EQ(walk.added[2]->GetConstraintOptions().GetPriority(), OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    EXPECT_NE(walk.rules[4].find("remove "), std::string::npos);
+}
+
+// What the walk found is the shape alone: a later read under another
+// registry switch or value budget, or on a document changed in one value
+// or one name, reads as a walk of it does; one under other limits is
+// walked again.
+TEST_F(XmlConstraintsTest, AReadFollowingAWalkKeepsNoVerdictOfIt)
+{
+    const std::string badContext = Document(
+        kWorked + Relationship("restriction", kWorkedIf + "<then><attribute attribute-name=\"sides\"><context>"
+                                                          "no-such-feature-x</context></attribute><operation "
+                                                          "test-value=\"equal-to\"><value syntax=\"keyword\">"
+                                                          "one-sided</value></operation></then>"));
+    XmlDocumentCache::ForProcess().Clear();
+    // Softened: the walk reads both; then strict: a fault on line 4.
+    const PatternRead soft = ReadPatterns(badContext, XmlConstraintLimits(), false);
+    EXPECT_EQ(soft.added.size(), 2u);
+    EXPECT_TRUE(soft.fault.empty());
+    const PatternRead strict = ReadPatterns(badContext, XmlConstraintLimits(), true);
+    EXPECT_TRUE(strict.followed);
+    EXPECT_EQ(strict.added.size(), 1u);
+    EXPECT_NE(strict.fault.find("test.xml, line 4: invalid context \"no-such-feature-x\""), std::string::npos)
+        << strict.fault;
+
+    // A value the run time makes: beyond a budget of none the walk skips
+    // it; with room for one the later read makes it.
+    static int run = 0;
+    const std::string fresh = "recipe-run-time-value-" + std::to_string(++run);
+    const std::string made = Document(Relationship(
+        "restriction", "<if>" + Keyword("media-type", "equal-to", {fresh.c_str()}) + "</if>" + kWorkedThen));
+    XmlConstraintLimits none;
+    none.runtimeValues.maximumValues = 0;
+    const PatternRead skipped = ReadPatterns(made, none);
+    EXPECT_EQ(skipped.added.size(), 0u);
+    ASSERT_EQ(skipped.skipped.size(), 1u);
+    const PatternRead room = ReadPatterns(made);
+    EXPECT_TRUE(room.followed);
+    EXPECT_EQ(room.added.size(), 1u);
+    EXPECT_TRUE(room.skipped.empty());
+
+    // Changed bytes of the same length: a document of its own.
+    const std::string before = Document(kWorked + Relationship("restriction", kWorkedIf + kWorkedThen));
+    std::string after = before;
+    const size_t at = after.rfind("one-sided");
+    ASSERT_NE(at, std::string::npos);
+    after.replace(at, 9, "two-sided");
+    const std::string renamed = Document(kWorked + Relationship("restriction", kWorkedIf + "<than/>"));
+    ASSERT_FALSE(ReadPatterns(before).followed);
+    const PatternRead kept = ReadPatterns(before);
+    EXPECT_TRUE(kept.followed);
+    ASSERT_EQ(kept.added.size(), 2u);
+    const PatternRead changed = ReadPatterns(after);
+    EXPECT_FALSE(changed.followed);
+    ASSERT_EQ(changed.added.size(), 2u);
+    EXPECT_TRUE(changed.added[0]->Equals(*kept.added[0]));
+    EXPECT_FALSE(changed.added[1]->Equals(*kept.added[1]));
+    EXPECT_NE(changed.rules[1].find("two-sided"), std::string::npos);
+    const PatternRead fault = ReadPatterns(renamed);
+    EXPECT_FALSE(fault.followed);
+    EXPECT_NE(fault.fault.find("\"than\" is not allowed in a relationship"), std::string::npos) << fault.fault;
+
+    // Fewer relationships allowed: walked, and the count is a fault.
+    XmlConstraintLimits one;
+    one.maximumRelationships = 1;
+    const PatternRead limited = ReadPatterns(before, one);
+    EXPECT_FALSE(limited.followed);
+    EXPECT_EQ(limited.added.size(), 1u);
+    EXPECT_NE(limited.fault.find("more than 1 relationships"), std::string::npos) << limited.fault;
+}
+
+// Two threads follow one walk's findings at once, each into rules of its
+// own, and read as the walk did.
+TEST_F(XmlConstraintsTest, TwoThreadsFollowOneWalkAtOnce)
+{
+    const std::string messages = Document(
+        kWorked + Relationship("restriction", "<if>" + Keyword("no-such-feature-t", "equal-to", {"a"}) + "</if>" +
+                                                  kWorkedThen) +
+        Relationship("preference", kWorkedThen + kWorkedIf) + kWorked);
+    XmlDocumentCache::ForProcess().Clear();
+    const PatternRead walk = ReadPatterns(messages);
+    ASSERT_EQ(walk.rules.size(), 3u);
+    ASSERT_EQ(walk.skipped.size(), 1u);
+    PatternRead reads[2];
+    std::atomic<int> ready{0};
+    auto read = [&](PatternRead& out) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        out = ReadPatterns(messages);
+    };
+    std::thread first(read, std::ref(reads[0]));
+    std::thread second(read, std::ref(reads[1]));
+    first.join();
+    second.join();
+    for (const PatternRead& other : reads) {
+        EXPECT_TRUE(other.followed);
+        EXPECT_EQ(other.result, walk.result);
+        EXPECT_EQ(other.rules, walk.rules);
+        EXPECT_EQ(other.skipped, walk.skipped);
+        EXPECT_EQ(other.fault, walk.fault);
+    }
+}
