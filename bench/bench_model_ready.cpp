@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +30,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
 #pragma GCC diagnostic pop
+#include <unistd.h>
 
 #include "bench/bench_model_phases.h"
 #include "bench/bench_support.h"
@@ -185,13 +186,12 @@ uint32_t BuildReadyModel(bool rules = true)
     return engine ? engine->GetNumberOfConstraintDefinitions() : 0;
 }
 
-// The PPD with the same options (choices by their names) and the constraints.
+// The PPD with the same options (choices by their names) and the constraints,
+// in a file of this run's own (runs beside each other never share one).
 const std::string& PpdPath()
 {
     static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string file = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_model_ready.ppd";
-        std::ofstream out(file);
+        std::ostringstream out;
         out << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
                "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n"
                "*Product: \"(Bench)\"\n*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n"
@@ -205,7 +205,9 @@ const std::string& PpdPath()
         }
         for (const Pair& p : Pairs())
             out << "*UIConstraints: *Opt" << p.a << " V" << p.va << " *Opt" << p.b << " V" << p.vb << "\n";
-        return file;
+        const char* tmp = std::getenv("TMPDIR");
+        return benchsupport::WriteTempFile(out.str(),
+                                           std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_model_ready-XXXXXX");
     }();
     return path;
 }
@@ -312,8 +314,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the models hold %u and %u rules, not %zu\n", rules, further, Pairs().size());
         return 1;
     }
-    PpdPath();
-    if (!benchsupport::RunBenchmarks(argc, argv))
+    if (PpdPath().empty()) {
+        std::fprintf(stderr, "cannot write the PPD\n");
+        return 1;
+    }
+    const bool ran = benchsupport::RunBenchmarks(argc, argv);
+    unlink(PpdPath().c_str());
+    if (!ran)
         return 1;
     Report("model_warm", "cups_ppd");
     Report("model_further", "cups_ppd", kFurtherModelGoal);
