@@ -700,13 +700,40 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecializedInto(void* room,
     return BindCopy(room, &placed, constraint, states, index);
 }
 
+// BindCopy's work for a room, written for the constraint's two rooms: the
+// state is read in line (StateAt only for an index past the end, where it
+// throws), and the copy's handle is made in the constraint's own, which is
+// empty until then (it lets go of the copy before the rooms do).
 void ConstraintMkII::BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target,
                                  const FeatureInfoVector& states, BindCursor& cursor)
 {
+    const auto bind = [this](const SingleValueCondition& pattern, void* room, SingleValueCondition*& placed,
+                             SharedPtr<IConditionMkII>& handle, const FeatureInfoVector& all,
+                             unsigned int index) __attribute__((always_inline)) {
+        const SharedPtr<FeatureInfo>& state =
+            index < all.size() ? all[index] : SingleValueCondition::StateAt(all, index);
+        ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
+        const bool decides = pattern.SpecialisedTreatmentOfUnspecified(value);
+        const SharedPtr<ConditionOptions>* ready = decides ? pattern.ReadySpecialisedOptions(value) : nullptr;
+        SingleValueCondition* copy =
+            ::new (room) SingleValueCondition(pattern, state, ready ? *ready : pattern.m_pOptions);
+        // The room destroys the copy from here on, whatever follows.
+        placed = copy;
+        // The handle held nothing: it is made over, not assigned.
+        ::new (&handle) SharedPtr<IConditionMkII>(SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock));
+        handle.SetOwnsObject(false);
+        if (FeatureInfo* bound = state.get())
+            Participate(*bound, this);
+        if (!ready && decides)
+            copy->TakeTreatmentOfUnspecified(pattern, value, this);
+    };
     unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
-    m_pTrigger = trigger.BindCopy(rooms, &m_oInPlace.trigger, this, states, cursor.index);
-    cursor.targetFrom = cursor.index;
-    m_pTarget = target.BindCopy(rooms + sizeof(SingleValueCondition), &m_oInPlace.target, this, states, cursor.index);
+    const unsigned int first = cursor.index;
+    bind(trigger, rooms, m_oInPlace.trigger, m_pTrigger, states, first);
+    cursor.index = first + 1;
+    cursor.targetFrom = first + 1;
+    bind(target, rooms + sizeof(SingleValueCondition), m_oInPlace.target, m_pTarget, states, first + 1);
+    cursor.index = first + 2;
 }
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const

@@ -44,6 +44,32 @@ void InsertInIdOrder(std::vector<Item>& items, Item item, IdOf idOf, Less less)
     items.insert(at, std::move(item));
 }
 
+// AddSpecialisedConstraint's work, in line where specialisation hands its
+// constraints over one by one.
+inline __attribute__((always_inline)) void AddMadeConstraint(ConstraintEngineMkII& engine,
+                                                             ConstraintEngineMkII::ConstraintSetById& constraints,
+                                                             SharedPtr<ConstraintMkII>&& constraint)
+{
+    if (!constraint)
+        return;
+    const ConstraintMkII& shared = *constraint;
+    if (shared.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
+        ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
+        if (!constraint->GetTriggerCondition().CanCapabilityConstraintIncludeThisCondition(engine) ||
+            !constraint->GetTargetCondition().CanCapabilityConstraintIncludeThisCondition(engine))
+            constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
+                ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+    }
+    // They mostly arrive in id order: the end is tried here.
+    if (constraints.empty() || constraints.back()->GetConstraintId() < shared.GetConstraintId()) {
+        constraints.push_back(std::move(constraint));
+        return;
+    }
+    InsertInIdOrder(
+        constraints, std::move(constraint), [](const ConstraintMkII& c) { return c.GetConstraintId(); },
+        ConstraintSharedIdLess());
+}
+
 } // namespace
 
 ConstraintEngineMkII::ConstraintEngineMkII(const SharedPtr<IConstraintEngineMkIIHost>& host) : m_pHost(host) {}
@@ -333,10 +359,10 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
             if (!reaches)
                 return;
         }
-        AddSpecialisedConstraint(ConstraintMkII::Make(this, definition.GetTriggerCondition(),
-                                                      definition.GetTargetCondition(),
-                                                      definition.GetSharedConstraintOptions(),
-                                                      definition.GetDebugTexts(), states));
+        AddMadeConstraint(*this, m_constraints,
+                          ConstraintMkII::Make(this, definition.GetTriggerCondition(), definition.GetTargetCondition(),
+                                               definition.GetSharedConstraintOptions(), definition.GetDebugTexts(),
+                                               states));
     });
 }
 
@@ -360,10 +386,10 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
     entries.reserve(4);
     definition.GetRepresentedFeatures(entries);
     const auto make = [&](const FeatureInfoVector& repetition) {
-        AddSpecialisedConstraint(ConstraintMkII::Make(this, definition.GetTriggerCondition(),
-                                                      definition.GetTargetCondition(),
-                                                      definition.GetSharedConstraintOptions(),
-                                                      definition.GetDebugTexts(), repetition));
+        AddMadeConstraint(*this, m_constraints,
+                          ConstraintMkII::Make(this, definition.GetTriggerCondition(), definition.GetTargetCondition(),
+                                               definition.GetSharedConstraintOptions(), definition.GetDebugTexts(),
+                                               repetition));
     };
     // One repetition (as a rule): each entry's state, or none, unless an
     // entry has more than one.
@@ -393,19 +419,7 @@ void ConstraintEngineMkII::AddSpecialisedConstraint(const SharedPtr<ConstraintMk
 
 void ConstraintEngineMkII::AddSpecialisedConstraint(SharedPtr<ConstraintMkII>&& constraint)
 {
-    if (!constraint)
-        return;
-    const ConstraintMkII& shared = *constraint;
-    if (shared.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
-        ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
-        if (!constraint->GetTriggerCondition().CanCapabilityConstraintIncludeThisCondition(*this) ||
-            !constraint->GetTargetCondition().CanCapabilityConstraintIncludeThisCondition(*this))
-            constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
-                ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
-    }
-    InsertInIdOrder(
-        m_constraints, std::move(constraint), [](const ConstraintMkII& c) { return c.GetConstraintId(); },
-        ConstraintSharedIdLess());
+    AddMadeConstraint(*this, m_constraints, std::move(constraint));
 }
 
 SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()

@@ -84,20 +84,19 @@ const ExecutionContextBase& ConstraintMkII::GetRunExecutionContext()
 
 namespace {
 
-// The options a constraint without options of its definition's runs with.
-SharedPtr<ConstraintMkIIOptions> OptionsOrDefault(const SharedPtr<ConstraintMkIIOptions>& options)
+// The options a constraint without options of its definition's runs with
+// (made out of line: definitions nearly always have options).
+__attribute__((noinline, cold)) SharedPtr<ConstraintMkIIOptions> DefaultOptions()
 {
-    return options ? options : SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions());
+    return SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions());
+}
+
+inline SharedPtr<ConstraintMkIIOptions> OptionsOrDefault(const SharedPtr<ConstraintMkIIOptions>& options)
+{
+    return options ? options : DefaultOptions();
 }
 
 }  // namespace
-
-ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
-                               const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
-                               const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states)
-    : ConstraintMkII(engine, trigger, target, options, debugTexts, states, BindCursor())
-{
-}
 
 // The type is told by the identity of its type_info object (as the
 // teardown tells it): a copy of that object elsewhere would only leave a
@@ -105,31 +104,6 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
 bool ConstraintMkII::IsPlacedInBlock(const IConditionMkII& pattern) noexcept
 {
     return &typeid(pattern) == &typeid(SingleValueCondition);
-}
-
-SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
-                                               const IConditionMkII& target,
-                                               const SharedPtr<ConstraintMkIIOptions>& options,
-                                               const LazyDebugTextSet& debugTexts,
-                                               const std::vector<SharedPtr<FeatureInfo>>& states)
-{
-    // The block holds the constraint and after it a room for the bound copy
-    // of the trigger and one for the target's, used when they are plain
-    // single-value conditions (nearly every rule's are). The class's
-    // operator delete gives back a block of any size.
-    static_assert(sizeof(ConstraintMkII) % alignof(SingleValueCondition) == 0 &&
-                  sizeof(SingleValueCondition) % alignof(SingleValueCondition) == 0);
-    void* block = CacheLineAllocation::Allocate(sizeof(ConstraintMkII) + 2 * sizeof(SingleValueCondition));
-    BindCursor cursor;
-    cursor.rooms = true;
-    ConstraintMkII* constraint;
-    try {
-        constraint = ::new (block) ConstraintMkII(engine, trigger, target, options, debugTexts, states, cursor);
-    } catch (...) {
-        CacheLineAllocation::Release(block);
-        throw;
-    }
-    return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
 }
 
 SharedPtr<IConditionMkII> ConstraintMkII::BindCondition(const IConditionMkII& pattern, bool room, void* where,
@@ -147,11 +121,12 @@ SharedPtr<IConditionMkII> ConstraintMkII::BindCondition(const IConditionMkII& pa
 // before the conditions are bound to them, and so are the options. The
 // definition's conditions are the patterns: each is copied bound to its
 // states for this constraint, trigger first, into its room after the
-// constraint or into storage of its own.
-ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
-                               const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
-                               const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states,
-                               BindCursor cursor)
+// constraint or into storage of its own. In line in Make (and the public
+// constructor): a model's rules make thousands of constraints.
+inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
+    ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
+    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
+    const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor cursor)
     : m_pEngine(engine),
       m_uId(s_uNextConstraintId.fetch_add(1)),
       m_uPriority(options ? options->GetPriority() : ConstraintMkIIOptions().GetPriority()),
@@ -210,6 +185,38 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
                                    !m_target->IsConditionInvalidDueToUnsupportedFeatures() &&
                                    m_target->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED &&
                                    !IsDisableCondition(*m_target);
+}
+
+ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
+                               const IConditionMkII& target, const SharedPtr<ConstraintMkIIOptions>& options,
+                               const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states)
+    : ConstraintMkII(engine, trigger, target, options, debugTexts, states, BindCursor())
+{
+}
+
+SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
+                                               const IConditionMkII& target,
+                                               const SharedPtr<ConstraintMkIIOptions>& options,
+                                               const LazyDebugTextSet& debugTexts,
+                                               const std::vector<SharedPtr<FeatureInfo>>& states)
+{
+    // The block holds the constraint and after it a room for the bound copy
+    // of the trigger and one for the target's, used when they are plain
+    // single-value conditions (nearly every rule's are). The class's
+    // operator delete gives back a block of any size.
+    static_assert(sizeof(ConstraintMkII) % alignof(SingleValueCondition) == 0 &&
+                  sizeof(SingleValueCondition) % alignof(SingleValueCondition) == 0);
+    void* block = CacheLineAllocation::Allocate(sizeof(ConstraintMkII) + 2 * sizeof(SingleValueCondition));
+    BindCursor cursor;
+    cursor.rooms = true;
+    ConstraintMkII* constraint;
+    try {
+        constraint = ::new (block) ConstraintMkII(engine, trigger, target, options, debugTexts, states, cursor);
+    } catch (...) {
+        CacheLineAllocation::Release(block);
+        throw;
+    }
+    return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
 }
 
 // The destructor and ReleaseAll: RuleTeardown.cpp.

@@ -202,6 +202,9 @@ private:
     // What every run reads (and the id that orders the states' sets of
     // constraints) comes first, within one cache line (see the alignment of
     // the class); what only specialisation and diagnostics read follows.
+    // ReleaseAll destroys the members of a constraint with both conditions
+    // in its block one by one (RuleTeardown.cpp): a member with a destructor
+    // added here is destroyed there too.
     ConstraintEngineMkII* m_pEngine;
     // The two conditions, as m_pTrigger and m_pTarget hold them (one load
     // fewer on every use in a run).

@@ -585,13 +585,6 @@ void FeatureInfo::ComputeNaturalPriority()
     m_bNaturalPriorityKnown = true;
 }
 
-const FeaturePriority& FeatureInfo::GetNaturalPriority()
-{
-    if (!m_bNaturalPriorityKnown)
-        ComputeNaturalPriority();
-    return m_naturalPriority;
-}
-
 FeaturePriority& FeatureInfo::GetPriority()
 {
     if (m_priority.IsEmpty())

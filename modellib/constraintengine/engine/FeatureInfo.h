@@ -358,7 +358,14 @@ public:
     static FeaturePriority GetSetBlockingPriority(const ConstraintSet& constraints);
 
     // ---- priorities --------------------------------------------------------------
-    const FeaturePriority& GetNaturalPriority();
+    // In line: every constraint made asks it of its trigger's and its
+    // target's state.
+    const FeaturePriority& GetNaturalPriority()
+    {
+        if (!m_bNaturalPriorityKnown) [[unlikely]]
+            ComputeNaturalPriority();
+        return m_naturalPriority;
+    }
     FeaturePriority& GetPriority();
     void MarkChangedInCycle();
     void ResetChangedInCycle();

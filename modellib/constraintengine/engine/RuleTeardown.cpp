@@ -114,7 +114,11 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
 // Each constraint that dies here dies as its destructor takes it, its
 // conditions' handles let go of first (target, then trigger), the storage
 // of its single-value conditions and its own gathered; one shared
-// elsewhere only loses this reference.
+// elsewhere only loses this reference. A constraint with both conditions
+// in its block (nearly all) has its members destroyed one by one, in the
+// destructor's order, except the two handles: they own nothing, and the
+// copies they stand for (their blocks inside them) die right here in any
+// case, so their counts are left as they are.
 [[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept
 {
     CacheLineAllocation::ReleaseBatch blocks;
@@ -123,9 +127,17 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
         (--each)->ReleaseWith([&blocks](ConstraintMkII* constraint) {
             if (!constraint)
                 return;
-            ReleaseConditionHandle(constraint->m_pTarget, blocks);
-            ReleaseConditionHandle(constraint->m_pTrigger, blocks);
-            constraint->~ConstraintMkII();
+            if (constraint->m_oInPlace.trigger && constraint->m_oInPlace.target) {
+                using TargetStates = decltype(constraint->m_aTargetStates);
+                constraint->m_aTargetStates.~TargetStates();
+                constraint->m_oDebugTexts.~LazyDebugTextSet();
+                constraint->m_oInPlace.Destroy();
+                constraint->m_pOptions.~SharedPtr();
+            } else {
+                ReleaseConditionHandle(constraint->m_pTarget, blocks);
+                ReleaseConditionHandle(constraint->m_pTrigger, blocks);
+                constraint->~ConstraintMkII();
+            }
             blocks.Add(constraint);
         });
     }

@@ -739,6 +739,64 @@ TEST(ConstraintBindingTest, SingleValueCopiesLiveInTheConstraintAndDieWithIt)
     EXPECT_EQ(again.GetValue().GetReferenceCount(), holders);
 }
 
+// An engine's teardown (ReleaseAll) lets go of everything its constraints
+// held: their definition's options and texts, and the bound copies in their
+// blocks (or of their own) with what those hold. A constraint held elsewhere
+// too only loses the list's reference: it keeps working, and its last
+// holder lets go of the rest.
+TEST(ConstraintBindingTest, ReleaseAllLetsGoOfWhatItsConstraintsHeld)
+{
+    struct FixedTexts final : LazyDebugTexts {
+        CKString Make(unsigned) const override { return CKString(u"rule 7"); }
+    };
+    const SharedPtr<LazyDebugTexts> recipe(new FixedTexts());
+    const LazyDebugTextSet texts(recipe);
+    const SingleValueCondition trigger(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420),
+                                       ConditionOptions());
+    const SingleValueCondition target(ConstrainableFeature(FEATURE_MEDIA_TYPE), NOT_EQUAL_TO, tagValueEnum(5421),
+                                      ConditionOptions());
+    const ComplexCondition joined(SharedPtr<IConditionMkII>(new SingleValueCondition(
+                                      ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(5421),
+                                      ConditionOptions())),
+                                  SharedPtr<IConditionMkII>(new SingleValueCondition(
+                                      ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, tagValueEnum(5422),
+                                      ConditionOptions())),
+                                  ComplexConditionOptions());
+    const SharedPtr<ConstraintMkIIOptions> options(new ConstraintMkIIOptions());
+    const FeatureInfoVector states(3);
+    const int32_t optionHolders = options.GetReferenceCount();
+    const int32_t textHolders = recipe.GetReferenceCount();
+    const int32_t triggerHolders = trigger.GetValue().GetReferenceCount();
+    const int32_t targetHolders = target.GetValue().GetReferenceCount();
+
+    std::vector<SharedPtr<ConstraintMkII>> constraints;
+    for (int i = 0; i < 3; ++i)
+        constraints.push_back(ConstraintMkII::Make(nullptr, trigger, target, options, texts, states));
+    constraints.push_back(ConstraintMkII::Make(nullptr, trigger, joined, options, texts, states));
+    SharedPtr<ConstraintMkII> kept = constraints[1];
+    EXPECT_EQ(options.GetReferenceCount(), optionHolders + 4);
+    EXPECT_EQ(recipe.GetReferenceCount(), textHolders + 4);
+    EXPECT_EQ(trigger.GetValue().GetReferenceCount(), triggerHolders + 4);
+    EXPECT_EQ(target.GetValue().GetReferenceCount(), targetHolders + 3);
+
+    ConstraintMkII::ReleaseAll(constraints);
+    EXPECT_TRUE(constraints.empty());
+    EXPECT_EQ(options.GetReferenceCount(), optionHolders + 1);
+    EXPECT_EQ(recipe.GetReferenceCount(), textHolders + 1);
+    EXPECT_EQ(trigger.GetValue().GetReferenceCount(), triggerHolders + 1);
+    EXPECT_EQ(target.GetValue().GetReferenceCount(), targetHolders + 1);
+    EXPECT_EQ(kept.GetReferenceCount(), 1);
+    EXPECT_EQ(kept->EvaluateTrigger(), CONDITION_NOT_MET);
+    EXPECT_EQ(kept->GetTargetCondition().GetDerivedClassEnum(), IConditionMkII::SINGLE_VALUE_CONDITION);
+    EXPECT_EQ(kept->GetDebugOriginLocationString(), CKString(u"rule 7"));
+
+    kept.Unshare();
+    EXPECT_EQ(options.GetReferenceCount(), optionHolders);
+    EXPECT_EQ(recipe.GetReferenceCount(), textHolders);
+    EXPECT_EQ(trigger.GetValue().GetReferenceCount(), triggerHolders);
+    EXPECT_EQ(target.GetValue().GetReferenceCount(), targetHolders);
+}
+
 TEST(ConditionKindsTest, MultiValueAndMediaConditionsBuildTheirSets)
 {
     // Explicit treatment 0 with EQUAL_TO on an option feature adds 5001.
