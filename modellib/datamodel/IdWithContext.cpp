@@ -601,7 +601,9 @@ std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetSettingParent() c
         parent = std::make_unique<FeatureIdWithContext>();
     parent->m_aKeys.reserve(static_cast<uint32_t>(leaf));
     for (int32_t i = 0; i < leaf; ++i)
-        parent->AppendKey(m_aKeys[i]);
+        parent->m_aKeys.push_back(m_aKeys[i]);
+    // The checksum of the entries taken, made once.
+    parent->Refresh();
     return parent;
 }
 
@@ -656,16 +658,19 @@ std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetWithoutCpssContex
 
 void SettingIdWithContext::CopyItemIdsAs(SettingIdWithContext& out, int mode) const
 {
-    // out may be this key itself.
-    const ComparisonKeyVector keys(m_aKeys);
-    out.Clear();
+    // out may be this key itself: the entries are made apart first, and
+    // their checksum once.
+    ComparisonKeyVector keys;
+    keys.reserve(m_aKeys.size());
     const uint64_t replacement = mode == kCopyItemsZeroed ? ItemKey(0) : kWildcardFeatureComparisonKey;
-    for (uint64_t key : keys) {
+    for (uint64_t key : m_aKeys) {
         if (!IsItemKey(key) || mode == kCopyItemsAsTheyAre)
-            out.AppendKey(key);
+            keys.push_back(key);
         else if (mode != kCopyItemsDropped)
-            out.AppendKey(replacement);
+            keys.push_back(replacement);
     }
+    out.m_aKeys.swap(keys);
+    out.Refresh();
 }
 
 void SettingIdWithContext::GetCopy(SettingIdWithContext& out) const
