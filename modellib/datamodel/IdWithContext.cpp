@@ -63,6 +63,47 @@ inline const AttributeId& EntryOf(uint64_t key)
     return *SettingIdWithContext::InternedEntry(key);
 }
 
+// A key's setting holds a list of values (SettingIdWithContext's own test).
+bool IsListOfValuesSettingKey(uint64_t key)
+{
+    const SettingId& setting = static_cast<const SettingId&>(EntryOf(key));
+    return setting.GetFeatureEnum() != DataModelIds::FEATURE_ANY &&
+           setting.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES;
+}
+
+// The entries of a capability key made from the first `end` entries of a
+// context and the capability's entry, in one pass: what the copy (item ids
+// zeroed with zeroItems), the completion of the item ids and the placing of
+// the capability make in turn. Every setting taken has an entry after it
+// in the result, so a list of values among them takes item id 0 when no
+// item id follows it.
+void CompleteCapabilityKeys(const SettingIdWithContext::ComparisonKeyVector& keys, uint32_t end, bool zeroItems,
+                            uint64_t capability, SettingIdWithContext::ComparisonKeyVector& out)
+{
+    using Key = SettingIdWithContext;
+    out.reserve(end + 2);
+    bool pending = false;
+    for (uint32_t i = 0; i < end; ++i) {
+        const uint64_t key = keys[i];
+        if (Key::IsItemKey(key)) {
+            out.push_back(zeroItems ? Key::ItemKey(0) : key);
+            pending = false;
+            continue;
+        }
+        if (!Key::IsSettingKey(key)) {
+            out.push_back(key);
+            continue;
+        }
+        if (pending)
+            out.push_back(Key::ItemKey(0));
+        out.push_back(key);
+        pending = IsListOfValuesSettingKey(key);
+    }
+    if (pending)
+        out.push_back(Key::ItemKey(0));
+    out.push_back(capability);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -560,7 +601,9 @@ std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetSettingParent() c
         parent = std::make_unique<FeatureIdWithContext>();
     parent->m_aKeys.reserve(static_cast<uint32_t>(leaf));
     for (int32_t i = 0; i < leaf; ++i)
-        parent->AppendKey(m_aKeys[i]);
+        parent->m_aKeys.push_back(m_aKeys[i]);
+    // The checksum of the entries taken, made once.
+    parent->Refresh();
     return parent;
 }
 
@@ -615,16 +658,19 @@ std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetWithoutCpssContex
 
 void SettingIdWithContext::CopyItemIdsAs(SettingIdWithContext& out, int mode) const
 {
-    // out may be this key itself.
-    const ComparisonKeyVector keys(m_aKeys);
-    out.Clear();
+    // out may be this key itself: the entries are made apart first, and
+    // their checksum once.
+    ComparisonKeyVector keys;
+    keys.reserve(m_aKeys.size());
     const uint64_t replacement = mode == kCopyItemsZeroed ? ItemKey(0) : kWildcardFeatureComparisonKey;
-    for (uint64_t key : keys) {
+    for (uint64_t key : m_aKeys) {
         if (!IsItemKey(key) || mode == kCopyItemsAsTheyAre)
-            out.AppendKey(key);
+            keys.push_back(key);
         else if (mode != kCopyItemsDropped)
-            out.AppendKey(replacement);
+            keys.push_back(replacement);
     }
+    out.m_aKeys.swap(keys);
+    out.Refresh();
 }
 
 void SettingIdWithContext::GetCopy(SettingIdWithContext& out) const
@@ -881,19 +927,26 @@ CapabilityIdWithContext::CapabilityIdWithContext(const FeatureIdWithContext& con
                                                  DataModelIds::CapabilityTypeEnum type)
     : SettingIdWithContext(AttributeId::E_CAPABILITY_ID)
 {
-    CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(context);
-    SetSettingId(CapabilityId(context.GetFeatureId().GetFeatureEnum(), type));
+    // The leaf setting and what follows it give way to the capability.
+    const ComparisonKeyVector& keys = context.GetComparisonKeys();
+    uint32_t end = keys.size();
+    for (uint32_t i = end; i > 0; --i)
+        if (IsSettingKey(keys[i - 1])) {
+            end = i - 1;
+            break;
+        }
+    CompleteCapabilityKeys(keys, end, true,
+                           GetComparisonKey(CapabilityId(context.GetFeatureId().GetFeatureEnum(), type)), Keys());
+    Refresh();
 }
 
 CapabilityIdWithContext::CapabilityIdWithContext(const SettingIdWithContext& context, const CapabilityId& capability)
     : SettingIdWithContext(AttributeId::E_CAPABILITY_ID)
 {
-    if (context.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-        CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(context);
-    else
-        SettingIdWithContext::operator=(context);
-    PushSetting(capability);
-    EnsureParentListOfValuesHaveItemIds();
+    const ComparisonKeyVector& keys = context.GetComparisonKeys();
+    CompleteCapabilityKeys(keys, keys.size(), context.GetAttributeIdType() == AttributeId::E_FEATURE_ID,
+                           GetComparisonKey(capability), Keys());
+    Refresh();
 }
 
 std::unique_ptr<CapabilityIdWithContext> CapabilityIdWithContext::CreateCapabilityIdWithContextWithNonZeroItemIds(

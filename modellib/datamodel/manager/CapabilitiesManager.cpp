@@ -93,6 +93,30 @@ bool HasCapability(const FeatureIdWithContext& feature, CapabilityTypeEnum type)
     return !feature.IsFeatJob() && CapabilityId::DoesCapabilityIdExist(feature.GetFeatureId(), type);
 }
 
+// The sorted, distinct feature numbers of a supported list just read from
+// the store. A list of the store is read from the store's cached set of it
+// (the set its reference would copy first); an empty one, which may be the
+// reference's own list, through the reference's sets as before.
+std::vector<int32_t> MemberNumbers(const Settings& store, const ListOfFeaturesSettingsReference& reference)
+{
+    std::vector<int32_t> members;
+    auto take = [&members](const SharedFeatureIdSet& set) {
+        for (const SharedFeatureIdPtr& member : set.GetSet())
+            if (member)
+                members.push_back(member->GetFeatureEnum());
+    };
+    if (!reference.GetListOfValuesRef().IsEmpty()) {
+        take(store.GetFeatureListCaches().GetSet(reference.GetSettingIdWithContext(), &reference.GetListOfValuesRef()));
+    } else {
+        const SharedFeatureIdIndexedSets& sets = reference.GetAsSharedFeatureIdIndexedSets();
+        for (uint32_t i = 0; i < sets.GetNumSharedFeatureIdSets(); ++i)
+            take(sets.GetSharedFeatureIdSetRef(i));
+    }
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    return members;
+}
+
 FeatureIdSharedPtrSet ToSharedSet(const std::vector<FeatureId>& features)
 {
     FeatureIdSharedPtrSet set;
@@ -695,14 +719,7 @@ bool CapabilitiesManager::IsFeatureInSupportedFeatures(const SettingIdWithContex
             bool inherited = false;
             const ListOfFeaturesSettingsReference reference =
                 GetSupportedFeaturesReference(context, &inherited, nullptr, false, true, false);
-            std::vector<int32_t> members;
-            const SharedFeatureIdIndexedSets& sets = reference.GetAsSharedFeatureIdIndexedSets();
-            for (uint32_t i = 0; i < sets.GetNumSharedFeatureIdSets(); ++i)
-                for (const SharedFeatureIdPtr& held : sets.GetSharedFeatureIdSetRef(i).GetSet())
-                    if (held)
-                        members.push_back(held->GetFeatureEnum());
-            std::sort(members.begin(), members.end());
-            members.erase(std::unique(members.begin(), members.end()), members.end());
+            std::vector<int32_t> members = MemberNumbers(GetCapabilitiesSettings(), reference);
             member = std::binary_search(members.begin(), members.end(), feature.GetFeatureEnum());
             // An inherited list is read again every time, with what its
             // reading does; so is one whose reading changed the capabilities.
@@ -789,15 +806,8 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
     const int code = FindCapability(helper, collection, capability, false, nullptr, nullptr);
     HeldSupportedList list;
     list.present = code != Settings::E_ABSENT;
-    if (list.present) {
-        const SharedFeatureIdIndexedSets& sets = reference.GetAsSharedFeatureIdIndexedSets();
-        for (uint32_t i = 0; i < sets.GetNumSharedFeatureIdSets(); ++i)
-            for (const SharedFeatureIdPtr& member : sets.GetSharedFeatureIdSetRef(i).GetSet())
-                if (member)
-                    list.features.push_back(member->GetFeatureEnum());
-        std::sort(list.features.begin(), list.features.end());
-        list.features.erase(std::unique(list.features.begin(), list.features.end()), list.features.end());
-    }
+    if (list.present)
+        list.features = MemberNumbers(settings, reference);
     const bool result = answer(list);
     list.readAt = before;
     // A search that changed the capabilities (a copy of what it inherited)

@@ -684,6 +684,58 @@ TEST(CapabilityIdWithContext, BuiltFromFeatureKeys)
     EXPECT_TRUE(root.IsEqual(CapabilityIdWithContext::GetConstantCapabilityIdWithContext(kSides, CAPTYPE_ANY)));
 }
 
+// Both constructors give the key that the copy, the completion of the item
+// ids and the placing of the capability give step by step: items zeroed
+// (feature contexts only), item 0 after a list of values that lacks one,
+// the leaf replaced or the capability appended, checksum and wildcards.
+TEST(CapabilityIdWithContext, MadeAsTheStepsMakeIt)
+{
+    const std::vector<FeatureIdWithContext> contexts = {
+        Key({}),
+        Key({kSides}),
+        Key({kFinishings}),
+        Key({kFinishings, kSides}),
+        Key({kFinishings, Item(3), kSides}),
+        Key({kFinishings, Item(4)}),
+        Key({kPageOverrides, kCoverFront, kFinishings, kSides}),
+        Key({kPageOverrides, Item(2), kCoverFront, kFinishings, Item(5), kSides, Item(1)}),
+        Key({FEATURE_ANY, kFinishings, kSides}),
+    };
+    const CapabilityId capability(kSides, CAPTYPE_SUPPORTED_VALUES);
+    auto same = [](const SettingIdWithContext& made, const SettingIdWithContext& stepwise) {
+        EXPECT_TRUE(made.IsEqual(stepwise));
+        EXPECT_EQ(made.GetComparisonKeys().size(), stepwise.GetComparisonKeys().size());
+        EXPECT_EQ(made.GetSettingIdWithContextChecksum(), stepwise.GetSettingIdWithContextChecksum());
+        EXPECT_EQ(made.ContainsWildcards(), stepwise.ContainsWildcards());
+    };
+    for (size_t i = 0; i < contexts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const FeatureIdWithContext& context = contexts[i];
+
+        for (const CapabilityTypeEnum type : {CAPTYPE_SUPPORTED_FEATURES, CAPTYPE_ANY}) {
+            CapabilityIdWithContext replaced;
+            replaced.CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(context);
+            replaced.SetSettingId(CapabilityId(context.GetFeatureId().GetFeatureEnum(), type));
+            same(CapabilityIdWithContext(context, type), replaced);
+        }
+
+        CapabilityIdWithContext appended;
+        appended.CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(context);
+        appended.PushSetting(capability);
+        appended.EnsureParentListOfValuesHaveItemIds();
+        same(CapabilityIdWithContext(context, capability), appended);
+
+        // A capability context keeps its item ids and gains the missing ones.
+        CapabilityIdWithContext outer;
+        outer.PushSettingIdWithContext(context);
+        outer.PushSetting(CapabilityId(kFinishings, CAPTYPE_SUPPORTED_VALUES));
+        CapabilityIdWithContext nested(outer);
+        nested.PushSetting(capability);
+        nested.EnsureParentListOfValuesHaveItemIds();
+        same(CapabilityIdWithContext(outer, capability), nested);
+    }
+}
+
 TEST(CapabilityIdWithContext, FeatureKeyOfMediaCollectionMembers)
 {
     const CapabilityIdWithContext member(Key({kCoverFront, kMediaColor}), CAPTYPE_SUPPORTED_VALUES);

@@ -397,6 +397,18 @@ TEST(HeldSupportedLists, EveryChangeBetweenTwoAsksIsSeen)
                                                           Features({u"booklet-trim-width"}));
          },
          booklet, u"booklet-fold-type", true, false},
+        {"list emptied in the store",
+         [&](CapsModel& m) {
+             m.Capabilities().SetListOfFeaturesFromVector(CapabilityIdWithContext(booklet, CAPTYPE_SUPPORTED_FEATURES),
+                                                          {});
+         },
+         booklet, u"booklet-fold-type", true, false},
+        {"inherited list emptied where it is kept",
+         [&](CapsModel& m) {
+             m.Capabilities().SetListOfFeaturesFromVector(CapabilityIdWithContext(booklet, CAPTYPE_SUPPORTED_FEATURES),
+                                                          {});
+         },
+         nested, u"booklet-fold-type", true, false},
         {"inherited list replaced by one of its own",
          [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, Features({u"booklet-trim-width"}), false); },
          nested, u"booklet-fold-type", true, false},
@@ -573,6 +585,18 @@ TEST(HeldSupportedLists, MembershipFollowsEveryChangeBetweenTwoAsks)
         {"inherited list changed where it is kept",
          [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-trim-width"}), true); },
          nested, u"booklet-trim-width", false, true},
+        {"list emptied in the store",
+         [&](CapsModel& m) {
+             m.Capabilities().SetListOfFeaturesFromVector(CapabilityIdWithContext(booklet, CAPTYPE_SUPPORTED_FEATURES),
+                                                          {});
+         },
+         booklet, u"booklet-fold-type", true, false},
+        {"inherited list emptied where it is kept",
+         [&](CapsModel& m) {
+             m.Capabilities().SetListOfFeaturesFromVector(CapabilityIdWithContext(booklet, CAPTYPE_SUPPORTED_FEATURES),
+                                                          {});
+         },
+         nested, u"booklet-fold-type", true, false},
         {"inherited list replaced by one of its own",
          [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, Features({u"booklet-trim-width"}), false); },
          nested, u"booklet-fold-type", true, false},
