@@ -234,13 +234,13 @@ struct AttributeBytesRecordReader {
         }
         std::unique_ptr<AttributeBytesId> id = AttributeBytesId::CreateFromByteStream(in);
         std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::CreateFromByteStream(in, depth);
-        return AttributeBytesSharedPtr(new AttributeBytes(std::move(id), std::move(value), begin,
-                                                          static_cast<size_t>(in.current() - begin)));
+        return AttributeBytes::Share(new AttributeBytes(std::move(id), std::move(value), begin,
+                                                        static_cast<size_t>(in.current() - begin)));
     }
     static AttributeBytesSharedPtr WithId(const AttributeBytesId& id, ByteBufferReader& in, unsigned depth,
                                           const uint8_t* begin) {
         std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::CreateFromByteStream(in, depth);
-        return AttributeBytesSharedPtr(
+        return AttributeBytes::Share(
             new AttributeBytes(id, std::move(value), begin, static_cast<size_t>(in.current() - begin)));
     }
     static AttributeBytesRecordVector& RecordsOf(AttributeBytesList& list) { return list.m_vRecords; }
@@ -488,7 +488,7 @@ AttributeBytesList& AttributeBytesList::operator=(const AttributeBytesList& othe
 }
 
 AttributeBytesSharedPtr AttributeBytesList::CopyRecord(const AttributeBytes& record) {
-    return AttributeBytesSharedPtr(new AttributeBytes(record));
+    return AttributeBytes::Share(new AttributeBytes(record));
 }
 
 bool AttributeBytesList::IsEmpty() const noexcept { return m_vRecords.empty(); }
@@ -584,7 +584,7 @@ void AttributeBytesRawList::AddAttributeBytesInIdOrder(const AttributeBytesShare
 }
 
 void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {
-    m_vRecords.push_back(AttributeBytesSharedPtr(new AttributeBytes(id, value)));
+    m_vRecords.push_back(AttributeBytes::Share(new AttributeBytes(id, value)));
 }
 
 void AttributeBytesRawList::ImportFromIndexedList(const AttributeBytesIndexedList& list) { ImportFromOtherList(list); }
@@ -689,11 +689,11 @@ void AttributeBytesIndexedList::AddAttributeBytes(const AttributeBytesSharedPtr&
 void AttributeBytesIndexedList::AddAttributeBytes(const AttributeBytes& record) { Insert(CopyRecord(record)); }
 
 void AttributeBytesIndexedList::AddAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {
-    Insert(AttributeBytesSharedPtr(new AttributeBytes(id, value)));
+    Insert(AttributeBytes::Share(new AttributeBytes(id, value)));
 }
 
 void AttributeBytesIndexedList::SetAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {
-    Insert(AttributeBytesSharedPtr(new AttributeBytes(id, value)));
+    Insert(AttributeBytes::Share(new AttributeBytes(id, value)));
 }
 
 bool AttributeBytesIndexedList::DeleteAttributeBytes(const AttributeBytesId& id) {

@@ -183,6 +183,15 @@ public:
     // Stored forms up to this size are kept in the record itself.
     static constexpr size_t kInlineStoredSize = 43;
 
+    // Hands a new record (null gives an empty pointer) to its first
+    // SharedPtr: the control block is kept inside the record, so that record
+    // and block are one allocation. Every record made by the lists and
+    // their readers is shared this way, once.
+    static AttributeBytesSharedPtr Share(AttributeBytes* record) noexcept {
+        if (!record) return AttributeBytesSharedPtr();
+        return AttributeBytesSharedPtr::OwningEmbedded(record, record->m_oBlock);
+    }
+
 private:
     // The record's id: one of a single number is kept in the record.
     using HeldId = AttributeBytesHeldId;
@@ -227,6 +236,8 @@ private:
     HeldId m_pId;
     std::unique_ptr<AttributeBytesValue> m_pValue;
     StoredForm m_oStored;
+    // The room of the control block of Share (a copy of the record has its own).
+    SharedPtrEmbeddedBlock m_oBlock;
 };
 
 // A position in a list, advanced by GetNextAttributeBytes. It stays usable

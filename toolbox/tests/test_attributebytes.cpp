@@ -588,6 +588,29 @@ TEST(AttributeBytesListTest, RawKeepsOrderIndexedOrdersByIdAndReplaces) {
     EXPECT_TRUE(source.IsEmpty());
 }
 
+// Records keep their pointers' block inside themselves: a record shared out
+// of a list outlives the list, and a copy of a list holds records of its own.
+TEST(AttributeBytesListTest, SharedRecordsOutliveTheirListAndCopiesAreTheirOwn) {
+    const ByteBuffer golden = StateOf(BuildGoldenList());
+    AttributeBytesSharedPtr kept;
+    AttributeBytesRawList copy;
+    AttributeBytesIndexedList taken;
+    {
+        AttributeBytesRawList read(golden);
+        kept = read.Records().front();
+        EXPECT_EQ(kept.GetReferenceCount(), 2);
+        copy = read;
+        AttributeBytesRawList moved = read;
+        taken = AttributeBytesIndexedList(std::move(moved));
+    }
+    EXPECT_EQ(kept.GetReferenceCount(), 1);
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_NE(kept.get(), copy.Records().front().get());
+    EXPECT_EQ(*kept, *copy.Records().front());
+    EXPECT_EQ(StateOf(copy), golden);
+    EXPECT_EQ(taken, AttributeBytesIndexedList(copy));
+}
+
 TEST(AttributeBytesListTest, AddingInIdOrderPlacesEachRecordAfterItsEqualsAndSmallers) {
     // (feature, value) in the order added; the list ends by feature, equal
     // features in the order they came.

@@ -335,7 +335,7 @@ bool FollowsLastFeatureRecord(const AttributeBytesRawList& out, const AttributeB
 // put in its place. Lists of values keep their items' order.
 void AddRecord(AttributeBytesRawList& out, bool inIdOrder, AttributeBytes* record)
 {
-    const AttributeBytesSharedPtr shared(record);
+    const AttributeBytesSharedPtr shared = AttributeBytes::Share(record);
     if (inIdOrder && !FollowsLastFeatureRecord(out, *record))
         out.AddAttributeBytesInIdOrder(shared);
     else

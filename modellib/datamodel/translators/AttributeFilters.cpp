@@ -15,24 +15,24 @@ using namespace DataModelIds;
 namespace {
 
 // Whether a feature of the vocabulary is a CPSS context feature (parent
-// type 134), read once from the dictionary for every vocabulary number.
-// The table is made out of line: the test of the filters' every call stays
-// a load and a bit test.
-[[gnu::noinline]] std::vector<bool> MakeVocabularyCpssContextTable()
+// type 134), read once from the dictionary for every vocabulary number, one
+// byte each. The table is made out of line: the test of the filters' every
+// call stays a load and a compare.
+[[gnu::noinline]] std::vector<uint8_t> MakeVocabularyCpssContextTable()
 {
-    std::vector<bool> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, false);
+    std::vector<uint8_t> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, 0);
     for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
         const auto id = static_cast<tagFeatureEnum>(n);
         if (FeatureId::DoesFeatureIdExist(id))
-            table[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature();
+            table[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature() ? 1 : 0;
     }
     return table;
 }
 
 bool IsVocabularyCpssContextFeature(int32_t feature)
 {
-    static const std::vector<bool> contexts = MakeVocabularyCpssContextTable();
-    return contexts[static_cast<size_t>(feature)];
+    static const std::vector<uint8_t> contexts = MakeVocabularyCpssContextTable();
+    return contexts[static_cast<size_t>(feature)] != 0;
 }
 
 bool IsFeatureSetting(const SettingIdWithContext& setting)

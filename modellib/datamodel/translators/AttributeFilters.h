@@ -20,12 +20,16 @@
 #include "modellib/datamodel/DataModelIds.h"
 #include "modellib/datamodel/DriverVersionAttributes.h"
 #include "modellib/vocabulary/FeatureProperties.h"
+#include "toolbox/core/PooledAllocation.h"
 
 class FeaturePolicies;
 
 // The standard test over a predicate of the kind.
 class StandardAttributeFilter : public AttributeFilter {
 public:
+    // A translator makes its filter (and clones of it) for one pass: the
+    // filters of this file come from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
     bool IsIncludedOnExport(const SettingIdWithContext& setting, bool isList) const override;
     bool IsIncludedOnImport(const SettingIdWithContext& setting, bool isList) const override;
 
@@ -62,6 +66,7 @@ private:
 // 201, 222 and unknown formats: every setting (the context rule only).
 class AllFeaturesAttributeFilter : public AttributeFilter {
 public:
+    KOVRA_POOLED_ALLOCATION
     AllFeaturesAttributeFilter(const FeaturePolicies* policies, DataModelIds::IncludeOrExcludeContextsEnum contexts,
                                int32_t unspecifiedValuesClass);
     bool IsIncludedOnExport(const SettingIdWithContext& setting, bool isList) const override;
