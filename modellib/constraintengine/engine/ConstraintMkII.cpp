@@ -320,7 +320,10 @@ void ConstraintMkII::RunAfresh(ExecutionContextStack& contexts)
 // In line in the one run that asks it (every run asks it first).
 __attribute__((always_inline)) inline bool ConstraintMkII::IsExecutable()
 {
-    const IConditionMkII::ConditionExecutableStateEnum trigger = m_trigger->GetConditionExecutableState();
+    // A trigger bound in the constraint's block is a plain single-value
+    // condition: asked without a virtual call.
+    const IConditionMkII::ConditionExecutableStateEnum trigger =
+        m_oInPlace.trigger ? m_oInPlace.trigger->GetConditionExecutableState() : m_trigger->GetConditionExecutableState();
     if (trigger == IConditionMkII::INVALID_FEATURE_UNSUPPORTED ||
         trigger == IConditionMkII::INVALID_ONLY_UNSUPPORTED_VALUES) {
         if (m_bHasRun && m_bInForce) {
@@ -413,7 +416,15 @@ void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
     } else {
         targetApplicable = m_target->AreFeaturesApplicable();
     }
-    const bool triggerApplicable = targetApplicable && m_trigger->AreFeaturesApplicable();
+    bool triggerApplicable = false;
+    if (targetApplicable) {
+        if (const SingleValueCondition* inBlock = m_oInPlace.trigger) {
+            FeatureInfo* state = inBlock->GetFeatureInfo().get();
+            triggerApplicable = state && state->AreConstraintsApplicable();
+        } else {
+            triggerApplicable = m_trigger->AreFeaturesApplicable();
+        }
+    }
     const bool bothApplicable = targetApplicable && triggerApplicable;
     if (!bothApplicable && m_bActing) {
         Release();
@@ -423,7 +434,7 @@ void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
     int32_t d = kConditionMet;
     bool applicable = false;
     if (bothApplicable) {
-        d = m_trigger->EvaluateCondition();
+        d = m_oInPlace.trigger ? m_oInPlace.trigger->EvaluateCondition() : m_trigger->EvaluateCondition();
         applicable = d != kConditionNotMetForced;
         if (d == kConditionNotMetForced) {
             d = kConditionRelease;

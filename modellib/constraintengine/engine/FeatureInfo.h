@@ -321,6 +321,7 @@ public:
         }
         AddParticipatingConstraint(constraint);
     }
+    // Only ever grows at its end (the host's runs rely on that).
     const ParticipatingConstraints& GetParticipatingConstraints() const noexcept
     {
         return m_participatingConstraints;

@@ -1,5 +1,8 @@
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 
+#include <algorithm>
+#include <span>
+
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
@@ -178,9 +181,21 @@ void IConstraintEngineMkIIHost::ScheduleFeatureInfo(const SharedPtr<FeatureInfo>
     if (!state)
         return;
     NoteRunInputsChange();
-    std::vector<unsigned> priorities;
-    state->CollectConstraintPriorities(priorities);
-    for (unsigned priority : priorities) {
+    // A copy of the state's priorities (a request below may reach code that
+    // gives the state more constraints): a handful as a rule, on the stack.
+    const FeatureInfo::ConstraintPriorities& own = state->GetConstraintPriorities();
+    constexpr size_t kOnStack = 8;
+    unsigned onStack[kOnStack];
+    std::vector<unsigned> onHeap;
+    const unsigned* priorities = onStack;
+    const size_t count = own.size();
+    if (count <= kOnStack) {
+        std::copy(own.begin(), own.end(), onStack);
+    } else {
+        state->CollectConstraintPriorities(onHeap);
+        priorities = onHeap.data();
+    }
+    for (const unsigned priority : std::span<const unsigned>(priorities, count)) {
         auto [it, isNew] = m_prioritySets.try_emplace(priority);
         if (priority < DataModelIds::OBSERVER_PRIORITY_CONSTRAINTS_USER_INTENDED_CHANGES_COMPLETE) {
             state->MarkScheduled();
@@ -475,7 +490,12 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
 
 void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsigned priority)
 {
-    const FeatureInfo::ParticipatingConstraints constraints = state.GetParticipatingConstraints();
+    // The constraints the state takes part in when the runs begin. The list
+    // only ever grows at its end (a run may make the state take part in more
+    // constraints, and the list may move then): its first `count` entries
+    // stay what they are, read through the list itself without a copy.
+    const FeatureInfo::ParticipatingConstraints& constraints = state.GetParticipatingConstraints();
+    const size_t count = constraints.size();
     // The context of runs goes onto the thread's stack at the first run and
     // stays there for the ones that follow (nothing between them reads the
     // stack); it leaves before an effect is removed and at the end, also
@@ -499,10 +519,10 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
         }
         ~RunContextHeld() { Release(); }
     } context;
-    for (size_t i = 0; i < constraints.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         ConstraintMkII* constraint = constraints[i];
         // The next constraint's run fields (one cache line) load while this one runs.
-        if (i + 1 < constraints.size())
+        if (i + 1 < count)
             __builtin_prefetch(constraints[i + 1]);
         if (constraint->GetPriority() != priority)
             continue;

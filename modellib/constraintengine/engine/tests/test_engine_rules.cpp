@@ -320,6 +320,50 @@ TEST_F(RulesTest, AStateListsItsRulesInOrderAndEachPriorityOnce)
     EXPECT_EQ(std::vector<unsigned>(kept.begin(), kept.end()), expected);
 }
 
+// A state whose rules come at more priorities than the host keeps at hand
+// when it schedules the state: a change of the trigger reaches every
+// priority, and each rule rectifies its own target.
+class SchedulingTest : public EngineFixture {};
+
+TEST_F(SchedulingTest, AChangeReachesEveryPriorityOfTheStatesRules)
+{
+    const std::vector<ObserverPriorityEnum> priorities = {
+        OBSERVER_PRIORITY_FEATURE_SYNC_HIGH,
+        OBSERVER_PRIORITY_FEATURE_SYNC,
+        OBSERVER_PRIORITY_FEATURE_SYNC_LOW,
+        OBSERVER_PRIORITY_CONSTRAINTS_INTERATTRIBUTE_PREFERENCES,
+        OBSERVER_PRIORITY_CONSTRAINTS_PRIVILEGED,
+        OBSERVER_PRIORITY_CONSTRAINTS,
+        OBSERVER_PRIORITY_CONSTRAINTS_LOW,
+        OBSERVER_PRIORITY_CONSTRAINTS_DELAY_COLLECTIONS_ON_IMPORT,
+        OBSERVER_PRIORITY_CONSTRAINTS_DEFAULT_RESTRICTION,
+    };
+    const std::vector<int32_t> f = FindOptionFeatures(priorities.size() + 1);
+    ASSERT_EQ(f.size(), priorities.size() + 1);
+    std::map<int32_t, ValueId> a, b;
+    for (int32_t feature : f) {
+        a[feature] = V(feature, u"kovra-a");
+        b[feature] = V(feature, u"kovra-b");
+        host->options[feature] = {a[feature], b[feature]};
+    }
+    const int32_t x = f[0];
+    // x = a requires y = b, for each y at a priority of its own.
+    for (size_t i = 0; i < priorities.size(); ++i) {
+        const int32_t y = f[i + 1];
+        Add(Is(x, a[x]), Is(y, b[y]), Options(Options::CT_INTERATTRIBUTE_RESTRICTION) | Options(priorities[i]));
+    }
+    Start();
+    ASSERT_EQ(State(x)->GetConstraintPriorities().size(), priorities.size());
+    for (size_t i = 0; i < priorities.size(); ++i)
+        Set(f[i + 1], a[f[i + 1]]);
+    // Only x's state is scheduled by its change: each target follows through
+    // the run at its rule's priority.
+    Set(x, a[x]);
+    for (size_t i = 0; i < priorities.size(); ++i)
+        EXPECT_EQ(Get(f[i + 1]), b[f[i + 1]]) << "the rule at priority " << priorities[i];
+    EXPECT_EQ(host->massSetDepth, 0);
+}
+
 TEST_F(RulesTest, AStatusFeaturePreventsCapabilityRemovalOnlyInTheRulesThatNameIt)
 {
     const int32_t x = f[0], y = f[1], s = f[2];
