@@ -158,19 +158,32 @@ FeatureChangeObserverSubject FeatureChangeObserverManager::GroupSubject(const Fe
     return FeatureChangeObserverSubject(first, instance, change, false);
 }
 
+bool FeatureChangeObserverManager::AllPairsExact(const InstanceAndChange* pairs, size_t count) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+        if (SettingsInstanceId(pairs[i].instance).IsWildcard() || FeatureChangeId(pairs[i].change).IsWildcard())
+            return false;
+    return true;
+}
+
 void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef>& ref,
                                                      const SharedPtr<SettingIdWithContext>& setting,
                                                      const InstanceAndChange* pairs, size_t count, unsigned& made)
 {
     if (count == 0)
         return;
+    const bool capability = setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
+    const bool settingWildcards = !capability && setting->ContainsWildcards();
+    if (!capability && !settingWildcards && AllPairsExact(pairs, count)) {
+        // Every subject stands for itself and is exact: one group.
+        RegisterExactFeatureChangeObservers(ref, setting, pairs, count, made);
+        return;
+    }
     FeatureChangeRegisterOperator op(*this);
     const FeatureChangeObserverSubject first(SettingsInstanceId(pairs[0].instance), setting,
                                              FeatureChangeId(pairs[0].change));
     ApplyToSubject(op, ref, first);
     ++made;
-    const bool capability = setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
-    const bool settingWildcards = !capability && setting->ContainsWildcards();
     for (size_t i = 1; i < count; ++i) {
         const SettingsInstanceId instance(pairs[i].instance);
         const FeatureChangeId change(pairs[i].change);

@@ -94,10 +94,7 @@ public:
                             unsigned priority);
 
     // One (instance, change) of a group of registrations on one setting.
-    struct InstanceAndChange {
-        DataModelIds::SettingsEnum instance;
-        DataModelIds::FeatureChangeEnum change;
-    };
+    using InstanceAndChange = ObserverManager::FeatureChangePair;
     // RegisterObserver(ref, pair.instance, setting, pair.change) for each
     // pair in turn; the subject is derived from the setting once for the
     // group. `made` counts the pairs registered, so that a failure leaves
@@ -134,6 +131,8 @@ private:
     }
     // The subject the first constructor makes of (pair, setting), where
     // `first` is that of the group's first pair.
+    // No pair has a wildcard instance or change.
+    static bool AllPairsExact(const InstanceAndChange* pairs, size_t count) noexcept;
     static FeatureChangeObserverSubject GroupSubject(const FeatureChangeObserverSubject& first,
                                                      const SharedPtr<SettingIdWithContext>& setting,
                                                      const InstanceAndChange& pair);

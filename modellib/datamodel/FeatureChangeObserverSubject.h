@@ -27,6 +27,14 @@ public:
     // subject has no wildcards.
     FeatureChangeObserverSubject(const FeatureChangeObserverSubject& settingSource, const SettingsInstanceId& instance,
                                  const FeatureChangeId& change, bool exact);
+    // An exact subject (no wildcard in the instance, the change or the
+    // setting, which is not a capability's) whose hash ComputeHash gave.
+    FeatureChangeObserverSubject(const SharedPtr<SettingIdWithContext>& setting, const SettingsInstanceId& instance,
+                                 const FeatureChangeId& change, uint32_t hash) noexcept
+        : IObserverSubject(IOSET_FEATURECHANGE), m_pSetting(setting), m_change(change), m_instance(instance),
+          m_uHash(hash)
+    {
+    }
     FeatureChangeObserverSubject(const FeatureChangeObserverSubject& other) = default;
     // Becomes the subject the first constructor makes of these arguments.
     void Assign(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,

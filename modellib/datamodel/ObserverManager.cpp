@@ -335,6 +335,33 @@ void ObserverManager::RegisterFeatureChangeObserver(const RefPtr& ref, const Fea
     AddEntry(*set, ref, false, true);
 }
 
+void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
+                                                          const SharedPtr<SettingIdWithContext>& setting,
+                                                          const FeatureChangePair* pairs, size_t count,
+                                                          unsigned& made)
+{
+    AssertUseByOnlyOneThread();
+    if (count == 0)
+        return;
+    if (!ref->DoesObserverExist())
+        m_bDeadRefRegistered = true;
+    const uint32_t checksum = setting->GetSettingIdWithContextChecksum();
+    for (size_t i = 0; i < count; ++i) {
+        const SettingsInstanceId instance(pairs[i].instance);
+        const FeatureChangeId change(pairs[i].change);
+        const uint32_t hash = FeatureChangeObserverSubject::ComputeHash(checksum, pairs[i].change, pairs[i].instance);
+        if (ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting)) {
+            AddEntry(*found, ref, false, false);
+        } else {
+            ObserverSet* set = new FeatureChangeObserverSet(setting, instance, change, hash);
+            InsertNewSet(m_exact, set, hash);
+            ++m_uExactStamp;
+            AddEntry(*set, ref, false, true);
+        }
+        ++made;
+    }
+}
+
 bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priority, const IObserverSubject& subject)
 {
     AssertUseByOnlyOneThread();

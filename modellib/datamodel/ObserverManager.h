@@ -184,6 +184,12 @@ public:
             : ownSubject(settingSource, instance, change, exact)
         {
         }
+        // The exact subject of these parts and hash (as that constructor of the subject).
+        FeatureChangeSetParts(const SharedPtr<SettingIdWithContext>& setting, const SettingsInstanceId& instance,
+                              const FeatureChangeId& change, uint32_t hash) noexcept
+            : ownSubject(setting, instance, change, hash)
+        {
+        }
         FeatureChangeObserverSubject ownSubject;
         FirstEntrySlot slot;
     };
@@ -200,6 +206,12 @@ public:
         FeatureChangeObserverSet(const FeatureChangeObserverSubject& settingSource, const SettingsInstanceId& instance,
                                  const FeatureChangeId& change, bool exact)
             : FeatureChangeSetParts(settingSource, instance, change, exact), ObserverSet(ownSubject, slot)
+        {
+        }
+        // The set of the exact subject of these parts and hash.
+        FeatureChangeObserverSet(const SharedPtr<SettingIdWithContext>& setting, const SettingsInstanceId& instance,
+                                 const FeatureChangeId& change, uint32_t hash) noexcept
+            : FeatureChangeSetParts(setting, instance, change, hash), ObserverSet(ownSubject, slot)
         {
         }
     };
@@ -423,6 +435,18 @@ public:
     // subject not registered yet, in its set's block.
     void RegisterFeatureChangeObserver(const RefPtr& ref, const FeatureChangeObserverSubject& settingSource,
                                        const SettingsInstanceId& instance, const FeatureChangeId& change);
+    // One (instance, change) of a group of feature-change registrations on one setting.
+    struct FeatureChangePair {
+        DataModelIds::SettingsEnum instance;
+        DataModelIds::FeatureChangeEnum change;
+    };
+    // RegisterFeatureChangeObserver for each pair in turn, on a setting that
+    // is not a capability's, where neither the setting nor any pair has a
+    // wildcard: the ref and the setting's checksum are read once for the
+    // group, and each new subject is made in its set's block from its parts.
+    // `made` counts the pairs registered (a failure leaves those before it).
+    void RegisterExactFeatureChangeObservers(const RefPtr& ref, const SharedPtr<SettingIdWithContext>& setting,
+                                             const FeatureChangePair* pairs, size_t count, unsigned& made);
     // Nothing when the registration does not exist.
     void UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject);
     // An unregistration that, outside a send, keeps the entry (withdrawn)

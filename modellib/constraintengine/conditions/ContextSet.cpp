@@ -443,12 +443,10 @@ bool ConstrainableFeature::IsContextInvolved(const FeatureIdWithContext& context
     return false;
 }
 
-inline const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::PhaseAnswer() const noexcept
+void ConstrainableFeature::Initialize(ConstraintEngineMkII* engine) noexcept
 {
-    const uint64_t phase = m_pEngine ? m_pEngine->GetSpecialisationPhase() : 0;
-    return phase != 0 && m_lookUps.statesPhase == phase
-               ? static_cast<const std::vector<SharedPtr<FeatureInfo>>*>(m_lookUps.answer)
-               : nullptr;
+    m_pEngine = engine;
+    m_pPhase = engine ? engine->GetSpecialisationPhasePlace() : nullptr;
 }
 
 const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedStates() const
@@ -482,7 +480,7 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedSta
     return &entry->states;
 }
 
-bool ConstrainableFeature::IsNonStatusFeatureFor(ConstraintEngineMkII& engine) const
+bool ConstrainableFeature::AskNonStatusFeature(ConstraintEngineMkII& engine) const
 {
     const uint64_t phase = m_pEngine == &engine ? engine.GetSpecialisationPhase() : 0;
     if (phase != 0 && m_lookUps.statusPhase == phase)

@@ -174,13 +174,24 @@ public:
     // feature; null outside initialisation or before the first look-up.
     const std::vector<SharedPtr<FeatureInfo>>* FindMemoisedStates() const;
     // The answer FindMemoisedStates gave this object before in the engine's
-    // current phase; null when it has none (ask FindMemoisedStates). Used
-    // where it is defined only.
-    inline const std::vector<SharedPtr<FeatureInfo>>* PhaseAnswer() const noexcept;
-    void Initialize(ConstraintEngineMkII* engine) noexcept { m_pEngine = engine; }
+    // current phase; null when it has none (ask FindMemoisedStates).
+    const std::vector<SharedPtr<FeatureInfo>>* PhaseAnswer() const noexcept
+    {
+        const uint64_t phase = m_pPhase ? *m_pPhase : 0;
+        return phase != 0 && m_lookUps.statesPhase == phase
+                   ? static_cast<const std::vector<SharedPtr<FeatureInfo>>*>(m_lookUps.answer)
+                   : nullptr;
+    }
+    void Initialize(ConstraintEngineMkII* engine) noexcept;
     // The host's IsNonStatusFeature of the feature; while the engine this
-    // feature was initialised for specialises its rules, asked once.
-    bool IsNonStatusFeatureFor(ConstraintEngineMkII& engine) const;
+    // feature was initialised for specialises its rules, asked once (the
+    // answer of the phase read in place, the question out of line).
+    bool IsNonStatusFeatureFor(ConstraintEngineMkII& engine) const
+    {
+        if (m_pEngine == &engine && m_lookUps.statusPhase != 0 && m_lookUps.statusPhase == *m_pPhase)
+            return m_lookUps.nonStatus;
+        return AskNonStatusFeature(engine);
+    }
 
     bool operator==(const ConstrainableFeature& other) const;
     bool operator!=(const ConstrainableFeature& other) const { return !(*this == other); }
@@ -190,10 +201,15 @@ public:
     void Dump(bool) const {}
 
 private:
+    bool AskNonStatusFeature(ConstraintEngineMkII& engine) const;
+
     FeatureId m_oFeature;
     SharedPtr<ContextSet> m_pContexts;
     DataModelIds::tagSetIncludeOrExcludeEnum m_eIncludeOrExclude;
     ConstraintEngineMkII* m_pEngine = nullptr;
+    // The engine's specialisation phase number (GetSpecialisationPhasePlace),
+    // null without an engine.
+    const uint64_t* m_pPhase = nullptr;
     // What this object looked up in its engine's specialisation phase
     // (ConstraintEngineMkII::GetSpecialisationPhase): its entry of the
     // represented states' memo and the status answer. Never copied: a copy

@@ -145,6 +145,8 @@ public:
     // outside the phase. An object that keeps a look-up of the phase for
     // itself keeps it with this number, and it serves in this phase only.
     uint64_t GetSpecialisationPhase() const noexcept { return m_uSpecialisationPhase; }
+    // Where that number lives, for objects that read it without the engine's class.
+    const uint64_t* GetSpecialisationPhasePlace() const noexcept { return &m_uSpecialisationPhase; }
     // In the same phase, the options with a treatment of unspecified that
     // specialisation gave conditions, by the members of the options they
     // started from (ConditionOptions::GetMembersHash, salted with the

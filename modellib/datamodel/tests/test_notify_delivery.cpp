@@ -1561,6 +1561,87 @@ TEST(NotifyGroups, EveryWayOfRegisteringJoinsTheSameSetsInPriorityOrder)
         EXPECT_EQ(served(p, 9), (std::vector<unsigned>{grouped.GetObserverId(), single.GetObserverId()}));
 }
 
+// A group without any wildcard (one subject per pair, made in its set's
+// block) ends as its pairs registered one by one, whatever the subjects
+// already hold: nothing, another observer (joined, in priority order), or
+// the group's own observer withdrawn (taken back, not doubled). Every pair
+// is reached, and only those.
+TEST(NotifyGroups, AnExactGroupEndsAsItsPairsRegisteredOneByOne)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    const Pair pairs[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED},
+    };
+    // The pairs, and some that share their instance or change only.
+    std::vector<Pair> sent(std::begin(pairs), std::end(pairs));
+    sent.push_back({SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED});
+    sent.push_back({SETTINGS_CURRENT, FEAT_CHANGE_SUPPORTED_CHANGED});
+    sent.push_back({SETTINGS_CAPABILITIES, FEAT_CHANGE_STATE_CHANGED});
+    enum Start { EMPTY, OTHER_OBSERVER, OWN_WITHDRAWN };
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    for (const Start start : {EMPTY, OTHER_OBSERVER, OWN_WITHDRAWN}) {
+        SCOPED_TRACE(static_cast<int>(start));
+        auto run = [&](bool grouped) {
+            std::vector<Delivery> log;
+            RecordingObserver own(log), other(log);
+            FeatureChangeObserverManager m(CKString(u"exact groups"));
+            if (start == OTHER_OBSERVER)
+                m.RegisterObserver(other, pairs[3].instance, Key(F(9)), pairs[3].change, priority - 1);
+            if (start == OWN_WITHDRAWN) {
+                m.RegisterObserver(own, pairs[5].instance, Key(F(9)), pairs[5].change, priority);
+                m.WithdrawObserver(own, pairs[5].instance, *Key(F(9)), pairs[5].change, priority);
+            }
+            if (grouped) {
+                unsigned made = 0;
+                m.RegisterObservers(own.GetObserverRef(priority), Key(F(9)), pairs, std::size(pairs), made);
+                EXPECT_EQ(made, std::size(pairs));
+            } else {
+                for (const Pair& p : pairs)
+                    m.RegisterObserver(own, p.instance, Key(F(9)), p.change, priority);
+            }
+            // (subjects, then per sent pair and feature: the observers reached, as own 1 / other 2)
+            std::vector<std::vector<int>> out{{static_cast<int>(m.GetNumberOfExactSubjects()),
+                                               static_cast<int>(m.GetNumberOfWildcardSubjects())}};
+            for (const int32_t feature : {9, 8})
+                for (const Pair& p : sent) {
+                    log.clear();
+                    m.AddFeatureChangeNotification(p.instance, Key(F(feature)), p.change);
+                    m.NotifyObservers();
+                    std::vector<int> reached;
+                    for (const Delivery& d : log)
+                        reached.push_back(d.observerId == own.GetObserverId() ? 1 : 2);
+                    out.push_back(reached);
+                }
+            m.UnregisterObservers(own, *Key(F(9)), pairs, std::size(pairs), priority);
+            out.push_back({static_cast<int>(m.GetNumberOfExactSubjects())});
+            return out;
+        };
+        const auto single = run(false);
+        const auto group = run(true);
+        EXPECT_EQ(group, single);
+        // Every pair reaches the group's observer once, on its own feature only.
+        ASSERT_EQ(group.size(), 2 + 2 * sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            std::vector<int> expected;
+            if (start == OTHER_OBSERVER && i == 3)
+                expected.push_back(2);
+            if (i < std::size(pairs))
+                expected.push_back(1);
+            EXPECT_EQ(group[1 + i], expected) << i;
+            EXPECT_TRUE(group[1 + sent.size() + i].empty()) << i;
+        }
+        EXPECT_EQ(group[0], (std::vector<int>{static_cast<int>(std::size(pairs)), 0}));
+        EXPECT_EQ(group.back(), (std::vector<int>{start == OTHER_OBSERVER ? 1 : 0}));
+    }
+}
+
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
 {
     EventObserverManager events(CKString(u"DataModelEventObserverManager"));

@@ -394,6 +394,12 @@ TEST_F(RulesTest, AStatusFeaturePreventsCapabilityRemovalOnlyInTheRulesThatNameI
     else
         host->status.erase(asked);
     EXPECT_EQ(feature.IsNonStatusFeatureFor(*engine), !before);
+    // A copy has looked nothing up in any phase: it asks the host as well.
+    host->status.erase(asked);
+    const ConstrainableFeature copy(feature);
+    EXPECT_TRUE(copy.IsNonStatusFeatureFor(*engine));
+    host->status.insert(asked);
+    EXPECT_FALSE(copy.IsNonStatusFeatureFor(*engine));
 }
 
 TEST_F(RulesTest, UndoAfterAConstrainedChangeRestoresSettingsAndStates)
