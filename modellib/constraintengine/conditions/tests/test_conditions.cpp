@@ -576,6 +576,17 @@ private:
     std::vector<BindingSeen>* m_pSeen;
 };
 
+// A condition of another kind than a single value: media type 5421 and
+// media size 5422.
+ComplexCondition MediaTypeAndSize()
+{
+    return ComplexCondition(SharedPtr<IConditionMkII>(new SingleValueCondition(
+                                ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(5421), ConditionOptions())),
+                            SharedPtr<IConditionMkII>(new SingleValueCondition(
+                                ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, tagValueEnum(5422), ConditionOptions())),
+                            ComplexConditionOptions());
+}
+
 }  // namespace
 
 // A constraint binds its trigger, then its target, each straight from its
@@ -719,13 +730,7 @@ TEST(ConstraintBindingTest, SingleValueCopiesLiveInTheConstraintAndDieWithIt)
 
     // With a target of another kind only the trigger is placed; it dies with
     // the constraint too, also when the target fails to be bound.
-    const ComplexCondition joined(SharedPtr<IConditionMkII>(new SingleValueCondition(
-                                      ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(5421),
-                                      ConditionOptions())),
-                                  SharedPtr<IConditionMkII>(new SingleValueCondition(
-                                      ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, tagValueEnum(5422),
-                                      ConditionOptions())),
-                                  ComplexConditionOptions());
+    const ComplexCondition joined = MediaTypeAndSize();
     SharedPtr<ConstraintMkII> mixed =
         ConstraintMkII::Make(nullptr, again, joined, options, LazyDebugTextSet(), FeatureInfoVector(3));
     EXPECT_TRUE(inBlockOf(*mixed, mixed->GetTriggerCondition()));
@@ -755,13 +760,7 @@ TEST(ConstraintBindingTest, ReleaseAllLetsGoOfWhatItsConstraintsHeld)
                                        ConditionOptions());
     const SingleValueCondition target(ConstrainableFeature(FEATURE_MEDIA_TYPE), NOT_EQUAL_TO, tagValueEnum(5421),
                                       ConditionOptions());
-    const ComplexCondition joined(SharedPtr<IConditionMkII>(new SingleValueCondition(
-                                      ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, tagValueEnum(5421),
-                                      ConditionOptions())),
-                                  SharedPtr<IConditionMkII>(new SingleValueCondition(
-                                      ConstrainableFeature(FEATURE_MEDIA_SIZE), EQUAL_TO, tagValueEnum(5422),
-                                      ConditionOptions())),
-                                  ComplexConditionOptions());
+    const ComplexCondition joined = MediaTypeAndSize();
     const SharedPtr<ConstraintMkIIOptions> options(new ConstraintMkIIOptions());
     const FeatureInfoVector states(3);
     const int32_t optionHolders = options.GetReferenceCount();
