@@ -41,6 +41,20 @@ public:
     {
         m_subject.AssignCapabilityFeature(instance, feature, type, change);
     }
+    // Reassign and ReassignCapabilityFeature with the subject hash known
+    // (FeatureChangeObserverSubject::AssignHashed, AssignCapabilityFeatureHashed).
+    void ReassignHashed(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                        const FeatureChangeId& change, uint32_t hash)
+    {
+        m_subject.AssignHashed(instance, setting, change, hash);
+    }
+    void ReassignCapabilityFeatureHashed(const SettingsInstanceId& instance,
+                                         const SharedPtr<SettingIdWithContext>& feature,
+                                         DataModelIds::CapabilityTypeEnum type, const FeatureChangeId& change,
+                                         uint32_t hash)
+    {
+        m_subject.AssignCapabilityFeatureHashed(instance, feature, type, change, hash);
+    }
     // Lets go of the settings it holds, as its destruction would; it is
     // then kept only to be reassigned.
     void ReleaseForReuse() noexcept

@@ -45,6 +45,17 @@ public:
         m_instance = instance;
         Derive(setting);
     }
+    // Assign for a setting that is not a capability's, whose subject hash
+    // (ComputeHash of its checksum, the change and the instance) is known.
+    void AssignHashed(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                      const FeatureChangeId& change, uint32_t hash)
+    {
+        m_pSetting = setting;
+        m_change = change;
+        m_instance = instance;
+        SetHasWildcards(m_instance.IsWildcard() || m_change.IsWildcard() || m_pSetting->ContainsWildcards());
+        m_uHash = hash;
+    }
     // Assign for a capability setting whose feature key (as this subject
     // made it of an equal setting: GetSharedSettingIdWithContext) and
     // capability type are known: the subject is the one Assign makes of the
@@ -57,6 +68,19 @@ public:
         m_instance = instance;
         SetHasWildcards(m_instance.IsWildcard() || change.IsWildcard() || m_pSetting->ContainsWildcards());
         ComputeHashValue();
+    }
+    // AssignCapabilityFeature with the subject hash known (ComputeHash of
+    // the key's checksum, the change told and the instance).
+    void AssignCapabilityFeatureHashed(const SettingsInstanceId& instance,
+                                       const SharedPtr<SettingIdWithContext>& feature,
+                                       DataModelIds::CapabilityTypeEnum type, const FeatureChangeId& change,
+                                       uint32_t hash)
+    {
+        m_pSetting = feature;
+        m_change = ChangeOfCapability(change, type);
+        m_instance = instance;
+        SetHasWildcards(m_instance.IsWildcard() || change.IsWildcard() || m_pSetting->ContainsWildcards());
+        m_uHash = hash;
     }
     // The change a subject of a capability setting of this type tells for `change`.
     static FeatureChangeId ChangeOfCapability(const FeatureChangeId& change, DataModelIds::CapabilityTypeEnum type) noexcept

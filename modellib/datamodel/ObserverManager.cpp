@@ -500,6 +500,43 @@ using Matches = InlineVector<ObserverManager::ObserverSetPtr, 4>;
 
 }  // namespace
 
+// Inline: every send of an exact subject that reaches its set goes through it.
+[[gnu::always_inline]] inline void ObserverManager::DeliverToExact(ObserverSet& found, const Notification& notification,
+                                                                   SharedPtr<Notification>* owned)
+{
+    SharedPtr<Notification> clone = CloneFor(found.Subject(), notification, owned);
+    // A set of one entry staged at once runs no observer: the entry
+    // stays as it is meanwhile.
+    const ObserverSet& set = found;
+    if (!(set.size() == 1 && !set.begin()->removed &&
+          DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone))) {
+        // The walk holds the set, as the walks below do (a count in
+        // the set, no block), while the observers change the registry.
+        const ObserverSetPtr observers(&found);
+        DeliverCloneToEntry(observers->Subject(), observers, clone);
+    }
+}
+
+// Inline: every send ends with it.
+[[gnu::always_inline]] inline void ObserverManager::SendToWildcards(const Notification& notification,
+                                                                    const IObserverSubject& subject,
+                                                                    SharedPtr<Notification>* owned)
+{
+    if (m_wildcards.empty())
+        return;
+    Matches matches;
+    const bool narrowed = m_wildcardIndex.ForEachCandidate(subject, [&](WildcardRegistry::iterator it) {
+        if (!it->second->IsHollow() && wildcard_index::CandidateMatches(subject, *it->first))
+            matches.push_back(it->second);
+    });
+    if (!narrowed)
+        for (const auto& entry : m_wildcards)
+            if (!entry.second->IsHollow() && subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
+                matches.push_back(entry.second);
+    for (const auto& match : matches)
+        DeliverToEntry(match->Subject(), match, notification, owned);
+}
+
 void ObserverManager::Send(const Notification& notification, const IObserverSubject& subject,
                            SharedPtr<Notification>* owned)
 {
@@ -508,19 +545,8 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
 
     if (m_bExactLookup) {
         ObserverSet* found = FindExact(subject);
-        if (found && !found->IsHollow()) {
-            SharedPtr<Notification> clone = CloneFor(found->Subject(), notification, owned);
-            // A set of one entry staged at once runs no observer: the entry
-            // stays as it is meanwhile.
-            const ObserverSet& set = *found;
-            if (!(set.size() == 1 && !set.begin()->removed &&
-                  DeliverSharedNotificationToOnlyEntry(set.begin()->ref, clone))) {
-                // The walk holds the set, as the walks below do (a count in
-                // the set, no block), while the observers change the registry.
-                const ObserverSetPtr observers(found);
-                DeliverCloneToEntry(observers->Subject(), observers, clone);
-            }
-        }
+        if (found && !found->IsHollow())
+            DeliverToExact(*found, notification, owned);
     } else {
         Matches matches;
         m_exact.ForEach([&](ObserverSet& set) {
@@ -530,20 +556,33 @@ void ObserverManager::Send(const Notification& notification, const IObserverSubj
         for (const auto& match : matches)
             DeliverToEntry(match->Subject(), match, notification, owned);
     }
+    SendToWildcards(notification, subject, owned);
+}
 
-    if (!m_wildcards.empty()) {
-        Matches matches;
-        const bool narrowed = m_wildcardIndex.ForEachCandidate(subject, [&](WildcardRegistry::iterator it) {
-            if (!it->second->IsHollow() && wildcard_index::CandidateMatches(subject, *it->first))
-                matches.push_back(it->second);
-        });
-        if (!narrowed)
-            for (const auto& entry : m_wildcards)
-                if (!entry.second->IsHollow() && subject.IsEqualWithWildcardsOnlyOnRight(*entry.first))
-                    matches.push_back(entry.second);
-        for (const auto& match : matches)
-            DeliverToEntry(match->Subject(), match, notification, owned);
+void ObserverManager::PlanWildcardMatches(const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                                          const FeatureChangeId& change, FeatureChangeSendPlan& plan)
+{
+    // Found now, as Send would find them: nothing is served before them.
+    m_wildcardIndex.ForEachCandidateOf(setting, wildcard_index::TagOf(plan.hash, instance, change, setting),
+                                       [&](WildcardRegistry::iterator it) {
+                                           if (!it->second->IsHollow() &&
+                                               wildcard_index::CandidateMatches(setting, *it->first))
+                                               plan.matches.push_back(it->second);
+                                       });
+}
+
+void ObserverManager::SendPlanned(const Notification& notification, FeatureChangeSendPlan& plan,
+                                  SharedPtr<Notification>* owned)
+{
+    AssertUseByOnlyOneThread();
+    SendDepthGuard depth(*this);
+    if (plan.exact) {
+        DeliverToExact(*plan.exact, notification, owned);
+        SendToWildcards(notification, notification.GetObserverSubject(), owned);
+        return;
     }
+    for (const auto& match : plan.matches)
+        DeliverToEntry(match->Subject(), match, notification, owned);
 }
 
 void ObserverManager::DeliverToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,

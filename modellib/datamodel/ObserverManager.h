@@ -47,6 +47,7 @@
 
 #include "modellib/datamodel/FeatureChangeObserverSubject.h"
 #include "modellib/datamodel/IObserverSubject.h"
+#include "modellib/datamodel/InlineVector.h"
 #include "modellib/datamodel/Notification.h"
 #include "modellib/datamodel/WildcardSubjectIndex.h"
 #include "toolbox/core/CKString.h"
@@ -323,18 +324,25 @@ public:
         {
             if (!m_apBuckets)
                 return nullptr;
-            for (ObserverSet* set = m_apBuckets[BucketOf(hash)]; set; set = set->nextInRegistry) {
-                if (set->subject->GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
-                    continue;
-                // As FeatureChangeObserverSubject::IsEqual, from the registered side.
-                const auto& registered = static_cast<const FeatureChangeObserverSubject&>(*set->subject);
-                if (registered.GetHashValue() == hash && registered.GetFeatureChangeId() == change &&
-                    registered.GetSettingsInstanceId() == instance &&
-                    (registered.GetSharedSettingIdWithContext().get() == setting.get() ||
-                     registered.GetSettingIdWithContext().IsEqual(*setting)))
+            for (ObserverSet* set = m_apBuckets[BucketOf(hash)]; set; set = set->nextInRegistry)
+                if (IsFeatureChangeSubjectOf(*set->subject, hash, instance, change, setting))
                     return set;
-            }
             return nullptr;
+        }
+        // The registered subject is the feature-change subject of these
+        // parts (as FeatureChangeObserverSubject::IsEqual, from the
+        // registered side); a subject of any other kind never is.
+        static bool IsFeatureChangeSubjectOf(const IObserverSubject& subject, size_t hash,
+                                             const SettingsInstanceId& instance, const FeatureChangeId& change,
+                                             const SharedPtr<SettingIdWithContext>& setting) noexcept
+        {
+            if (subject.GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
+                return false;
+            const auto& registered = static_cast<const FeatureChangeObserverSubject&>(subject);
+            return registered.GetHashValue() == hash && registered.GetFeatureChangeId() == change &&
+                   registered.GetSettingsInstanceId() == instance &&
+                   (registered.GetSharedSettingIdWithContext().get() == setting.get() ||
+                    registered.GetSettingIdWithContext().IsEqual(*setting));
         }
         // Links and holds a set whose subject (of hash `hash`) is not
         // linked; a failure to make room leaves the set unlinked and unheld.
@@ -485,6 +493,52 @@ public:
         owned = SharedPtr<Notification>();
         return notification;
     }
+    // What a send of the feature-change subject of an instance, a setting
+    // (not a capability's) and a change reaches, found from those parts
+    // before its notification is made, with the send's own lookups: the
+    // live exact set, or else the live wildcard sets that match. Nothing
+    // may change the registry between the plan and its send.
+    struct FeatureChangeSendPlan {
+        ObserverSet* exact = nullptr;
+        InlineVector<ObserverSetPtr, 4> matches;
+        // The subject's hash (FeatureChangeObserverSubject::ComputeHash of its parts).
+        uint32_t hash = 0;
+        bool ReachesAnyone() const noexcept { return exact || !matches.empty(); }
+    };
+    // Fills the plan; false (the plan unused) for a registry that is not
+    // looked up exactly, whose send goes as SendNotificationAndReturnUnserved.
+    // Inline: every change sent to a feature-change manager starts with it.
+    bool PlanFeatureChangeSend(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                               const FeatureChangeId& change, FeatureChangeSendPlan& plan)
+    {
+        AssertUseByOnlyOneThread();
+        if (!m_bExactLookup)
+            return false;
+        plan.hash = FeatureChangeObserverSubject::ComputeHash(
+            setting->GetSettingIdWithContextChecksum(), change.GetFeatureChangeEnum(), instance.GetSettingsEnum());
+        ObserverSet* found = FindExactFeatureChange(plan.hash, instance, change, setting);
+        if (found && !found->IsHollow()) {
+            // The wildcard registrations are found once the exact set is
+            // served, as Send finds them.
+            plan.exact = found;
+            return true;
+        }
+        if (!m_wildcards.empty())
+            PlanWildcardMatches(instance, *setting, change, plan);
+        return true;
+    }
+    // SendNotificationAndReturnUnserved of a notification whose subject is
+    // the plan's, right after the plan: it delivers what Send would.
+    SharedPtr<Notification> SendPlannedAndReturnUnserved(SharedPtr<Notification> notification,
+                                                         FeatureChangeSendPlan& plan)
+    {
+        SharedPtr<Notification> owned = notification;
+        SendPlanned(*notification, plan, &owned);
+        if (!owned)
+            return owned;
+        owned = SharedPtr<Notification>();
+        return notification;
+    }
     // Room in the exact registry for `count` subjects more than it holds,
     // made at once (a registry that grows one subject at a time is rebuilt
     // whenever it doubles).
@@ -536,6 +590,13 @@ private:
     class SendDepthGuard;
 
     void Send(const Notification& notification, const IObserverSubject& subject, SharedPtr<Notification>* owned);
+    void SendPlanned(const Notification& notification, FeatureChangeSendPlan& plan, SharedPtr<Notification>* owned);
+    // The parts of a send: the live exact set found for its subject, then
+    // the wildcard registrations that match the subject, found once the
+    // exact set was served.
+    void DeliverToExact(ObserverSet& found, const Notification& notification, SharedPtr<Notification>* owned);
+    void SendToWildcards(const Notification& notification, const IObserverSubject& subject,
+                         SharedPtr<Notification>* owned);
     // `owned`: the sent notification itself, handed to the first entry
     // served (and then null); otherwise the entry is served with a clone.
     void DeliverToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,
@@ -597,6 +658,25 @@ private:
     // The exact registry's set of a subject, found through the hits of
     // recent lookups first.
     ObserverSet* FindExact(const IObserverSubject& subject);
+    // FindExact of the feature-change subject of these parts (of hash `hash`).
+    ObserverSet* FindExactFeatureChange(size_t hash, const SettingsInstanceId& instance, const FeatureChangeId& change,
+                                        const SharedPtr<SettingIdWithContext>& setting) noexcept
+    {
+        ExactHit& hit = m_aExactHits[hash & (kExactHits - 1)];
+        if (hit.stamp == m_uExactStamp &&
+            ExactRegistry::IsFeatureChangeSubjectOf(*hit.entry->subject, hash, instance, change, setting))
+            return hit.entry;
+        ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting);
+        if (!found)
+            return nullptr;
+        hit.entry = found;
+        hit.stamp = m_uExactStamp;
+        return found;
+    }
+    // The plan's wildcard matches, found as Send finds them when no exact
+    // set is served before them.
+    void PlanWildcardMatches(const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                             const FeatureChangeId& change, FeatureChangeSendPlan& plan);
 
     ExactRegistry m_exact;
     // Recent lookups of the exact registry, by the low bits of the subject

@@ -114,14 +114,51 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
         NotifyObservers();
 }
 
-// Flattened: most sends serve no observer, and the spare notification's
-// round trip is then most of the work besides the send.
+// Flattened: the spare notification's round trip is most of the work
+// besides the send.
 [[gnu::flatten]] void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
     const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
 {
     // Made for the send, so that the first observers it reaches share it
     // without a clone; one that a delivered bundle left, or that served no
     // observer, is made anew in place.
+    if (setting->GetAttributeIdType() != AttributeId::E_CAPABILITY_ID) {
+        // The subject is the instance, the setting and the change as they
+        // are: what the send reaches is found before anything is made, and
+        // a change that reaches no one makes nothing.
+        FeatureChangeSendPlan plan;
+        if (PlanFeatureChangeSend(instance, setting, change, plan)) {
+            if (!plan.ReachesAnyone())
+                return;
+            SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
+            if (made)
+                static_cast<FeatureChangeNotification&>(*made).ReassignHashed(instance, setting, change, plan.hash);
+            else
+                made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
+            if (SharedPtr<Notification> unserved = SendPlannedAndReturnUnserved(std::move(made), plan))
+                m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
+            return;
+        }
+    } else if (const CapabilityFeature* kept = KeptCapabilityFeature(*setting)) {
+        // The subject of a capability setting whose feature key is kept:
+        // that key and the change its capability type tells.
+        const SharedPtr<SettingIdWithContext> feature = kept->feature;
+        const DataModelIds::CapabilityTypeEnum type = kept->type;
+        FeatureChangeSendPlan plan;
+        if (PlanFeatureChangeSend(instance, feature, FeatureChangeObserverSubject::ChangeOfCapability(change, type),
+                                  plan)) {
+            if (!plan.ReachesAnyone())
+                return;
+            SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
+            if (!made)
+                made = SharedPtr<Notification>(new FeatureChangeNotification(instance, feature, change));
+            static_cast<FeatureChangeNotification&>(*made).ReassignCapabilityFeatureHashed(instance, feature, type,
+                                                                                           change, plan.hash);
+            if (SharedPtr<Notification> unserved = SendPlannedAndReturnUnserved(std::move(made), plan))
+                m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
+            return;
+        }
+    }
     SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
     if (setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID)
         AssignCapabilityNotification(made, instance, setting, change);
@@ -133,20 +170,26 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
         m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
 }
 
+ObserverManagerWithNotificationBundling::CapabilityFeature& ObserverManagerWithNotificationBundling::CapabilityFeatureSlot(
+    const SettingIdWithContext& setting) const noexcept
+{
+    // The checksum folds the high bits of a capability's feature and type
+    // away: the last entry's whole comparison key is mixed in too.
+    const SettingIdWithContext::ComparisonKeyVector& keys = setting.GetComparisonKeys();
+    uint64_t mixed = setting.GetSettingIdWithContextChecksum();
+    if (!keys.empty())
+        mixed ^= keys[keys.size() - 1] * 0x9E3779B97F4A7C15ull;
+    mixed *= 0x9E3779B97F4A7C15ull;
+    return m_aCapabilityFeatures[mixed >> (64 - kCapabilityFeatureBits)];
+}
+
 [[gnu::noinline]] void ObserverManagerWithNotificationBundling::AssignCapabilityNotification(
     SharedPtr<Notification>& made, const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
     const FeatureChangeId& change)
 {
     if (!m_aCapabilityFeatures)
         m_aCapabilityFeatures.reset(new CapabilityFeature[kCapabilityFeatures]);
-    // The checksum folds the high bits of a capability's feature and type
-    // away: the last entry's whole comparison key is mixed in too.
-    const SettingIdWithContext::ComparisonKeyVector& keys = setting->GetComparisonKeys();
-    uint64_t mixed = setting->GetSettingIdWithContextChecksum();
-    if (!keys.empty())
-        mixed ^= keys[keys.size() - 1] * 0x9E3779B97F4A7C15ull;
-    mixed *= 0x9E3779B97F4A7C15ull;
-    CapabilityFeature& kept = m_aCapabilityFeatures[mixed >> (64 - kCapabilityFeatureBits)];
+    CapabilityFeature& kept = CapabilityFeatureSlot(*setting);
     if (kept.feature && kept.setting.IsEqual(*setting)) {
         if (!made)
             made = SharedPtr<Notification>(new FeatureChangeNotification(instance, kept.feature, change));

@@ -91,6 +91,18 @@ private:
     static constexpr uint32_t kCapabilityFeatureBits = 7;
     static constexpr size_t kCapabilityFeatures = size_t(1) << kCapabilityFeatureBits;
 
+    // The entry that holds (or is to hold) the capability setting's key;
+    // only when the entries are made.
+    CapabilityFeature& CapabilityFeatureSlot(const SettingIdWithContext& setting) const noexcept;
+    // The entry that holds the feature key of a setting equal to the
+    // capability setting, null without one.
+    CapabilityFeature* KeptCapabilityFeature(const SettingIdWithContext& setting) const noexcept
+    {
+        if (!m_aCapabilityFeatures)
+            return nullptr;
+        CapabilityFeature& kept = CapabilityFeatureSlot(setting);
+        return kept.feature && kept.setting.IsEqual(setting) ? &kept : nullptr;
+    }
     // Makes `made` (a spare notification, or null for a new one) the
     // notification of a capability setting's change.
     void AssignCapabilityNotification(SharedPtr<Notification>& made, const SettingsInstanceId& instance,

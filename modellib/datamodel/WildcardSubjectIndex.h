@@ -95,24 +95,33 @@ inline Place PlaceOfSentSubject(const IObserverSubject& subject, uint64_t& key)
 {
     return PlaceOf(subject, key, false);
 }
+// The tag of a feature-change subject of these parts (its hash, instance,
+// change and setting).
+inline Tag TagOf(uint32_t hash, const SettingsInstanceId& instance, const FeatureChangeId& change,
+                 const SettingIdWithContext& setting)
+{
+    const SettingIdWithContext::ComparisonKeyVector& keys = setting.GetComparisonKeys();
+    return Tag{hash, instance, change, keys.empty() ? SettingIdWithContext::kWildcardFeatureComparisonKey : keys[0]};
+}
 // The tag of a feature-change subject.
 inline Tag TagOf(const IObserverSubject& subject)
 {
     const auto& s = static_cast<const FeatureChangeObserverSubject&>(subject);
-    const SettingIdWithContext::ComparisonKeyVector& keys = s.GetSettingIdWithContext().GetComparisonKeys();
-    return Tag{s.GetHashValue(), s.GetSettingsInstanceId(), s.GetFeatureChangeId(),
-               keys.empty() ? SettingIdWithContext::kWildcardFeatureComparisonKey : keys[0]};
+    return TagOf(s.GetHashValue(), s.GetSettingsInstanceId(), s.GetFeatureChangeId(), s.GetSettingIdWithContext());
 }
 // For a candidate of ForEachCandidate (its tag passed by the sent
 // subject's): the registration matches the sent subject, that is
 // sent.IsEqualWithWildcardsOnlyOnRight(registered), which for these two
 // rests on their settings alone.
+inline bool CandidateMatches(const SettingIdWithContext& sent, const IObserverSubject& registered)
+{
+    return sent.IsEqualFeatureWithWildcardsOnlyOnRight(
+        static_cast<const FeatureChangeObserverSubject&>(registered).GetSettingIdWithContext());
+}
 inline bool CandidateMatches(const IObserverSubject& sent, const IObserverSubject& registered)
 {
-    return static_cast<const FeatureChangeObserverSubject&>(sent)
-        .GetSettingIdWithContext()
-        .IsEqualFeatureWithWildcardsOnlyOnRight(
-            static_cast<const FeatureChangeObserverSubject&>(registered).GetSettingIdWithContext());
+    return CandidateMatches(static_cast<const FeatureChangeObserverSubject&>(sent).GetSettingIdWithContext(),
+                            registered);
 }
 
 }  // namespace wildcard_index
@@ -151,19 +160,26 @@ public:
     template <class F>
     bool ForEachCandidate(const IObserverSubject& sent, F&& f) const
     {
-        uint64_t key = 0;
-        const wildcard_index::Place place = wildcard_index::PlaceOfSentSubject(sent, key);
-        if (place == wildcard_index::Place::NotIndexed)
+        if (sent.GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
             return false;
+        ForEachCandidateOf(static_cast<const FeatureChangeObserverSubject&>(sent).GetSettingIdWithContext(),
+                           wildcard_index::TagOf(sent), f);
+        return true;
+    }
+    // ForEachCandidate of a feature-change subject given by its setting and
+    // its tag (TagOf of its parts).
+    template <class F>
+    void ForEachCandidateOf(const SettingIdWithContext& sent, const wildcard_index::Tag& tag, F&& f) const
+    {
+        const SettingIdWithContext::ComparisonKeyVector& keys = sent.GetComparisonKeys();
         const Bucket* own = nullptr;
-        if (place == wildcard_index::Place::Empty) {
+        if (keys.empty()) {
             own = &m_empty;
         } else {
-            const auto found = m_keyed.find(key);
+            const auto found = m_keyed.find(keys[keys.size() - 1]);
             if (found != m_keyed.end())
                 own = &found->second;
         }
-        const wildcard_index::Tag tag = wildcard_index::TagOf(sent);
         // The two ordered buckets merged, each without the registrations
         // the tag rules out.
         const Slot* a = own ? own->data() : nullptr;
@@ -187,7 +203,6 @@ public:
                 skip(b, bEnd);
             }
         }
-        return true;
     }
 
 private:

@@ -1260,6 +1260,43 @@ TEST_F(NotifyDelivery, AChangeReachesWhatIsRegisteredWhenItIsSent)
     EXPECT_EQ(log[0].features, std::vector<int32_t>{1101});
 }
 
+// A change looked up before its notification is made is served as its send
+// would serve it: the exact registration first, then the wildcard ones; a
+// withdrawn exact registration leaves the wildcard ones to be served; and a
+// manager that is not looked up exactly serves every equal registration.
+TEST_F(NotifyDelivery, AChangeLookedUpFirstIsServedExactThenWildcardAsASendServesIt)
+{
+    RecordingObserver& wild = Make();
+    RecordingObserver& exact = Make();
+    const SharedPtr<SettingIdWithContext> member = Key(F(1100), F(1101));
+    const SharedPtr<SettingIdWithContext> anyMember = Key(F(1100), FEATURE_ANY);
+    const unsigned now = OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION;
+    using Ids = std::vector<unsigned>;
+    auto send = [&](ObserverManagerWithNotificationBundling& to) {
+        log.clear();
+        to.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(1100), F(1101)), FEAT_CHANGE_VALUE_CHANGED);
+        return Order();
+    };
+    // The wildcard observer has the lower id: the order is the send's, not the ids'.
+    ASSERT_LT(wild.GetObserverId(), exact.GetObserverId());
+    manager.RegisterObserver(wild, SETTINGS_CURRENT, anyMember, FEAT_CHANGE_VALUE_CHANGED, now);
+    manager.RegisterObserver(exact, SETTINGS_CURRENT, member, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(manager), (Ids{exact.GetObserverId(), wild.GetObserverId()}));
+    manager.WithdrawObserver(exact, SETTINGS_CURRENT, *member, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(manager), Ids{wild.GetObserverId()}) << "exact withdrawn";
+    manager.RestoreObserver(exact, SETTINGS_CURRENT, *member, FEAT_CHANGE_VALUE_CHANGED, now);
+    EXPECT_EQ(send(manager), (Ids{exact.GetObserverId(), wild.GetObserverId()})) << "restored";
+
+    ObserverManagerWithNotificationBundling scanned(CKString(u"scanned"), false);
+    const FeatureChangeId changed(FEAT_CHANGE_VALUE_CHANGED);
+    scanned.RegisterObserver(wild.GetObserverRef(now),
+                             FeatureChangeObserverSubject(SettingsInstanceId(SETTINGS_CURRENT), anyMember, changed));
+    EXPECT_EQ(send(scanned), Ids{wild.GetObserverId()});
+    scanned.RegisterObserver(exact.GetObserverRef(now),
+                             FeatureChangeObserverSubject(SettingsInstanceId(SETTINGS_CURRENT), member, changed));
+    EXPECT_EQ(send(scanned), (Ids{exact.GetObserverId(), wild.GetObserverId()}));
+}
+
 // A capability setting's change reaches its observers as the change of its
 // feature's key (with the change of a features capability told as such),
 // whether the manager makes that key or shares the one an equal setting sent
