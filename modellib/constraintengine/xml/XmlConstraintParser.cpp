@@ -524,19 +524,26 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
         bool optionsSet = false;
         const XmlRecordNode triggerNode(&record, rule.trigger);
         const XmlRecordNode targetNode(&record, rule.target);
+        // The rule's conditions: the lists' own or one kept for an equal list.
+        const Condition* triggerCondition = &trigger;
+        const Condition* targetCondition = &target;
         if (rule.options == XmlConstraintRecord::kNone && rule.trigger < rule.target) {
             // A list equal to one read before gives that list's condition,
-            // as ReadConditionList answers first.
+            // as ReadConditionList answers first (taken once both lists are
+            // read: a read may add to the kept ones).
             const uint32_t triggerGroup = triggerNode.GetListGroup();
-            if (triggerGroup < m_listConditions.size() && !m_listConditions[triggerGroup].IsEmpty())
-                trigger = m_listConditions[triggerGroup];
-            else
+            const bool triggerKept =
+                triggerGroup < m_listConditions.size() && !m_listConditions[triggerGroup].IsEmpty();
+            if (!triggerKept)
                 trigger = ReadConditionList(triggerNode, options, false, skipReason);
             const uint32_t targetGroup = targetNode.GetListGroup();
-            if (targetGroup < m_listConditions.size() && !m_listConditions[targetGroup].IsEmpty())
-                target = m_listConditions[targetGroup];
-            else
+            const bool targetKept = targetGroup < m_listConditions.size() && !m_listConditions[targetGroup].IsEmpty();
+            if (!targetKept)
                 target = ReadConditionList(targetNode, options, true, skipReason.IsEmpty() ? skipReason : ignored);
+            if (triggerKept)
+                triggerCondition = &m_listConditions[triggerGroup];
+            if (targetKept)
+                targetCondition = &m_listConditions[targetGroup];
         } else {
             const uint32_t parts[3] = {rule.trigger, rule.target, rule.options};
             uint32_t next = 0;
@@ -563,14 +570,15 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
         const XmlRecordNode relationship(&record, rule.relationship);
         const auto kind = static_cast<RelationshipKind>(rule.kind);
         if (!optionsSet && !m_bAppliedUiStates && kind == RelationshipKind::Other && skipReason.IsEmpty() &&
-            !trigger.IsEmpty() && !target.IsEmpty()) {
+            !triggerCondition->IsEmpty() && !targetCondition->IsEmpty()) {
             // A restriction without options: what FinishRelationship does
             // for it.
-            HandOverRule(relationship, trigger, target, options, false, rule.removal);
+            HandOverRule(relationship, *triggerCondition, *targetCondition, options, false, rule.removal);
             handedOver = true;
             continue;
         }
-        if (FinishRelationship(relationship, kind, trigger, target, options, optionsSet, skipReason, rule.removal))
+        if (FinishRelationship(relationship, kind, *triggerCondition, *targetCondition, options, optionsSet, skipReason,
+                               rule.removal))
             handedOver = true;
         options = ConstraintMkIIOptions();
         skipReason = CKString();
@@ -626,10 +634,8 @@ bool SameConstraintOptions(const ConstraintMkIIOptions& a, const ConstraintMkIIO
 
 }  // namespace
 
-const SharedPtr<ConstraintMkIIOptions>& XmlConstraintParser::DefaultPatternOptions()
+const SharedPtr<ConstraintMkIIOptions>& XmlConstraintParser::FirstDefaultPatternOptions()
 {
-    if (m_pDefaultPatternOptions)
-        return m_pDefaultPatternOptions;
     const SharedPtr<ConstraintMkIIOptions>& made = PatternOptions(ConstraintMkIIOptions());
     // Kept with the read's options: every later rule with these options
     // gets it from PatternOptions too.

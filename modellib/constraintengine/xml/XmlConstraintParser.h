@@ -169,7 +169,11 @@ private:
     const SharedPtr<ConstraintMkIIOptions>& PatternOptions(const ConstraintMkIIOptions& options);
     // The same for ConstraintMkIIOptions() (what a restriction without
     // options, UI states or another type has).
-    const SharedPtr<ConstraintMkIIOptions>& DefaultPatternOptions();
+    const SharedPtr<ConstraintMkIIOptions>& DefaultPatternOptions()
+    {
+        return m_pDefaultPatternOptions ? m_pDefaultPatternOptions : FirstDefaultPatternOptions();
+    }
+    const SharedPtr<ConstraintMkIIOptions>& FirstDefaultPatternOptions();
     // What PatternOptions answered last for options it does not keep.
     SharedPtr<ConstraintMkIIOptions> m_pUnkeptPatternOptions;
     SharedPtr<ConstraintMkIIOptions> m_pDefaultPatternOptions;
