@@ -27,8 +27,18 @@ ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, con
                                                    const SharedPtr<ConstraintMkIIOptions>& options,
                                                    const SharedPtr<ConstraintMetaData>& metaData,
                                                    std::unique_ptr<XmlRuleOrigin> origin)
-    : ConstraintMkIIDefinition(trigger, target, options, metaData, SharedPtr<LazyDebugTexts>(origin.release()))
+    : ConstraintMkIIDefinition(trigger, target, options, metaData, XmlRuleOrigin::Share(std::move(origin)))
 {
+}
+
+SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::MakePattern(
+    const Condition& trigger, const Condition& target, const SharedPtr<ConstraintMkIIOptions>& options,
+    const SharedPtr<ConstraintMetaData>& metaData, std::unique_ptr<XmlRuleOrigin> origin, bool isXml)
+{
+    ConstraintMkIIDefinition* pattern =
+        new ConstraintMkIIDefinition(trigger, target, options, metaData, XmlRuleOrigin::Share(std::move(origin)));
+    pattern->m_bIsXml = isXml;
+    return SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(pattern, pattern->m_oHandleBlock);
 }
 
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
@@ -89,6 +99,14 @@ void ConstraintMkIIDefinition::SetDebugOriginStrings(const char16_t* file, unsig
     }
 }
 
+SharedPtr<LazyDebugTexts> XmlRuleOrigin::Share(std::unique_ptr<XmlRuleOrigin> origin) noexcept
+{
+    if (!origin)
+        return SharedPtr<LazyDebugTexts>();
+    XmlRuleOrigin* shared = origin.release();
+    return SharedPtr<LazyDebugTexts>::OwningEmbedded(shared, shared->m_oHandleBlock);
+}
+
 CKString XmlRuleOrigin::Make(unsigned which) const
 {
     switch (which) {
@@ -147,7 +165,7 @@ void ConstraintMkIIDefinition::SetXmlDebugOrigin(std::unique_ptr<XmlRuleOrigin> 
     static_assert(unsigned{XmlRuleOrigin::kLocationText} == LazyDebugTextSet::kLocation &&
                   unsigned{XmlRuleOrigin::kMacroText} == LazyDebugTextSet::kMacro &&
                   unsigned{XmlRuleOrigin::kXmlText} == LazyDebugTextSet::kXml);
-    m_oTexts = origin ? LazyDebugTextSet(SharedPtr<LazyDebugTexts>(origin.release())) : LazyDebugTextSet();
+    m_oTexts = origin ? LazyDebugTextSet(XmlRuleOrigin::Share(std::move(origin))) : LazyDebugTextSet();
 }
 
 std::vector<CKString> ConstraintMkIIDefinition::OutputXmlDebugString() const

@@ -62,10 +62,15 @@ protected:
     virtual CKString MakeXml() const = 0;
 
 private:
+    friend class ConstraintMkIIDefinition;
+
     CKString Make(unsigned which) const final;
+    // The origin shared, its control block inside it (one allocation).
+    static SharedPtr<LazyDebugTexts> Share(std::unique_ptr<XmlRuleOrigin> origin) noexcept;
 
     CKString m_sFile;
     unsigned int m_uLine;
+    SharedPtrEmbeddedBlock m_oHandleBlock;
 };
 
 class ConstraintMkIIDefinition {
@@ -84,6 +89,14 @@ public:
     ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
                              const SharedPtr<ConstraintMkIIOptions>& options,
                              const SharedPtr<ConstraintMetaData>& metaData, std::unique_ptr<XmlRuleOrigin> origin);
+    // A pattern of one rule read (as the constructor above, the XML flag
+    // set unless it is a removal), held by a SharedPtr whose control block
+    // is the definition's own: a pattern is never handed to an engine, so
+    // the room CopyForAnotherEngine uses for its copies is free.
+    static SharedPtr<ConstraintMkIIDefinition> MakePattern(const Condition& trigger, const Condition& target,
+                                                           const SharedPtr<ConstraintMkIIOptions>& options,
+                                                           const SharedPtr<ConstraintMetaData>& metaData,
+                                                           std::unique_ptr<XmlRuleOrigin> origin, bool isXml);
     // Shares conditions, options and metadata; a new id; the XML debug
     // output string starts empty.
     ConstraintMkIIDefinition(const ConstraintMkIIDefinition& other);

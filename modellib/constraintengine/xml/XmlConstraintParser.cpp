@@ -14,6 +14,7 @@
 #include "modellib/constraintengine/xml/XmlConstraintVocabulary.h"
 #include "modellib/constraintengine/xml/XmlDocumentCache.h"
 #include "modellib/constraintengine/xml/XmlReadRecipe.h"
+#include "modellib/constraintengine/xml/XmlRuleSetCache.h"
 #include "modellib/datamodel/AttributeStringConverter.h"
 #include "modellib/datamodel/FeatureId.h"
 #include "modellib/datamodel/PageSizeTypes.h"
@@ -22,6 +23,7 @@
 #include "toolbox/core/KovraUtilities.h"
 #include "toolbox/core/Number.h"
 #include "toolbox/core/PooledAllocation.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 #include "toolbox/persist/MicrosoftXmlParser.h"
 #include "toolbox/persist/RegistryKey.h"
 
@@ -167,23 +169,11 @@ int32_t XmlConstraintParser::GetLineOf(const XmlDomNode& node) noexcept
 namespace {
 // A relationship's debug texts, made when first asked for from its
 // conditions and its node (and with it the document, which nothing changes
-// once it is read). The rules of one read name their nodes by their place
-// in the read's record, which one shared holder keeps.
-class RelationshipOrigin final : public XmlRuleOrigin {
+// once it is read).
+class RelationshipOrigin : public XmlRuleOrigin {
 public:
-    // One per rule read: from the thread's pools.
-    KOVRA_POOLED_ALLOCATION
-
-    // The node's place in the record `read` holds.
-    RelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
-                       const SharedPtr<const XmlConstraintParser::ReadRecord>& read, uint32_t index)
-        : XmlRuleOrigin(file, line), m_oTrigger(trigger), m_oTarget(target), m_pRead(read), m_uIndex(index)
-    {
-    }
-    // The node itself.
-    RelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
-                       const XmlDomNode& node)
-        : XmlRuleOrigin(file, line), m_oTrigger(trigger), m_oTarget(target), m_oNode(node)
+    RelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target)
+        : XmlRuleOrigin(file, line), m_oTrigger(trigger), m_oTarget(target)
     {
     }
 
@@ -192,9 +182,9 @@ protected:
     {
         return std::make_pair(Describe(m_oTrigger.GetICondition()), Describe(m_oTarget.GetICondition()));
     }
-    CKString MakeXml() const override
+    static CKString XmlOf(const XmlDomNode& node)
     {
-        CKString xml = m_pRead ? XmlRecordNode(m_pRead->record.get(), m_uIndex).GetDomNode().getXml() : m_oNode.getXml();
+        CKString xml = node.getXml();
         if (xml.GetLength() > XmlConstraintLimits::kMaximumXmlDebugLength)
             xml = xml.Left(XmlConstraintLimits::kMaximumXmlDebugLength);
         return xml;
@@ -203,8 +193,48 @@ protected:
 private:
     Condition m_oTrigger;
     Condition m_oTarget;
+};
+
+// The rules of one read name their nodes by their place in the read's
+// record, which one shared holder keeps.
+class RecordRelationshipOrigin final : public RelationshipOrigin {
+public:
+    // One per rule read: from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
+    RecordRelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
+                             const SharedPtr<const XmlConstraintParser::ReadRecord>& read, uint32_t index)
+        : RelationshipOrigin(file, line, trigger, target), m_pRead(read), m_uIndex(index)
+    {
+    }
+
+protected:
+    CKString MakeXml() const override { return XmlOf(XmlRecordNode(m_pRead->record.get(), m_uIndex).GetDomNode()); }
+
+private:
     SharedPtr<const XmlConstraintParser::ReadRecord> m_pRead;
-    uint32_t m_uIndex = 0;
+    uint32_t m_uIndex;
+};
+
+// Made once per rule read: it must fit the thread's pools, not go to the
+// general allocator.
+static_assert(sizeof(RecordRelationshipOrigin) <= UtilitiesDllPerThreadStorage::kLargestPooledBlockSize);
+
+// A rule of a node outside the read's record.
+class NodeRelationshipOrigin final : public RelationshipOrigin {
+public:
+    KOVRA_POOLED_ALLOCATION
+
+    NodeRelationshipOrigin(const CKString& file, unsigned line, const Condition& trigger, const Condition& target,
+                           const XmlDomNode& node)
+        : RelationshipOrigin(file, line, trigger, target), m_oNode(node)
+    {
+    }
+
+protected:
+    CKString MakeXml() const override { return XmlOf(m_oNode); }
+
+private:
     XmlDomNode m_oNode;
 };
 }  // namespace
@@ -482,6 +512,8 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
     // The options and the reasons serve one relationship after the other:
     // they are made afresh only after a relationship changed them.
     bool handedOver = false;
+    if (m_pPatternSink)
+        m_pPatternSink->rules.reserve(m_pPatternSink->rules.size() + recipe.rules.size());
     ConstraintMkIIOptions options;
     CKString skipReason;
     CKString ignored;
@@ -492,19 +524,26 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
         bool optionsSet = false;
         const XmlRecordNode triggerNode(&record, rule.trigger);
         const XmlRecordNode targetNode(&record, rule.target);
+        // The rule's conditions: the lists' own or one kept for an equal list.
+        const Condition* triggerCondition = &trigger;
+        const Condition* targetCondition = &target;
         if (rule.options == XmlConstraintRecord::kNone && rule.trigger < rule.target) {
             // A list equal to one read before gives that list's condition,
-            // as ReadConditionList answers first.
+            // as ReadConditionList answers first (taken once both lists are
+            // read: a read may add to the kept ones).
             const uint32_t triggerGroup = triggerNode.GetListGroup();
-            if (triggerGroup < m_listConditions.size() && !m_listConditions[triggerGroup].IsEmpty())
-                trigger = m_listConditions[triggerGroup];
-            else
+            const bool triggerKept =
+                triggerGroup < m_listConditions.size() && !m_listConditions[triggerGroup].IsEmpty();
+            if (!triggerKept)
                 trigger = ReadConditionList(triggerNode, options, false, skipReason);
             const uint32_t targetGroup = targetNode.GetListGroup();
-            if (targetGroup < m_listConditions.size() && !m_listConditions[targetGroup].IsEmpty())
-                target = m_listConditions[targetGroup];
-            else
+            const bool targetKept = targetGroup < m_listConditions.size() && !m_listConditions[targetGroup].IsEmpty();
+            if (!targetKept)
                 target = ReadConditionList(targetNode, options, true, skipReason.IsEmpty() ? skipReason : ignored);
+            if (triggerKept)
+                triggerCondition = &m_listConditions[triggerGroup];
+            if (targetKept)
+                targetCondition = &m_listConditions[targetGroup];
         } else {
             const uint32_t parts[3] = {rule.trigger, rule.target, rule.options};
             uint32_t next = 0;
@@ -531,14 +570,15 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
         const XmlRecordNode relationship(&record, rule.relationship);
         const auto kind = static_cast<RelationshipKind>(rule.kind);
         if (!optionsSet && !m_bAppliedUiStates && kind == RelationshipKind::Other && skipReason.IsEmpty() &&
-            !trigger.IsEmpty() && !target.IsEmpty()) {
+            !triggerCondition->IsEmpty() && !targetCondition->IsEmpty()) {
             // A restriction without options: what FinishRelationship does
             // for it.
-            HandOverRule(relationship, trigger, target, options, false, rule.removal);
+            HandOverRule(relationship, *triggerCondition, *targetCondition, options, false, rule.removal);
             handedOver = true;
             continue;
         }
-        if (FinishRelationship(relationship, kind, trigger, target, options, optionsSet, skipReason, rule.removal))
+        if (FinishRelationship(relationship, kind, *triggerCondition, *targetCondition, options, optionsSet, skipReason,
+                               rule.removal))
             handedOver = true;
         options = ConstraintMkIIOptions();
         skipReason = CKString();
@@ -555,29 +595,32 @@ void XmlConstraintParser::HandOverRule(const XmlRecordNode& relationship, const 
     // conditions and the relationship's node (and with it the document,
     // which nothing changes once it is read).
     const unsigned line = static_cast<unsigned>(relationship.GetLine());
-    std::unique_ptr<RelationshipOrigin> origin;
+    std::unique_ptr<XmlRuleOrigin> origin;
     if (m_pReadRecord && relationship.GetRecord() == m_pReadRecord->record.get())
-        origin = std::make_unique<RelationshipOrigin>(m_sDocumentName, line, trigger, target, m_pReadRecord,
-                                                      relationship.GetIndex());
+        origin = std::make_unique<RecordRelationshipOrigin>(m_sDocumentName, line, trigger, target, m_pReadRecord,
+                                                            relationship.GetIndex());
     else
-        origin = std::make_unique<RelationshipOrigin>(m_sDocumentName, line, trigger, target, relationship.GetDomNode());
+        origin = std::make_unique<NodeRelationshipOrigin>(m_sDocumentName, line, trigger, target,
+                                                          relationship.GetDomNode());
     SharedPtr<ConstraintMkIIDefinition> definition;
     if (m_bPatterns) {
         if (!m_pPatternMetaData)
             m_pPatternMetaData = SharedPtr<ConstraintMetaData>(new ConstraintMetaData());
-        definition = SharedPtr<ConstraintMkIIDefinition>(
-            new ConstraintMkIIDefinition(trigger, target, optionsSet ? PatternOptions(options) : DefaultPatternOptions(),
-                                         m_pPatternMetaData, std::move(origin)));
+        definition = ConstraintMkIIDefinition::MakePattern(
+            trigger, target, optionsSet ? PatternOptions(options) : DefaultPatternOptions(), m_pPatternMetaData,
+            std::move(origin), !isRemoval);
     } else {
         definition = SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options));
         definition->SetXmlDebugOrigin(std::move(origin));
+        if (!isRemoval)
+            definition->SetIsXmlConstraint();
     }
-    if (isRemoval) {
+    if (m_pPatternSink)
+        m_pPatternSink->rules.push_back(XmlRuleSet::Rule{std::move(definition), isRemoval});
+    else if (isRemoval)
         m_rIntegrator.AddConstraintRemoval(definition);
-    } else {
-        definition->SetIsXmlConstraint();
+    else
         m_rIntegrator.AddConstraintDefinition(definition);
-    }
     ++m_uHandedOver;
 }
 
@@ -591,11 +634,9 @@ bool SameConstraintOptions(const ConstraintMkIIOptions& a, const ConstraintMkIIO
 
 }  // namespace
 
-SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::DefaultPatternOptions()
+const SharedPtr<ConstraintMkIIOptions>& XmlConstraintParser::FirstDefaultPatternOptions()
 {
-    if (m_pDefaultPatternOptions)
-        return m_pDefaultPatternOptions;
-    SharedPtr<ConstraintMkIIOptions> made = PatternOptions(ConstraintMkIIOptions());
+    const SharedPtr<ConstraintMkIIOptions>& made = PatternOptions(ConstraintMkIIOptions());
     // Kept with the read's options: every later rule with these options
     // gets it from PatternOptions too.
     for (const SharedPtr<ConstraintMkIIOptions>& kept : m_patternOptions)
@@ -604,10 +645,10 @@ SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::DefaultPatternOptions()
     return made;
 }
 
-SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::PatternOptions(const ConstraintMkIIOptions& options)
+const SharedPtr<ConstraintMkIIOptions>& XmlConstraintParser::PatternOptions(const ConstraintMkIIOptions& options)
 {
     if (options.GetConstraintMsgRequest())
-        return SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(options));
+        return m_pUnkeptPatternOptions = SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions(options));
     if (m_lastPatternOptions < m_patternOptions.size() &&
         SameConstraintOptions(*m_patternOptions[m_lastPatternOptions], options))
         return m_patternOptions[m_lastPatternOptions];
@@ -620,9 +661,9 @@ SharedPtr<ConstraintMkIIOptions> XmlConstraintParser::PatternOptions(const Const
     SharedPtr<ConstraintMkIIOptions> made(new ConstraintMkIIOptions(options));
     if (m_patternOptions.size() < kMaximumPatternOptions) {
         m_lastPatternOptions = m_patternOptions.size();
-        m_patternOptions.push_back(made);
+        return m_patternOptions.emplace_back(std::move(made));
     }
-    return made;
+    return m_pUnkeptPatternOptions = std::move(made);
 }
 
 Condition XmlConstraintParser::ReadConditionList(const XmlRecordNode& list, ConstraintMkIIOptions& options, bool isThen,

@@ -41,6 +41,7 @@
 class ConstraintMetaData;
 class IConstraintsIntegratorMkII;
 struct XmlReadRecipe;
+struct XmlRuleSet;
 class MediaSizeRangeConditionHandler;
 class MediaSizeTypeConditionHandler;
 
@@ -99,6 +100,13 @@ public:
     // engine themselves (only their copies are): they share one options
     // object per distinct options and one metadata object.
     void SetHandsOverPatterns() noexcept { m_bPatterns = true; }
+    // The same, the patterns added to `rules` in their order in place of
+    // being handed to the integrator (which still gets the settings).
+    void SetPatternSink(XmlRuleSet& rules) noexcept
+    {
+        m_bPatterns = true;
+        m_pPatternSink = &rules;
+    }
     // The bytes of the last read as the process's document cache keeps
     // them (null when it does not keep them).
     const std::shared_ptr<const std::vector<uint8_t>>& GetKeptDocumentBytes() const noexcept
@@ -154,12 +162,20 @@ private:
     bool m_bUsesModelRegistries = false;
     std::shared_ptr<const std::vector<uint8_t>> m_pKeptBytes;
     bool m_bPatterns = false;
+    XmlRuleSet* m_pPatternSink = nullptr;
     // The options and the metadata the patterns share (the first few
-    // distinct options met, without a message request).
-    SharedPtr<ConstraintMkIIOptions> PatternOptions(const ConstraintMkIIOptions& options);
+    // distinct options met, without a message request). The answer holds
+    // until the next call.
+    const SharedPtr<ConstraintMkIIOptions>& PatternOptions(const ConstraintMkIIOptions& options);
     // The same for ConstraintMkIIOptions() (what a restriction without
     // options, UI states or another type has).
-    SharedPtr<ConstraintMkIIOptions> DefaultPatternOptions();
+    const SharedPtr<ConstraintMkIIOptions>& DefaultPatternOptions()
+    {
+        return m_pDefaultPatternOptions ? m_pDefaultPatternOptions : FirstDefaultPatternOptions();
+    }
+    const SharedPtr<ConstraintMkIIOptions>& FirstDefaultPatternOptions();
+    // What PatternOptions answered last for options it does not keep.
+    SharedPtr<ConstraintMkIIOptions> m_pUnkeptPatternOptions;
     SharedPtr<ConstraintMkIIOptions> m_pDefaultPatternOptions;
     // Whether the relationship being read had UI states applied to its options.
     bool m_bAppliedUiStates = false;

@@ -63,9 +63,9 @@ bool XmlConstraintServices::ImportXmlConstraints(const ByteBuffer& bytes, const 
     auto rules = std::make_shared<XmlRuleSet>();
     RuleSetRecorder recorder(*rules, m_rIntegrator);
     XmlConstraintParser parser(recorder, m_rRangeHandler, m_rTypeHandler, documentName, m_oLimits, strict);
-    // The recorder keeps what the read hands over as patterns: the engine
-    // is handed copies.
-    parser.SetHandsOverPatterns();
+    // The read adds its rules to the set as patterns: the engine is handed
+    // copies.
+    parser.SetPatternSink(*rules);
     const bool generatedVocabulary = XmlRuleSetCache::ThreadHoldsOnlyGeneratedVocabulary();
     bool result = false;
     try {

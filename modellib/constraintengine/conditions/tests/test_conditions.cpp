@@ -1106,6 +1106,45 @@ TEST(DefinitionTest, OneOriginMakesEachTextOfARuleOnceForAllItsCopies)
     EXPECT_EQ(other->GetDebugOriginLocationString().ToUtf8(), "Added in rules.xml - Line: 12");
 }
 
+// A pattern holds its own control block, and its origin holds one of its
+// own: the copies for engines keep the origin, the options and the metadata
+// alive after the pattern and its set are gone, and only a rule that is not
+// a removal is marked as read from XML.
+TEST(DefinitionTest, PatternsOutlivedByTheirCopiesKeepTheirPartsAndTheirXmlFlag)
+{
+    std::atomic<int> described{0}, serialised{0};
+    const Condition trigger(ConstrainableFeature(FEATURE_MEDIA_TYPE), EQUAL_TO, VALUE_UNSPECIFIED);
+    const Condition target(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, VALUE_UNSPECIFIED);
+    const SharedPtr<ConstraintMkIIOptions> options(
+        new ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE));
+    const SharedPtr<ConstraintMetaData> metaData(new ConstraintMetaData(CKString(u"stack")));
+    for (const bool removal : {false, true}) {
+        SCOPED_TRACE(removal);
+        SharedPtr<ConstraintMkIIDefinition> pattern = ConstraintMkIIDefinition::MakePattern(
+            trigger, target, options, metaData, std::make_unique<CountingOrigin>(described, serialised), !removal);
+        EXPECT_EQ(pattern->GetIsXmlConstraint(), !removal);
+        EXPECT_EQ(pattern.GetReferenceCount(), 1);
+        SharedPtr<ConstraintMkIIDefinition> held = pattern;
+        EXPECT_EQ(pattern.GetReferenceCount(), 2);
+        const SharedPtr<ConstraintMkIIDefinition> copy = pattern->CopyForAnotherEngine();
+        EXPECT_NE(copy->GetConstraintDefinitionId(), pattern->GetConstraintDefinitionId());
+        held.Unshare();
+        EXPECT_EQ(pattern.GetReferenceCount(), 1);
+        pattern.Unshare();
+        EXPECT_EQ(copy->GetIsXmlConstraint(), !removal);
+        EXPECT_EQ(copy->GetSharedConstraintOptions().get(), options.get());
+        EXPECT_EQ(copy->GetConstraintMetaData()->GetConstraintStackString().ToUtf8(), "stack");
+        EXPECT_EQ(copy->GetDebugOriginLocationString().ToUtf8(), "Added in rules.xml - Line: 12");
+        EXPECT_EQ(copy->GetDebugOriginMacroString().ToUtf8(),
+                  "ADD_XML_CONSTRAINT( media-type EQUAL_TO transparency, sides EQUAL_TO one-sided );");
+        EXPECT_EQ(copy->GetXmlDebugOutputString().ToUtf8(), "<rule>\n<if/>\n<then/>\n</rule>");
+    }
+    EXPECT_EQ(described.load(), 2);
+    EXPECT_EQ(serialised.load(), 2);
+    EXPECT_EQ(options.GetReferenceCount(), 1);
+    EXPECT_EQ(metaData.GetReferenceCount(), 1);
+}
+
 // A rule handed to another engine owns its conditions and reads its
 // pattern's options until it changes them: a change (through
 // GetOwnConstraintOptions, or the normalisation of a disable target) goes
