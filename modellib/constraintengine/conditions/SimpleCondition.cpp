@@ -380,9 +380,9 @@ void SimpleCondition::GetParticipatingFeatureIds(std::vector<FeatureId>& feature
     features.push_back(m_pFeature->GetFeatureId());
 }
 
-void SimpleCondition::Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum priority)
+void SimpleCondition::Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum)
 {
-    IConditionMkII::Initialize(engine, priority);
+    RecordEngine(engine);
     if (engine)
         engine->GetHost().InternConstrainableFeature(m_pFeature);
 }
