@@ -179,6 +179,9 @@ protected:
     IConditionMkII(const IConditionMkII& other) = default;
     IConditionMkII& operator=(const IConditionMkII& other) = default;
 
+    // What the base's Initialize does, in line for the derived kinds' own.
+    void RecordEngine(ConstraintEngineMkII* engine) noexcept { m_pEngine = engine; }
+
     // Maps a per-feature match answer (0 none, 1 match, 2 settled, 4 job
     // level) to a condition state: 2 -> 3, 1 -> 2, 4 -> 4, else 0.
     static DataModelIds::ConditionStateEnum MapMatchAnswer(int answer) noexcept

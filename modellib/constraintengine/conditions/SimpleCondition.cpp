@@ -71,13 +71,6 @@ SharedPtr<AttributeValue> CurrentOrUnspecified(FeatureInfo& state)
     return SharedPtr<AttributeValue>(new OptionValue(ValueId(DataModelIds::VALUE_UNSPECIFIED)));
 }
 
-// No state: the pattern's own empty pointer where it has no state (an
-// empty pointer shared costs nothing), else a new empty one.
-SharedPtr<FeatureInfo> NoStateLike(const SharedPtr<FeatureInfo>& pattern)
-{
-    return pattern ? SharedPtr<FeatureInfo>() : pattern;
-}
-
 // Records the constraint with the state (nothing for no constraint).
 void Participate(FeatureInfo& state, ConstraintMkII* constraint)
 {
@@ -121,8 +114,7 @@ SimpleCondition& SimpleCondition::operator=(const SimpleCondition& other) = defa
 // The destructor: RuleTeardown.cpp.
 
 SimpleCondition::SimpleCondition(const SimpleCondition& pattern, PatternCopy)
-    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature),
-      m_pFeatureInfo(NoStateLike(pattern.m_pFeatureInfo)), m_pOptions(pattern.m_pOptions),
+    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature), m_pOptions(pattern.m_pOptions),
       m_eComparison(pattern.m_eComparison), m_pSpecialisedOptions(CellOf(pattern))
 {
 }
@@ -388,9 +380,9 @@ void SimpleCondition::GetParticipatingFeatureIds(std::vector<FeatureId>& feature
     features.push_back(m_pFeature->GetFeatureId());
 }
 
-void SimpleCondition::Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum priority)
+void SimpleCondition::Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum)
 {
-    IConditionMkII::Initialize(engine, priority);
+    RecordEngine(engine);
     if (engine)
         engine->GetHost().InternConstrainableFeature(m_pFeature);
 }
@@ -948,8 +940,7 @@ FeatureRelationCondition::FeatureRelationCondition(const ConstrainableFeature& l
 
 FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& other) = default;
 FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& pattern, PatternCopy tag)
-    : SimpleCondition(pattern, tag), m_pRightFeature(pattern.m_pRightFeature),
-      m_pRightFeatureInfo(NoStateLike(pattern.m_pRightFeatureInfo))
+    : SimpleCondition(pattern, tag), m_pRightFeature(pattern.m_pRightFeature)
 {
 }
 FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationCondition& pattern,

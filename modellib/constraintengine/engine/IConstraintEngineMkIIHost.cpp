@@ -111,17 +111,6 @@ SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::GetFeatureInfo(const SettingId
     return state;
 }
 
-void IConstraintEngineMkIIHost::InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature)
-{
-    const ConstrainableFeature* object = feature.get();
-    const RecentInterned& recent = m_recentInterned[RecentInternedSlot(object)];
-    if (recent.object == object && object) {
-        feature = *recent.interned;
-        return;
-    }
-    InternConstrainableFeatureAnew(feature);
-}
-
 void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<ConstrainableFeature>& feature)
 {
     if (!feature)

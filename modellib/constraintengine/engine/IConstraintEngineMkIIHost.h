@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/engine/CapabilitiesStamp.h"
 #include "modellib/constraintengine/engine/FeaturePriority.h"
 #include "modellib/datamodel/AttributeValue.h"
@@ -170,8 +171,19 @@ public:
 
     // Keeps one constrainable feature per distinct value: an equal one
     // already held replaces the caller's; for a new one the host keeps an
-    // initialised copy (the caller's object is never changed).
-    void InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature);
+    // initialised copy (the caller's object is never changed). In line: every
+    // condition of every rule a model gets is interned, nearly all of them
+    // answered by the recent objects.
+    void InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature)
+    {
+        const ConstrainableFeature* object = feature.get();
+        const RecentInterned& recent = m_recentInterned[RecentInternedSlot(object)];
+        if (recent.object == object && object) [[likely]] {
+            feature = *recent.interned;
+            return;
+        }
+        InternConstrainableFeatureAnew(feature);
+    }
     size_t GetNumberOfConstrainableFeatures() const noexcept { return m_constrainableFeatures.size(); }
 
     // Puts the state into the set of each of its constraint priorities.

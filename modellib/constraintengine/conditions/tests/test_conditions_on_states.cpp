@@ -238,6 +238,23 @@ TEST_F(ConditionsOnStatesTest, FeatureRelationComparesWithTheOtherFeaturesValue)
     EXPECT_EQ(relation.IsValueChanged(), IConditionMkII::VALUE_UNCHANGED);
 }
 
+// A copy made for another engine starts unbound on both sides, whatever its
+// source is bound to, and the source keeps its states.
+TEST_F(ConditionsOnStatesTest, AnUnboundCopyOfABoundConditionHoldsNoState)
+{
+    const int32_t x = f[0], y = f[1];
+    auto& bound = static_cast<FeatureRelationCondition&>(Specialised(Condition(CF(x), NOT_EQUAL_TO, CF(y))));
+    ASSERT_TRUE(bound.GetFeatureInfo() && bound.GetRightFeatureInfo());
+    const SharedPtr<IConditionMkII> copy = bound.CloneToPreSpecializeState();
+    const auto& fresh = static_cast<const FeatureRelationCondition&>(*copy);
+    EXPECT_TRUE(fresh.GetFeatureInfo().IsNull());
+    EXPECT_TRUE(fresh.GetRightFeatureInfo().IsNull());
+    EXPECT_EQ(fresh.EvaluateCondition(), CONDITION_NOT_MET);
+    EXPECT_TRUE(fresh.IsEqual(bound));
+    EXPECT_EQ(bound.GetFeatureInfo().get(), State(x).get());
+    EXPECT_EQ(bound.GetRightFeatureInfo().get(), State(y).get());
+}
+
 TEST_F(ConditionsOnStatesTest, CalculatedConditionComparesWithTheExpression)
 {
     ASSERT_EQ(n.size(), 3u);
