@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 #include "modellib/datamodel/FeatureId.h"
 #include "platform/registry/Registry.h"
@@ -278,13 +279,42 @@ CKString PageSizeKovraNameIndex::GetKey(const PageSizeDictionaryEntry& entry, un
 
 // ====================================================================== construction
 
+namespace {
+
+// The built-in sizes of the kind a thread made last, offered to the threads
+// that have no dictionary of their own to copy yet: the built-in sizes
+// depend on the texts' resources alone (checked on the taking thread), and
+// their names are asked of the taker's loader again. Only read once made.
+struct SharedBuiltIns {
+    std::shared_ptr<const PageSizeDisplayStrings> strings;
+    std::shared_ptr<const PageSizeDictionary> dictionary;
+};
+
+std::mutex& SharedBuiltInsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+SharedBuiltIns& SharedBuiltInsOf(bool allSizes, bool localized)
+{
+    static SharedBuiltIns shared[2][2];
+    return shared[allSizes ? 1 : 0][localized ? 1 : 0];
+}
+
+}  // namespace
+
 struct PageSizeDictionary::Kept {
     uint64_t stamp = 0;
     uint32_t uid = 0;
     bool lowIntegrity = false;
     bool spooler = false;
-    std::unique_ptr<PageSizeDisplayStrings> strings;
-    std::unique_ptr<PageSizeDictionary> dictionary;
+    std::shared_ptr<const PageSizeDisplayStrings> strings;
+    // The built-in sizes offered to every thread, then a copy of the
+    // entries added after them (null when none); or a copy of every entry,
+    // added then null. Only read.
+    std::shared_ptr<const PageSizeDictionary> dictionary;
+    std::unique_ptr<PageSizeDictionary> added;
 
     // The calling thread's slot of the kind.
     static Kept& Of(bool allSizes, bool localized)
@@ -293,39 +323,57 @@ struct PageSizeDictionary::Kept {
         return kept[allSizes ? 1 : 0][localized ? 1 : 0];
     }
 
-    // The kept dictionary when a build now would make the same one.
-    const PageSizeDictionary* Serving(bool inSpooler) const
+    // True when a build now would make the kept dictionary.
+    bool Serving(bool inSpooler) const
     {
         if (!dictionary || inSpooler != spooler)
-            return nullptr;
+            return false;
         // Outside the spooler the user's custom sizes were read.
         if (!spooler && (stamp == 0 || plat::RegChangeStamp() != stamp || plat::GetThreadUid() != uid ||
                          plat::IsThreadLowIntegrity() != lowIntegrity))
-            return nullptr;
+            return false;
         if (!strings->ResourcesHold())
-            return nullptr;
+            return false;
         // The values of the custom sizes, as a build makes them (the
         // thread's vocabulary may have been made anew since).
         const FeatureId sizeOption(DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION);
-        for (const PageSizeDictionaryEntry* entry : dictionary->m_vAddedInOrder)
-            if (entry->GetType() == DataModelIds::PAGE_SIZE_TYPE_KOVRA_CUSTOM &&
-                !(ValueId::GetValueIdForStringValue(
-                      sizeOption, CreateCustomSizeValueString(entry->GetOverrideDisplayString())) == entry->GetValueId()))
-                return nullptr;
-        return dictionary.get();
+        const PageSizeDictionary* const parts[] = {dictionary.get(), added.get()};
+        for (const PageSizeDictionary* part : parts) {
+            if (!part)
+                continue;
+            for (const PageSizeDictionaryEntry* entry : part->m_vAddedInOrder)
+                if (entry->GetType() == DataModelIds::PAGE_SIZE_TYPE_KOVRA_CUSTOM &&
+                    !(ValueId::GetValueIdForStringValue(sizeOption, CreateCustomSizeValueString(
+                                                                        entry->GetOverrideDisplayString())) ==
+                      entry->GetValueId()))
+                    return false;
+        }
+        return true;
     }
 
-    // Keeps a copy of made, when nothing in the registry changed since
-    // stamp was taken before it was made.
-    void Keep(const PageSizeDictionary& made, std::unique_ptr<PageSizeDisplayStrings> madeStrings, bool inSpooler,
-              uint64_t madeStamp, uint32_t madeUid, bool madeLowIntegrity) noexcept
+    // Keeps made, when nothing in the registry changed since stamp was
+    // taken before it was made: as builtIns (when not null: a dictionary of
+    // the first builtInCount entries of made) and a copy of the entries after
+    // them, else as a copy of every entry.
+    void Keep(const PageSizeDictionary& made, std::shared_ptr<const PageSizeDisplayStrings> madeStrings, bool inSpooler,
+              uint64_t madeStamp, uint32_t madeUid, bool madeLowIntegrity,
+              std::shared_ptr<const PageSizeDictionary> builtIns, size_t builtInCount) noexcept
     {
         dictionary.reset();
+        added.reset();
         if (!madeStrings || (!inSpooler && (madeStamp == 0 || plat::RegChangeStamp() != madeStamp)))
             return;
         try {
-            dictionary.reset(new PageSizeDictionary(made, KeptCopy{}));
+            if (builtIns) {
+                if (made.m_vAddedInOrder.size() > builtInCount)
+                    added.reset(new PageSizeDictionary(made, KeptCopy{}, builtInCount));
+                dictionary = std::move(builtIns);
+            } else {
+                dictionary.reset(new PageSizeDictionary(made, KeptCopy{}));
+            }
         } catch (...) {
+            dictionary.reset();
+            added.reset();
             return;
         }
         strings = std::move(madeStrings);
@@ -344,8 +392,10 @@ PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSize
     MakeIndexes();
     const bool spooler = DriverLoadedContext().IsSpoolerContext();
     Kept& kept = Kept::Of(allSizes, loader != nullptr);
-    if (const PageSizeDictionary* source = kept.Serving(spooler)) {
-        CopyEntriesFrom(*source, loader != nullptr, allSizes ? kBuiltInSizeCount : kAlwaysAddedSizes);
+    if (kept.Serving(spooler)) {
+        CopyEntriesFrom(*kept.dictionary, loader != nullptr, allSizes ? kBuiltInSizeCount : kAlwaysAddedSizes);
+        if (kept.added)
+            CopyEntriesFrom(*kept.added, false, 0);
         std::vector<const PageSizeDictionaryEntry*>().swap(m_vAddedInOrder);
         return;
     }
@@ -353,26 +403,50 @@ PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSize
     const uint64_t stamp = spooler ? 0 : plat::RegChangeStamp();
     const uint32_t uid = plat::GetThreadUid();
     const bool lowIntegrity = plat::IsThreadLowIntegrity();
-    std::unique_ptr<PageSizeDisplayStrings> strings = AddBuiltInSizes(allSizes);
+    const size_t builtIns = allSizes ? kBuiltInSizeCount : kAlwaysAddedSizes;
+    SharedBuiltIns offered;
+    {
+        const std::lock_guard<std::mutex> lock(SharedBuiltInsMutex());
+        offered = SharedBuiltInsOf(allSizes, loader != nullptr);
+    }
+    std::shared_ptr<const PageSizeDisplayStrings> strings;
+    if (offered.dictionary && offered.strings->ResourcesHold()) {
+        CopyEntriesFrom(*offered.dictionary, loader != nullptr, builtIns);
+        strings = offered.strings;
+    } else {
+        strings = AddBuiltInSizes(allSizes);
+        offered = SharedBuiltIns{};
+        try {
+            SharedBuiltIns made{strings,
+                                std::shared_ptr<const PageSizeDictionary>(new PageSizeDictionary(*this, KeptCopy{}))};
+            offered = made;
+            const std::lock_guard<std::mutex> lock(SharedBuiltInsMutex());
+            SharedBuiltInsOf(allSizes, loader != nullptr) = std::move(made);
+        } catch (...) {
+            // Nothing offered: other threads make their own.
+        }
+    }
     if (!spooler)
         LoadUserCustomSizes();
-    kept.Keep(*this, std::move(strings), spooler, stamp, uid, lowIntegrity);
+    // The thread keeps the offered built-in sizes rather than a copy of its own.
+    kept.Keep(*this, std::move(strings), spooler, stamp, uid, lowIntegrity, std::move(offered.dictionary), builtIns);
     std::vector<const PageSizeDictionaryEntry*>().swap(m_vAddedInOrder);
 }
 
-PageSizeDictionary::PageSizeDictionary(const PageSizeDictionary& source, KeptCopy)
+PageSizeDictionary::PageSizeDictionary(const PageSizeDictionary& source, KeptCopy, size_t from)
     : m_oDictionary(u"Dictionary<class PageSizeDictionaryEntry>"),
       m_pProductStringLoader(nullptr),
       m_oInitialMarginValue(1.0, Dimension::UNITS_1000THS_OF_MMS)
 {
     MakeIndexes();
-    CopyEntriesFrom(source, false, 0);
+    CopyEntriesFrom(source, false, 0, from);
 }
 
-void PageSizeDictionary::CopyEntriesFrom(const PageSizeDictionary& source, bool freshNames, size_t builtIns)
+void PageSizeDictionary::CopyEntriesFrom(const PageSizeDictionary& source, bool freshNames, size_t builtIns,
+                                         size_t from)
 {
-    m_vAddedInOrder.reserve(source.m_vAddedInOrder.size());
-    for (size_t i = 0; i < source.m_vAddedInOrder.size(); ++i) {
+    m_vAddedInOrder.reserve(m_vAddedInOrder.size() + source.m_vAddedInOrder.size());
+    for (size_t i = from; i < source.m_vAddedInOrder.size(); ++i) {
         auto copy = std::make_unique<PageSizeDictionaryEntry>(*source.m_vAddedInOrder[i]);
         if (freshNames && i < builtIns)
             copy->SetOverrideDisplayString(m_pProductStringLoader->GetStringForValue(kBuiltInSizes[i].valueEnum));

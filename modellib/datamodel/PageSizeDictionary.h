@@ -17,6 +17,11 @@
 // the thread's identity and the registry (plat::RegChangeStamp: no write of
 // any process since, and at most a second old). The result is the same as
 // a dictionary made afresh, down to the order of entries of equal keys.
+// A thread with no such copy yet starts from the built-in sizes the process
+// made last of the kind, when they were made under the texts' resources the
+// thread reads now (the names again from its own loader); it reads the
+// custom sizes itself, and keeps those shared built-in sizes with a copy of
+// the entries after them.
 //
 // Indexes: PageSizeValueEnumIndex (owning, by value enum),
 // PageSizeDimensionIndex (by the dimension key of width and length: the
@@ -210,13 +215,13 @@ private:
     // as a copy while what it was made from holds (see the source).
     struct Kept;
     struct KeptCopy {};
-    // A copy of source's entries, as Kept keeps it.
-    PageSizeDictionary(const PageSizeDictionary& source, KeptCopy);
+    // A copy of source's entries from the from-th on, as Kept keeps it.
+    PageSizeDictionary(const PageSizeDictionary& source, KeptCopy, size_t from = 0);
     void MakeIndexes();
-    // Adds copies of source's entries in the order source added them; with
-    // freshNames, the first builtIns (the built-in sizes) take their display
-    // names from this dictionary's loader again.
-    void CopyEntriesFrom(const PageSizeDictionary& source, bool freshNames, size_t builtIns);
+    // Adds copies of source's entries (from the from-th on) in the order
+    // source added them; with freshNames, the first builtIns (the built-in
+    // sizes) take their display names from this dictionary's loader again.
+    void CopyEntriesFrom(const PageSizeDictionary& source, bool freshNames, size_t builtIns, size_t from = 0);
 
     const PageSizeDictionaryEntry& GetCustomPageSizeDictionaryEntryRef();
     // The stored entry of the fallback value, else the placeholder.

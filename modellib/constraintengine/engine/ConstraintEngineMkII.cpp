@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 #include "modellib/constraintengine/conditions/ConditionOptions.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -449,7 +450,12 @@ std::shared_ptr<const ConstraintEngineMkII::PriorityNumbers> ConstraintEngineMkI
     // The numbers of the list the thread's last engine registered: a
     // further model of a product registers the same list. Held with the
     // general allocator, so the thread's end may free them at any point.
+    // The numbers a thread made last are offered to the others too: they
+    // depend on the list's keys alone, and a new thread's first engine
+    // registers the list an earlier thread did as a rule.
     thread_local std::shared_ptr<const PriorityNumbers> t_last;
+    static std::mutex s_sharedMutex;
+    static std::shared_ptr<const PriorityNumbers> s_shared;
     const auto sameList = [&features](const std::vector<FeatureIdWithContext>& list) {
         if (list.size() != features.size())
             return false;
@@ -460,6 +466,15 @@ std::shared_ptr<const ConstraintEngineMkII::PriorityNumbers> ConstraintEngineMkI
     };
     if (t_last && sameList(t_last->list))
         return t_last;
+    std::shared_ptr<const PriorityNumbers> shared;
+    {
+        std::lock_guard<std::mutex> lock(s_sharedMutex);
+        shared = s_shared;
+    }
+    if (shared && shared != t_last && sameList(shared->list)) {
+        t_last = shared;
+        return shared;
+    }
     auto made = std::make_shared<PriorityNumbers>();
     made->list = features;
     made->numbers.reserve(features.size());
@@ -469,6 +484,10 @@ std::shared_ptr<const ConstraintEngineMkII::PriorityNumbers> ConstraintEngineMkI
             ++next;
     made->next = next;
     t_last = made;
+    {
+        std::lock_guard<std::mutex> lock(s_sharedMutex);
+        s_shared = made;
+    }
     return made;
 }
 

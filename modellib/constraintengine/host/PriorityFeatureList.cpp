@@ -5,6 +5,7 @@
 #include "toolbox/core/KovraException.h"
 
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -602,12 +603,17 @@ void PriorityFeatureList::ProvidePriorityFeatures(ConstraintEngineMkII& engine)
     // same keys every time, the others are looked up by name anew (the
     // thread may have made such a feature since), and only another answer
     // builds the list anew. Held with the general allocator, so the
-    // thread's end may free it at any point.
+    // thread's end may free it at any point. The list a thread built last
+    // is also offered to the others: a new thread takes it when its own
+    // entries outside the fixed vocabulary give the same keys (the keys
+    // alone make the list, and it is only read once made).
     struct Built {
         std::vector<FeatureIdWithContext> list;
         std::vector<std::pair<size_t, FeatureIdWithContext>> lookedUp;
     };
     thread_local std::shared_ptr<const Built> t_built;
+    static std::mutex s_sharedMutex;
+    static std::shared_ptr<const Built> s_shared;
     const ResolvedEntry* resolved = ResolvedEntries();
     std::vector<std::pair<size_t, FeatureIdWithContext>> lookedUp;
     std::vector<FeatureIdWithContext> one;
@@ -628,10 +634,21 @@ void PriorityFeatureList::ProvidePriorityFeatures(ConstraintEngineMkII& engine)
         return true;
     };
     if (!t_built || !sameAnswers(*t_built)) {
-        auto made = std::make_shared<Built>();
-        BuildPriorityFeatureList(made->list);
-        made->lookedUp = std::move(lookedUp);
-        t_built = std::move(made);
+        std::shared_ptr<const Built> shared;
+        {
+            std::lock_guard<std::mutex> lock(s_sharedMutex);
+            shared = s_shared;
+        }
+        if (shared && sameAnswers(*shared)) {
+            t_built = std::move(shared);
+        } else {
+            auto made = std::make_shared<Built>();
+            BuildPriorityFeatureList(made->list);
+            made->lookedUp = std::move(lookedUp);
+            t_built = std::move(made);
+            std::lock_guard<std::mutex> lock(s_sharedMutex);
+            s_shared = t_built;
+        }
     }
     // The engine may outlive the thread's list: it keeps what it needs.
     const std::shared_ptr<const Built> built = t_built;

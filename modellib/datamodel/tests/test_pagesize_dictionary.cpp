@@ -908,3 +908,75 @@ TEST_F(PageSizeDictionaryTest, KeptDictionaryFollowsTheUserAndTheLanguage)
     EXPECT_EQ(german, PageSizeDictionary::GetPageSizeStringFromDimensions(Thou(215900), Thou(279400), kInches, true));
     EXPECT_NE(german.View().data(), english.View().data());
 }
+
+// A thread without a dictionary of its own takes the built-in sizes another
+// thread made last, only under the same texts' resources and with the names
+// of its own loader; two threads at once each get what a fresh build gives.
+// (The texts of one set of resources share their buffers: a text made under
+// other resources is another buffer, one taken over is the same.)
+TEST_F(PageSizeDictionaryTest, NewThreadsTakeTheBuiltInSizesOfAnotherOnlyUnderTheSameResources)
+{
+    const auto onNewThread = [](const char16_t* letterName, auto&& use) {
+        std::thread([&] {
+            ProductStringLoader loader;
+            loader.SetStringForValue(6430, letterName);
+            PageSizeDictionary dictionary(&loader, true);
+            use(dictionary);
+        }).join();
+    };
+    const auto letterText = [](PageSizeDictionary& d) {
+        return d.GetPageSizeEntryRef(ValueId(V(6430))).GetDefaultDisplayString();
+    };
+    const CKString inches =
+        PageSizeDictionary::GetPageSizeStringFromDimensions(Thou(215900), Thou(279400), kInches, true);
+    CKString english;
+    onNewThread(u"Letter (US)", [&](PageSizeDictionary& d) { english = letterText(d); });
+    ASSERT_EQ(english, inches);
+
+    CKString german;
+    {
+        // Made afresh: the sizes offered are those of another locale.
+        ScopedEnv germany("LC_ALL", "de_DE.UTF-8");
+        std::string fresh;
+        onNewThread(u"Letter (US)", [&](PageSizeDictionary& d) {
+            fresh = Describe(d);
+            german = letterText(d);
+        });
+        EXPECT_EQ(german, PageSizeDictionary::GetPageSizeStringFromDimensions(Thou(215900), Thou(279400), kInches, true));
+        EXPECT_NE(german.View().data(), english.View().data());
+        std::string first, second;
+        CKString firstLetter, renamed;
+        std::vector<int32_t> byName;
+        std::thread a([&] {
+            onNewThread(u"Letter (US)", [&](PageSizeDictionary& d) {
+                first = Describe(d);
+                firstLetter = letterText(d);
+            });
+        });
+        std::thread b([&] {
+            onNewThread(u"Lettre", [&](PageSizeDictionary& d) {
+                second = Describe(d);
+                renamed = d.GetPageSizeEntryRef(ValueId(V(6430))).GetOverrideDisplayString();
+                byName = Enums(d.GetPageSizeEntryRefs(CKString(u"Lettre")));
+            });
+        });
+        a.join();
+        b.join();
+        EXPECT_EQ(first, fresh);
+        EXPECT_EQ(firstLetter.View().data(), german.View().data());
+        EXPECT_EQ(renamed, CKString(u"Lettre"));
+        EXPECT_EQ(byName, std::vector<int32_t>{6430});
+        EXPECT_NE(second.find("Lettre"), std::string::npos);
+    }
+    // Back under the first locale: the German sizes offered last are not taken.
+    onNewThread(u"Letter (US)", [&](PageSizeDictionary& d) {
+        const CKString again = letterText(d);
+        EXPECT_EQ(again, inches);
+        EXPECT_NE(again.View().data(), german.View().data());
+    });
+    // The custom sizes stay the taking thread's own reads.
+    StoreCustomSize(u"Photo", 100000, 150000, true);
+    std::set<std::string> custom;
+    onNewThread(u"Letter (US)", [&](PageSizeDictionary& d) { custom = CustomSizeNames(d); });
+    EXPECT_EQ(custom, std::set<std::string>{"Photo"});
+}

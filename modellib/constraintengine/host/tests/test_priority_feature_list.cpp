@@ -168,3 +168,61 @@ TEST(PriorityNumbersOfThreadTest, AFeatureMadeBetweenTwoEnginesIsNumberedInTheSe
     thread.join();
     EXPECT_EQ(numbers, (std::vector<int32_t>{0, 11 + 93, 11 + 93, 11 + 94, 11 + 92, 11 + 92}));
 }
+
+// The list and its numbers are shared between threads whose entries look up
+// the same keys. Two threads at once, one of which made a feature of an
+// entry outside the fixed vocabulary, each get the numbers of their own
+// vocabulary, and a later thread without that feature is not given the list
+// the other one published last (nor one without the feature after it made
+// it).
+TEST(PriorityNumbersOfThreadTest, ThreadsShareOnlyAListTheirOwnEntriesGive)
+{
+    std::vector<FeatureIdWithContext> before;
+    PriorityFeatureList::BuildPriorityFeatureList(before);
+    ASSERT_EQ(before.size(), 485u);
+    // For each engine: the made feature's number, then entries 93 and 94.
+    const auto numbersOf = [&before](const ConstraintEngineMkII& engine, bool made) {
+        const int32_t own =
+            made ? engine.GetFeatureNaturalNumber(FeatureIdWithContext{FeatureId(CKString(u"kdrv-vonta-features"))})
+                 : -1;
+        return std::vector<int32_t>{own, engine.GetFeatureNaturalNumber(before[92]),
+                                    engine.GetFeatureNaturalNumber(before[93])};
+    };
+    const auto build = [&](bool makeFirst, bool makeAfter, std::vector<int32_t>& out) {
+        if (makeFirst)
+            MakeFeatureOfAPriorityEntry();
+        Model model;
+        ConstraintEngineMkII engine(SharedPtr<IConstraintEngineMkIIHost>(new TestHost(model)));
+        PriorityFeatureList::ProvidePriorityFeatures(engine);
+        out = numbersOf(engine, makeFirst);
+        if (!makeAfter)
+            return;
+        MakeFeatureOfAPriorityEntry();
+        Model second;
+        ConstraintEngineMkII later(SharedPtr<IConstraintEngineMkIIHost>(new TestHost(second)));
+        PriorityFeatureList::ProvidePriorityFeatures(later);
+        const std::vector<int32_t> more = numbersOf(later, true);
+        out.insert(out.end(), more.begin(), more.end());
+    };
+    const std::vector<int32_t> plain{-1, 11 + 92, 11 + 93};
+    const std::vector<int32_t> withMade{11 + 93, 11 + 92, 11 + 94};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int32_t> made, other, later, plainAgain;
+        std::thread a([&] { build(true, false, made); });
+        std::thread b([&] { build(false, false, other); });
+        a.join();
+        b.join();
+        EXPECT_EQ(made, withMade) << round;
+        EXPECT_EQ(other, plain) << round;
+        // The list published last may be either thread's.
+        std::thread c([&] { build(false, true, later); });
+        c.join();
+        std::vector<int32_t> expected = plain;
+        expected.insert(expected.end(), withMade.begin(), withMade.end());
+        EXPECT_EQ(later, expected) << round;
+        // The last one published holds the made feature.
+        std::thread d([&] { build(false, false, plainAgain); });
+        d.join();
+        EXPECT_EQ(plainAgain, plain) << round;
+    }
+}
