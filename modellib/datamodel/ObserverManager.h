@@ -486,12 +486,9 @@ public:
     // served with it (no one else holds it then); null otherwise.
     SharedPtr<Notification> SendNotificationAndReturnUnserved(SharedPtr<Notification> notification)
     {
-        SharedPtr<Notification> owned = notification;
-        Send(*notification, notification->GetObserverSubject(), &owned);
-        if (!owned)
-            return owned;
-        owned = SharedPtr<Notification>();
-        return notification;
+        return ReturnUnserved(std::move(notification), [this](const Notification& sent, SharedPtr<Notification>* owned) {
+            Send(sent, sent.GetObserverSubject(), owned);
+        });
     }
     // What a send of the feature-change subject of an instance, a setting
     // (not a capability's) and a change reaches, found from those parts
@@ -532,12 +529,10 @@ public:
     SharedPtr<Notification> SendPlannedAndReturnUnserved(SharedPtr<Notification> notification,
                                                          FeatureChangeSendPlan& plan)
     {
-        SharedPtr<Notification> owned = notification;
-        SendPlanned(*notification, plan, &owned);
-        if (!owned)
-            return owned;
-        owned = SharedPtr<Notification>();
-        return notification;
+        return ReturnUnserved(std::move(notification), [this, &plan](const Notification& sent,
+                                                                     SharedPtr<Notification>* owned) {
+            SendPlanned(sent, plan, owned);
+        });
     }
     // Room in the exact registry for `count` subjects more than it holds,
     // made at once (a registry that grows one subject at a time is rebuilt
@@ -590,6 +585,19 @@ private:
     class SendDepthGuard;
 
     void Send(const Notification& notification, const IObserverSubject& subject, SharedPtr<Notification>* owned);
+    // Sends the notification through `send` (handed the notification and the
+    // owned handle the first entry served takes) and answers it when no
+    // registered subject was served with it; null otherwise.
+    template <class SendFn>
+    static SharedPtr<Notification> ReturnUnserved(SharedPtr<Notification> notification, SendFn&& send)
+    {
+        SharedPtr<Notification> owned = notification;
+        send(*notification, &owned);
+        if (!owned)
+            return owned;
+        owned = SharedPtr<Notification>();
+        return notification;
+    }
     void SendPlanned(const Notification& notification, FeatureChangeSendPlan& plan, SharedPtr<Notification>* owned);
     // The parts of a send: the live exact set found for its subject, then
     // the wildcard registrations that match the subject, found once the

@@ -122,21 +122,29 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
     // Made for the send, so that the first observers it reaches share it
     // without a clone; one that a delivered bundle left, or that served no
     // observer, is made anew in place.
+    // A send whose reach was found first: nothing is made when it reaches
+    // no one; otherwise the spare notification (or a new one) is made into
+    // the plan's subject by `assign` and sent along the plan.
+    const auto sendPlanned = [this](FeatureChangeSendPlan& plan, auto&& assign) {
+        if (!plan.ReachesAnyone())
+            return;
+        SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
+        assign(made);
+        if (SharedPtr<Notification> unserved = SendPlannedAndReturnUnserved(std::move(made), plan))
+            m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
+    };
     if (setting->GetAttributeIdType() != AttributeId::E_CAPABILITY_ID) {
         // The subject is the instance, the setting and the change as they
         // are: what the send reaches is found before anything is made, and
         // a change that reaches no one makes nothing.
         FeatureChangeSendPlan plan;
         if (PlanFeatureChangeSend(instance, setting, change, plan)) {
-            if (!plan.ReachesAnyone())
-                return;
-            SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
-            if (made)
-                static_cast<FeatureChangeNotification&>(*made).ReassignHashed(instance, setting, change, plan.hash);
-            else
-                made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
-            if (SharedPtr<Notification> unserved = SendPlannedAndReturnUnserved(std::move(made), plan))
-                m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
+            sendPlanned(plan, [&](SharedPtr<Notification>& made) {
+                if (made)
+                    static_cast<FeatureChangeNotification&>(*made).ReassignHashed(instance, setting, change, plan.hash);
+                else
+                    made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
+            });
             return;
         }
     } else if (const CapabilityFeature* kept = KeptCapabilityFeature(*setting)) {
@@ -147,15 +155,12 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
         FeatureChangeSendPlan plan;
         if (PlanFeatureChangeSend(instance, feature, FeatureChangeObserverSubject::ChangeOfCapability(change, type),
                                   plan)) {
-            if (!plan.ReachesAnyone())
-                return;
-            SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
-            if (!made)
-                made = SharedPtr<Notification>(new FeatureChangeNotification(instance, feature, change));
-            static_cast<FeatureChangeNotification&>(*made).ReassignCapabilityFeatureHashed(instance, feature, type,
-                                                                                           change, plan.hash);
-            if (SharedPtr<Notification> unserved = SendPlannedAndReturnUnserved(std::move(made), plan))
-                m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
+            sendPlanned(plan, [&](SharedPtr<Notification>& made) {
+                if (!made)
+                    made = SharedPtr<Notification>(new FeatureChangeNotification(instance, feature, change));
+                static_cast<FeatureChangeNotification&>(*made).ReassignCapabilityFeatureHashed(instance, feature, type,
+                                                                                               change, plan.hash);
+            });
             return;
         }
     }
