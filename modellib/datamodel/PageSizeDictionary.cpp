@@ -1,6 +1,7 @@
 #include "modellib/datamodel/PageSizeDictionary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 
@@ -305,6 +306,9 @@ SharedBuiltIns& SharedBuiltInsOf(bool allSizes, bool localized)
 }  // namespace
 
 struct PageSizeDictionary::Kept {
+    // Moves with every Keep: a store made from one kept copy is handed on
+    // only while that copy is the one kept.
+    uint64_t generation = 0;
     uint64_t stamp = 0;
     uint32_t uid = 0;
     bool lowIntegrity = false;
@@ -359,6 +363,8 @@ struct PageSizeDictionary::Kept {
               uint64_t madeStamp, uint32_t madeUid, bool madeLowIntegrity,
               std::shared_ptr<const PageSizeDictionary> builtIns, size_t builtInCount) noexcept
     {
+        static std::atomic<uint64_t> generations{0};
+        generation = generations.fetch_add(1, std::memory_order_relaxed) + 1;
         dictionary.reset();
         added.reset();
         if (!madeStrings || (!inSpooler && (madeStamp == 0 || plat::RegChangeStamp() != madeStamp)))
@@ -384,18 +390,120 @@ struct PageSizeDictionary::Kept {
     }
 };
 
+// The entries and their three indexes. A store copied from the kept
+// dictionary may go on to the thread's next dictionary of the kind (see
+// HandOnStore); it remembers what it was made from and what was added since.
+struct PageSizeDictionary::Store {
+    Dictionary<PageSizeDictionaryEntry> dictionary{u"Dictionary<class PageSizeDictionaryEntry>"};
+    PageSizeValueEnumIndex* valueEnumIndex = nullptr;
+    PageSizeDimensionIndex* dimensionIndex = nullptr;
+    PageSizeTypeIndex* typeIndex = nullptr;
+    // The pool of the thread it was made on (null: never handed on), its
+    // slot there and the kept copy's generation it was made from.
+    StorePool* home = nullptr;
+    bool allSizes = false;
+    bool localized = false;
+    uint64_t keptGeneration = 0;
+    // False once anything but an addition was done to the entries.
+    bool handOn = false;
+    // The built-in sizes (named by the loader), and the entries added since.
+    std::vector<PageSizeDictionaryEntry*> builtIns;
+    std::vector<PageSizeDictionaryEntry*> added;
+};
+
+// The stores a thread's destroyed dictionaries left, one per kind.
+struct PageSizeDictionary::StorePool {
+    std::unique_ptr<Store> stores[2][2];
+
+    // The calling thread's pool; null when there is none (yet, or any
+    // longer: at thread exit it is gone before later destructions).
+    static StorePool* Current(bool create)
+    {
+        thread_local StorePool* pool = nullptr;
+        thread_local bool closed = false;
+        if (!pool && create && !closed) {
+            struct Closer {
+                StorePool*& pool;
+                bool& closed;
+                ~Closer()
+                {
+                    closed = true;
+                    delete pool;
+                    pool = nullptr;
+                }
+            };
+            thread_local Closer closer{pool, closed};
+            (void)closer;
+            pool = new StorePool;
+        }
+        return pool;
+    }
+};
+
+// What the constructor finds before it makes its members: the kept copy
+// serves, and the store a former dictionary handed on for it.
+struct PageSizeDictionary::Start {
+    bool spooler = false;
+    bool serving = false;
+    std::unique_ptr<Store> store;
+
+    static Start Begin(ProductStringLoader* loader, bool allSizes)
+    {
+        Start start;
+        start.spooler = DriverLoadedContext().IsSpoolerContext();
+        Kept& kept = Kept::Of(allSizes, loader != nullptr);
+        start.serving = kept.Serving(start.spooler);
+        if (start.serving)
+            if (StorePool* pool = StorePool::Current(false)) {
+                std::unique_ptr<Store>& slot = pool->stores[allSizes ? 1 : 0][loader ? 1 : 0];
+                if (slot && slot->keptGeneration == kept.generation)
+                    start.store = std::move(slot);
+            }
+        return start;
+    }
+};
+
 PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSizes)
-    : m_oDictionary(u"Dictionary<class PageSizeDictionaryEntry>"),
+    : PageSizeDictionary(loader, allSizes, Start::Begin(loader, allSizes))
+{
+}
+
+PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSizes, Start&& start)
+    : m_pStore(start.store ? std::move(start.store) : std::make_unique<Store>()),
+      m_oDictionary(m_pStore->dictionary),
       m_pProductStringLoader(loader),
       m_oInitialMarginValue(1.0, Dimension::UNITS_1000THS_OF_MMS)
 {
-    MakeIndexes();
-    const bool spooler = DriverLoadedContext().IsSpoolerContext();
+    const bool spooler = start.spooler;
     Kept& kept = Kept::Of(allSizes, loader != nullptr);
-    if (kept.Serving(spooler)) {
-        CopyEntriesFrom(*kept.dictionary, loader != nullptr, allSizes ? kBuiltInSizeCount : kAlwaysAddedSizes);
+    Store& store = *m_pStore;
+    if (store.home) {
+        // A store handed on holds what the copy below would: the built-in
+        // sizes take this loader's names as the copy's would.
+        m_pValueEnumIndex = store.valueEnumIndex;
+        m_pDimensionIndex = store.dimensionIndex;
+        m_pTypeIndex = store.typeIndex;
+        for (Dimension& margin : m_aDefaultMargins)
+            margin = m_oInitialMarginValue;
+        if (loader)
+            for (size_t i = 0; i < store.builtIns.size(); ++i)
+                store.builtIns[i]->SetOverrideDisplayString(loader->GetStringForValue(kBuiltInSizes[i].valueEnum));
+        return;
+    }
+    MakeIndexes();
+    if (start.serving) {
+        const size_t builtIns = allSizes ? kBuiltInSizeCount : kAlwaysAddedSizes;
+        CopyEntriesFrom(*kept.dictionary, loader != nullptr, builtIns);
         if (kept.added)
             CopyEntriesFrom(*kept.added, false, 0);
+        // Taken as a store that can be handed on.
+        for (size_t i = 0; i < builtIns && i < m_vAddedInOrder.size(); ++i)
+            store.builtIns.push_back(const_cast<PageSizeDictionaryEntry*>(m_vAddedInOrder[i]));
+        store.home = StorePool::Current(true);
+        store.allSizes = allSizes;
+        store.localized = loader != nullptr;
+        store.keptGeneration = kept.generation;
+        store.handOn = store.home != nullptr;
         std::vector<const PageSizeDictionaryEntry*>().swap(m_vAddedInOrder);
         return;
     }
@@ -434,7 +542,8 @@ PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSize
 }
 
 PageSizeDictionary::PageSizeDictionary(const PageSizeDictionary& source, KeptCopy, size_t from)
-    : m_oDictionary(u"Dictionary<class PageSizeDictionaryEntry>"),
+    : m_pStore(std::make_unique<Store>()),
+      m_oDictionary(m_pStore->dictionary),
       m_pProductStringLoader(nullptr),
       m_oInitialMarginValue(1.0, Dimension::UNITS_1000THS_OF_MMS)
 {
@@ -467,11 +576,85 @@ void PageSizeDictionary::MakeIndexes()
         static_cast<PageSizeDimensionIndex*>(m_oDictionary.AddIndexUnlocked(std::move(dimensionIndex)));
     m_pTypeIndex =
         static_cast<PageSizeTypeIndex*>(m_oDictionary.AddIndexUnlocked(std::make_unique<PageSizeTypeIndex>()));
+    m_pStore->valueEnumIndex = m_pValueEnumIndex;
+    m_pStore->dimensionIndex = m_pDimensionIndex;
+    m_pStore->typeIndex = m_pTypeIndex;
     for (Dimension& margin : m_aDefaultMargins)
         margin = m_oInitialMarginValue;
 }
 
-PageSizeDictionary::~PageSizeDictionary() = default;
+PageSizeDictionary::~PageSizeDictionary()
+{
+    HandOnStore();
+}
+
+namespace {
+
+// At most this many entries in a store handed on: the value index's table,
+// made for 128, has then never grown, so it holds the entries left in the
+// slots a copy would put them in (its order fills the indexes made later).
+constexpr size_t kHandOnEntries = 128;
+// At most this many additions taken out again.
+constexpr size_t kHandOnAdditions = 64;
+// More than any index's key parts.
+constexpr unsigned kKeyParts = 16;
+
+}  // namespace
+
+void PageSizeDictionary::KeepStore() const noexcept
+{
+    m_pStore->handOn = false;
+}
+
+void PageSizeDictionary::Added(PageSizeDictionaryEntry* entry)
+{
+    Store& store = *m_pStore;
+    if (!store.handOn)
+        return;
+    if (store.added.size() >= kHandOnAdditions) {
+        store.handOn = false;
+        return;
+    }
+    try {
+        store.added.push_back(entry);
+    } catch (...) {
+        // An addition not listed could not be taken out again.
+        store.handOn = false;
+        throw;
+    }
+}
+
+void PageSizeDictionary::HandOnStore() noexcept
+{
+    Store& store = *m_pStore;
+    if (!store.handOn || !store.home || store.home != StorePool::Current(false) ||
+        m_oDictionary.GetNumberOfEntries() > kHandOnEntries)
+        return;
+    // The indexes made on first use go (a later dictionary makes them
+    // afresh); the additions come out, the last first, so that each table
+    // and each key's list is as it was before them.
+    if (m_pMsIdIndex) {
+        m_oDictionary.DestroyIndexUnlocked(m_pMsIdIndex);
+        m_pMsIdIndex = nullptr;
+    }
+    if (m_pMsFormNameIndex) {
+        m_oDictionary.DestroyIndexUnlocked(m_pMsFormNameIndex);
+        m_pMsFormNameIndex = nullptr;
+    }
+    if (m_pKovraNameIndex) {
+        m_oDictionary.DestroyIndexUnlocked(m_pKovraNameIndex);
+        m_pKovraNameIndex = nullptr;
+    }
+    for (auto it = store.added.rbegin(); it != store.added.rend(); ++it) {
+        PageSizeDictionaryEntry* entry = *it;
+        m_pTypeIndex->RemoveIndexEntryNodes(entry, kKeyParts);
+        m_pDimensionIndex->RemoveIndexEntryNodes(entry, kKeyParts);
+        m_pValueEnumIndex->RemoveIndexEntryNodes(entry, kKeyParts);
+        delete entry;
+    }
+    store.added.clear();
+    store.home->stores[store.allSizes ? 1 : 0][store.localized ? 1 : 0] = std::move(m_pStore);
+}
 
 std::unique_ptr<PageSizeDisplayStrings> PageSizeDictionary::AddBuiltInSizes(bool allSizes)
 {
@@ -661,18 +844,22 @@ PageSizeKovraNameIndex& PageSizeDictionary::GetPageSizeKovraNameIndex() const
 
 const PageSizeDictionaryEntry& PageSizeDictionary::AddNewEntry(const PageSizeDictionaryEntry& entry)
 {
-    return *m_oDictionary.AddEntryLocked(std::make_unique<PageSizeDictionaryEntry>(entry));
+    PageSizeDictionaryEntry* added = m_oDictionary.AddEntryLocked(std::make_unique<PageSizeDictionaryEntry>(entry));
+    Added(added);
+    return *added;
 }
 
 const PageSizeDictionaryEntry& PageSizeDictionary::ReplaceEntry(const PageSizeDictionaryEntry& oldEntry,
                                                                 const PageSizeDictionaryEntry& replacement)
 {
+    KeepStore();
     return m_oDictionary.ReplaceEntry(oldEntry, replacement);
 }
 
 const PageSizeDictionaryEntry& PageSizeDictionary::SetDimensions(const PageSizeDictionaryEntry& entry,
                                                                  const Dimension& width, const Dimension& length)
 {
+    KeepStore();
     PageSizeDictionaryEntry copy(entry);
     copy.SetDimensions(width, length);
     return m_oDictionary.ReplaceEntry(entry, copy);
@@ -681,6 +868,7 @@ const PageSizeDictionaryEntry& PageSizeDictionary::SetDimensions(const PageSizeD
 const PageSizeDictionaryEntry& PageSizeDictionary::SetDisplayUnits(const PageSizeDictionaryEntry& entry,
                                                                    const ValueId& units)
 {
+    KeepStore();
     PageSizeDictionaryEntry copy(entry);
     copy.SetDisplayUnits(units);
     return m_oDictionary.ReplaceEntry(entry, copy);
@@ -689,6 +877,7 @@ const PageSizeDictionaryEntry& PageSizeDictionary::SetDisplayUnits(const PageSiz
 const PageSizeDictionaryEntry& PageSizeDictionary::SetOverrideDisplayString(const PageSizeDictionaryEntry& entry,
                                                                             const CKString& text)
 {
+    KeepStore();
     PageSizeDictionaryEntry copy(entry);
     copy.SetOverrideDisplayString(text);
     return m_oDictionary.ReplaceEntry(entry, copy);
@@ -696,6 +885,7 @@ const PageSizeDictionaryEntry& PageSizeDictionary::SetOverrideDisplayString(cons
 
 const PageSizeDictionaryEntry& PageSizeDictionary::SetMsId(const PageSizeDictionaryEntry& entry, int32_t msId)
 {
+    KeepStore();
     PageSizeDictionaryEntry copy(entry);
     copy.SetMsId(msId);
     return m_oDictionary.ReplaceEntry(entry, copy);
@@ -704,6 +894,7 @@ const PageSizeDictionaryEntry& PageSizeDictionary::SetMsId(const PageSizeDiction
 const PageSizeDictionaryEntry& PageSizeDictionary::SetMsFormName(const PageSizeDictionaryEntry& entry,
                                                                  const CKString& name)
 {
+    KeepStore();
     PageSizeDictionaryEntry copy(entry);
     copy.SetMsFormName(name);
     return m_oDictionary.ReplaceEntry(entry, copy);
@@ -712,6 +903,7 @@ const PageSizeDictionaryEntry& PageSizeDictionary::SetMsFormName(const PageSizeD
 const PageSizeDictionaryEntry& PageSizeDictionary::SetPageSizeType(const PageSizeDictionaryEntry& entry,
                                                                    DataModelIds::PageSizeTypeEnum type)
 {
+    KeepStore();
     PageSizeDictionaryEntry copy(entry);
     copy.SetType(type);
     return m_oDictionary.ReplaceEntry(entry, copy);
@@ -721,6 +913,7 @@ const PageSizeDictionaryEntry& PageSizeDictionary::SetMargins(const PageSizeDict
                                                               const Dimension& margin1, const Dimension& margin2,
                                                               const Dimension& margin3, const Dimension& margin4)
 {
+    KeepStore();
     PageSizeDictionaryEntry copy(entry);
     copy.SetMargins(margin1, margin2, margin3, margin4);
     return m_oDictionary.UpdateEntry(entry, copy);
@@ -772,7 +965,9 @@ const PageSizeDictionaryEntry& PageSizeDictionary::AddNewEntry(const Dimension& 
         entry.SetMsFormName(msFormName);
     if (msId != 0)
         entry.SetMsId(msId);
-    return *m_oDictionary.AddEntry(std::make_unique<PageSizeDictionaryEntry>(entry));
+    PageSizeDictionaryEntry* added = m_oDictionary.AddEntry(std::make_unique<PageSizeDictionaryEntry>(entry));
+    Added(added);
+    return *added;
 }
 
 bool PageSizeDictionary::AddCustomSize(const CKString& name, const Dimension& width, const Dimension& length,

@@ -17,6 +17,14 @@
 // the thread's identity and the registry (plat::RegChangeStamp: no write of
 // any process since, and at most a second old). The result is the same as
 // a dictionary made afresh, down to the order of entries of equal keys.
+// The entries and indexes of a dictionary so made are handed on to the
+// thread's next dictionary of the same kind when it is destroyed on its
+// thread with nothing but additions made to them (a change of an entry, or
+// a look at an index itself, keeps them out): the additions are taken out
+// again, the indexes made on first use dropped and the built-in sizes'
+// names asked of the new loader, so the next one starts from what a copy
+// of the kept dictionary would hold, in the same order. They are handed on
+// only while the kept copy they were made from is the one a build serves.
 // A thread with no such copy yet starts from the built-in sizes the process
 // made last of the kind, when they were made under the texts' resources the
 // thread reads now (the names again from its own loader); it reads the
@@ -199,9 +207,22 @@ public:
     }
 
     // ---- indexes
-    PageSizeValueEnumIndex& GetPageSizeValueEnumIndex() const noexcept { return *m_pValueEnumIndex; }
-    PageSizeDimensionIndex& GetPageSizeDimensionIndex() const noexcept { return *m_pDimensionIndex; }
-    PageSizeTypeIndex& GetPageSizeTypeIndex() const noexcept { return *m_pTypeIndex; }
+    // (An index given out keeps the entries from being handed on.)
+    PageSizeValueEnumIndex& GetPageSizeValueEnumIndex() const noexcept
+    {
+        KeepStore();
+        return *m_pValueEnumIndex;
+    }
+    PageSizeDimensionIndex& GetPageSizeDimensionIndex() const noexcept
+    {
+        KeepStore();
+        return *m_pDimensionIndex;
+    }
+    PageSizeTypeIndex& GetPageSizeTypeIndex() const noexcept
+    {
+        KeepStore();
+        return *m_pTypeIndex;
+    }
     // Made (under the lock) on first call and filled with every entry; the
     // look-ups that need them make them too, also on a const dictionary.
     PageSizeMsIdIndex& GetPageSizeMsIdIndex() const;
@@ -215,6 +236,16 @@ private:
     // as a copy while what it was made from holds (see the source).
     struct Kept;
     struct KeptCopy {};
+    // The entries and indexes, and the thread's store of them handed on.
+    struct Store;
+    struct StorePool;
+    struct Start;
+    PageSizeDictionary(ProductStringLoader* loader, bool allSizes, Start&& start);
+    // No longer handed on (an entry changed in place, or an index given out).
+    void KeepStore() const noexcept;
+    // Hands the store on to the thread's next dictionary of its kind, when it may be.
+    void HandOnStore() noexcept;
+    void Added(PageSizeDictionaryEntry* entry);
     // A copy of source's entries from the from-th on, as Kept keeps it.
     PageSizeDictionary(const PageSizeDictionary& source, KeptCopy, size_t from = 0);
     void MakeIndexes();
@@ -237,8 +268,9 @@ private:
                                                       const Dimension& length,
                                                       DataModelIds::tagValueEnum displayUnits, int32_t msId);
 
-    // Mutable for the indexes made on first use.
-    mutable Dictionary<PageSizeDictionaryEntry> m_oDictionary;
+    std::unique_ptr<Store> m_pStore;
+    // The store's; mutable through the reference for the indexes made on first use.
+    Dictionary<PageSizeDictionaryEntry>& m_oDictionary;
     ProductStringLoader* m_pProductStringLoader;
     PageSizeValueEnumIndex* m_pValueEnumIndex = nullptr;
     PageSizeDimensionIndex* m_pDimensionIndex = nullptr;

@@ -849,6 +849,84 @@ TEST_F(PageSizeDictionaryTest, LaterDictionaryIsTheSameAsOneMadeAfresh)
     EXPECT_TRUE(PageSizeDictionary(nullptr, true).GetPageSizeEntryRef(ValueId(V(6430))).GetOverrideDisplayString().IsEmpty());
 }
 
+// A dictionary that only had sizes added leaves its entries to the next one
+// of the thread: that one holds none of the additions, lists the entries of
+// a key in the order a fresh one does and names the sizes by its own loader.
+// One whose entries were changed, or that ends on another thread, leaves
+// nothing behind.
+TEST_F(PageSizeDictionaryTest, NextDictionaryHoldsNothingAFormerOneAddedOrChanged)
+{
+    StoreCustomSize(u"Photo", 100000, 150000, true);
+    ProductStringLoader loader;
+    loader.SetStringForValue(6430, u"Letter (US)");
+    const ValueId letter(V(6430)), a4(V(6436));
+    // (The first one also gives the user's size its form id.)
+    for (int i = 0; i < 2; ++i)
+        PageSizeDictionary warm(&loader, true);
+    std::string fresh;
+    ValueId unnamed;
+    const PageSizeDictionaryEntry* a4Entry = nullptr;
+    {
+        PageSizeDictionary adding(&loader, true);
+        fresh = Describe(adding);
+        a4Entry = &adding.GetPageSizeEntryRef(a4);
+        // Sides of Letter, of the two B5 sizes (in "by sides"), new ones,
+        // a user's size and a look by paper number.
+        unnamed = adding.AddNewEntry(Thou(215900), Thou(279400), kInches, PAGE_SIZE_TYPE_TRANSIENT, CKString(), 0,
+                                     CKString()).GetValueId();
+        adding.AddNewEntry(Thou(176000), Thou(250000), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"B5 too", 0,
+                           u"NorthAmerica13x18");
+        adding.AddNewEntry(Mm(123), Mm(234), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"Added", 4321, CKString());
+        ASSERT_TRUE(adding.AddCustomSize(u"Mine", Mm(90), Mm(140), V(7491), 0));
+        ASSERT_EQ(Enums(adding.GetPageSizeEntryRefs(Thou(215900), Thou(279400))).size(), 2u);
+        ASSERT_EQ(adding.GetPageSizeEntryRefs(int32_t(4321)).size(), 1u);
+        ASSERT_NE(Describe(adding), fresh);
+    }
+    for (int i = 0; i < 2; ++i) {
+        PageSizeDictionary later(&loader, true);
+        // (The entries were handed on: the same A4 object.)
+        ASSERT_EQ(&later.GetPageSizeEntryRef(a4), a4Entry);
+        EXPECT_EQ(Describe(later), fresh);
+        EXPECT_EQ(Enums(later.GetPageSizeEntryRefs(Thou(215900), Thou(279400))), std::vector<int32_t>{6430});
+        EXPECT_TRUE(later.GetPageSizeEntryRefs(PAGE_SIZE_TYPE_TRANSIENT).empty());
+        EXPECT_TRUE(later.GetPageSizeEntryRefs(int32_t(4321)).empty());
+        EXPECT_FALSE(later.Exists(unnamed));
+        EXPECT_EQ(later.AddNewEntry(Thou(215900), Thou(279400), kInches, PAGE_SIZE_TYPE_TRANSIENT, CKString(), 0,
+                                    CKString()).GetValueId(),
+                  unnamed);
+    }
+    // The next loader's names.
+    loader.SetStringForValue(6430, u"Lettre");
+    {
+        PageSizeDictionary renamed(&loader, true);
+        EXPECT_EQ(renamed.GetPageSizeEntryRef(letter).GetOverrideDisplayString(), CKString(u"Lettre"));
+        EXPECT_EQ(Enums(renamed.GetPageSizeEntryRefs(CKString(u"Lettre"))), std::vector<int32_t>{6430});
+        EXPECT_TRUE(renamed.GetPageSizeEntryRefs(CKString(u"Letter (US)")).empty());
+    }
+    loader.SetStringForValue(6430, u"Letter (US)");
+    // Changed entries stay with their dictionary.
+    {
+        PageSizeDictionary changing(&loader, true);
+        changing.SetDimensions(changing.GetPageSizeEntryRef(letter), Mm(1), Mm(2));
+        changing.SetOverrideDisplayString(changing.GetPageSizeEntryRef(a4), u"Changed");
+    }
+    {
+        PageSizeDictionary later(&loader, true);
+        EXPECT_EQ(Describe(later), fresh);
+        EXPECT_EQ(later.GetPageSizeEntryRef(letter).GetWidth(), Thou(215900));
+        EXPECT_EQ(Enums(later.GetPageSizeEntryRefs(Mm(1), Mm(2))), std::vector<int32_t>{});
+    }
+    // One that ends on another thread.
+    auto moved = std::make_unique<PageSizeDictionary>(&loader, true);
+    const PageSizeDictionaryEntry* movedA4 = &moved->GetPageSizeEntryRef(a4);
+    moved->AddNewEntry(Mm(50), Mm(60), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"Elsewhere", 0, CKString());
+    std::thread([&moved] { moved.reset(); }).join();
+    PageSizeDictionary after(&loader, true);
+    EXPECT_NE(&after.GetPageSizeEntryRef(a4), movedA4);
+    EXPECT_EQ(Describe(after), fresh);
+    EXPECT_TRUE(after.GetPageSizeEntryRefs(Mm(50), Mm(60)).empty());
+}
+
 // The custom sizes another thread or another process stores, or removes,
 // show in the next dictionary of this thread.
 TEST_F(PageSizeDictionaryTest, KeptDictionaryFollowsTheCustomSizesOfOtherThreadsAndProcesses)
