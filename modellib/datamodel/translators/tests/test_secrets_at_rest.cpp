@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "modellib/datamodel/Attribute.h"
@@ -50,6 +51,12 @@ protected:
           other(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies, nullptr,
                                 false, IOECONTEXT_EXCLUSIVE, true, false, 0))
     {
+    }
+    ~SecretsTest() override
+    {
+        std::error_code ignored;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
     }
     std::unique_ptr<AttributeFilter> Saved()
     {
