@@ -103,6 +103,20 @@ private:
         CapabilityFeature& kept = CapabilityFeatureSlot(setting);
         return kept.feature && kept.setting.IsEqual(setting) ? &kept : nullptr;
     }
+    // KeptCapabilityFeature, or else a new entry made for the setting: its
+    // feature key made as a subject makes it; null when the entry could not
+    // be made (it is left unused).
+    const CapabilityFeature* KeptOrNewCapabilityFeature(const SettingIdWithContext& setting)
+    {
+        if (const CapabilityFeature* kept = KeptCapabilityFeature(setting))
+            return kept;
+        try {
+            return NewCapabilityFeature(setting);
+        } catch (...) {
+            return nullptr;  // The send makes the notification of the setting itself.
+        }
+    }
+    const CapabilityFeature* NewCapabilityFeature(const SettingIdWithContext& setting);
     // Makes `made` (a spare notification, or null for a new one) the
     // notification of a capability setting's change.
     void AssignCapabilityNotification(SharedPtr<Notification>& made, const SettingsInstanceId& instance,
