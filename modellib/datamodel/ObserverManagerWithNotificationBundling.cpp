@@ -95,23 +95,10 @@ void ObserverManagerWithNotificationBundling::RevokeNotification(const Notificat
     m_stagingArea.RevokeNotification(notification);
 }
 
-void ObserverManagerWithNotificationBundling::NotifyObservers()
+void ObserverManagerWithNotificationBundling::ReportEnableWithoutDisable() const
 {
-    if (m_uDisableCount == 0)
-        m_stagingArea.NotifyObservers();
-}
-
-void ObserverManagerWithNotificationBundling::EnableObserverNotification()
-{
-    if (m_uDisableCount == 0) {
-        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
-                                          u"%s: EnableObserverNotification without a matching disable ignored",
-                                          GetName());
-    } else {
-        --m_uDisableCount;
-    }
-    if (m_uDisableCount == 0)
-        NotifyObservers();
+    DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
+                                      u"%s: EnableObserverNotification without a matching disable ignored", GetName());
 }
 
 // Flattened: the spare notification's round trip is most of the work
