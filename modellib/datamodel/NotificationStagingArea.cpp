@@ -560,13 +560,12 @@ inline void NotificationStagingArea::DeliverTaken(const PendingBundle& delivered
     }
 }
 
-void NotificationStagingArea::NotifyObservers()
+void NotificationStagingArea::NotifyObserversOfChanges()
 {
-    // Nothing to deliver, or nothing a nested delivery may serve: the common
-    // case of every mass set's end, answered before any pointer is made (and
-    // without comparing refs again while no ref was added or taken).
-    if (m_uIdleAtKeyChanges == m_uKeyChanges)
-        return;
+    // Nothing to deliver, or nothing a nested delivery may serve, is the
+    // common case of every mass set's end: NotifyObservers answers it before
+    // any pointer is made (and without comparing refs again while no ref was
+    // added or taken).
     // The lowest ref being served further out (the records of this call's
     // deliveries come and go above it), null when none is. Nested delivery
     // serves only refs ordered before every ref being served. (A ref this

@@ -154,7 +154,13 @@ public:
     // Discards from every pending bundle each notification that
     // IsEqualWithWildcards the given one; emptied bundles stay pending.
     void RevokeNotification(const Notification& notification);
-    void NotifyObservers();
+    // Inline: most calls (the end of every mass set) find that nothing was
+    // added or taken since the last one that delivered nothing.
+    void NotifyObservers()
+    {
+        if (m_uIdleAtKeyChanges != m_uKeyChanges)
+            NotifyObserversOfChanges();
+    }
     // Drops the ref's pending bundle.
     void RemoveObserver(const RefPtr& ref);
     void Dump(bool) const {}
@@ -309,6 +315,9 @@ private:
     {
         return m_uHead != m_pending.size() && (!outer || *m_pending[m_uHead].first < *outer);
     }
+    // NotifyObservers once refs were added or taken since the last call that
+    // found nothing to deliver.
+    void NotifyObserversOfChanges();
     // Hands a bundle taken out of its place to its observer.
     void DeliverTaken(const PendingBundle& delivered);
     // NotifyObservers after its first bundle (`first`, which ends holding

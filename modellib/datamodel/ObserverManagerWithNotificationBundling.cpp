@@ -95,23 +95,10 @@ void ObserverManagerWithNotificationBundling::RevokeNotification(const Notificat
     m_stagingArea.RevokeNotification(notification);
 }
 
-void ObserverManagerWithNotificationBundling::NotifyObservers()
+void ObserverManagerWithNotificationBundling::ReportEnableWithoutDisable() const
 {
-    if (m_uDisableCount == 0)
-        m_stagingArea.NotifyObservers();
-}
-
-void ObserverManagerWithNotificationBundling::EnableObserverNotification()
-{
-    if (m_uDisableCount == 0) {
-        DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
-                                          u"%s: EnableObserverNotification without a matching disable ignored",
-                                          GetName());
-    } else {
-        --m_uDisableCount;
-    }
-    if (m_uDisableCount == 0)
-        NotifyObservers();
+    DebugMessageManager::OutputFormat(DebugMessageCategoryHelper::kDataModel,
+                                      u"%s: EnableObserverNotification without a matching disable ignored", GetName());
 }
 
 // Flattened: the spare notification's round trip is most of the work
@@ -147,9 +134,10 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
             });
             return;
         }
-    } else if (const CapabilityFeature* kept = KeptCapabilityFeature(*setting)) {
-        // The subject of a capability setting whose feature key is kept:
-        // that key and the change its capability type tells.
+    } else if (const CapabilityFeature* kept = KeptOrNewCapabilityFeature(*setting)) {
+        // The subject of a capability setting whose feature key is kept (or
+        // made and kept now): that key and the change its capability type
+        // tells.
         const SharedPtr<SettingIdWithContext> feature = kept->feature;
         const DataModelIds::CapabilityTypeEnum type = kept->type;
         FeatureChangeSendPlan plan;
@@ -186,6 +174,26 @@ ObserverManagerWithNotificationBundling::CapabilityFeature& ObserverManagerWithN
         mixed ^= keys[keys.size() - 1] * 0x9E3779B97F4A7C15ull;
     mixed *= 0x9E3779B97F4A7C15ull;
     return m_aCapabilityFeatures[mixed >> (64 - kCapabilityFeatureBits)];
+}
+
+[[gnu::noinline]] const ObserverManagerWithNotificationBundling::CapabilityFeature*
+ObserverManagerWithNotificationBundling::NewCapabilityFeature(const SettingIdWithContext& setting)
+{
+    if (!m_aCapabilityFeatures)
+        m_aCapabilityFeatures.reset(new CapabilityFeature[kCapabilityFeatures]);
+    CapabilityFeature& kept = CapabilityFeatureSlot(setting);
+    // The entry is unused while it is being filled; without room for the
+    // setting's copy or its key it stays so.
+    kept.feature = SharedPtr<SettingIdWithContext>();
+    const auto& capability = static_cast<const CapabilityIdWithContext&>(setting);
+    // The key a subject makes of the setting (FeatureChangeObserverSubject::DeriveFromCapability).
+    auto* made = new FeatureIdWithContext();
+    SharedPtr<SettingIdWithContext> feature(made);
+    capability.AppendFeatureIdWithContext(*made);
+    kept.setting = capability;
+    kept.type = capability.GetCapabilityId().GetCapabilityTypeEnum();
+    kept.feature = std::move(feature);
+    return &kept;
 }
 
 [[gnu::noinline]] void ObserverManagerWithNotificationBundling::AssignCapabilityNotification(

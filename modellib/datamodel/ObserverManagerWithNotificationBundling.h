@@ -34,8 +34,13 @@ public:
     // The new notification reaches only the observers whose bundles held the old one.
     virtual void ReplaceNotification(const Notification& oldNotification, const Notification& newNotification);
     virtual void RevokeNotification(const Notification& notification);
-    // Delivers the staged bundles when delivery is enabled.
-    virtual void NotifyObservers();
+    // Delivers the staged bundles when delivery is enabled. Final, and
+    // inline with the staging area's check: the end of every mass set calls it.
+    virtual void NotifyObservers() final
+    {
+        if (m_uDisableCount == 0)
+            m_stagingArea.NotifyObservers();
+    }
 
     // Sends a feature change; a notification that served no observer is
     // kept for the next one.
@@ -51,7 +56,16 @@ public:
     // Pairs with an earlier disable; the one that brings the count to 0
     // delivers. An enable without a disable leaves the count at 0 (it is
     // reported to the debug facility) and delivers.
-    void EnableObserverNotification();
+    // Inline: the end of every mass set calls it.
+    void EnableObserverNotification()
+    {
+        if (m_uDisableCount == 0)
+            ReportEnableWithoutDisable();
+        else
+            --m_uDisableCount;
+        if (m_uDisableCount == 0)
+            NotifyObservers();
+    }
     uint32_t GetDisableCount() const noexcept { return m_uDisableCount; }
     bool IsObserverNotificationEnabled() const noexcept { return m_uDisableCount == 0; }
 
@@ -78,6 +92,9 @@ protected:
     void AbandonSharedNotificationRun() noexcept override { m_stagingArea.AbandonSharedNotification(); }
 
 private:
+    // Writes an enable without a matching disable to the debug facility.
+    void ReportEnableWithoutDisable() const;
+
     // The feature key that a capability setting sent lately became, with
     // the setting (a copy of its value) and its capability type: a subject
     // depends on nothing else of the setting, so an equal setting sent again
@@ -103,6 +120,20 @@ private:
         CapabilityFeature& kept = CapabilityFeatureSlot(setting);
         return kept.feature && kept.setting.IsEqual(setting) ? &kept : nullptr;
     }
+    // KeptCapabilityFeature, or else a new entry made for the setting: its
+    // feature key made as a subject makes it; null when the entry could not
+    // be made (it is left unused).
+    const CapabilityFeature* KeptOrNewCapabilityFeature(const SettingIdWithContext& setting)
+    {
+        if (const CapabilityFeature* kept = KeptCapabilityFeature(setting))
+            return kept;
+        try {
+            return NewCapabilityFeature(setting);
+        } catch (...) {
+            return nullptr;  // The send makes the notification of the setting itself.
+        }
+    }
+    const CapabilityFeature* NewCapabilityFeature(const SettingIdWithContext& setting);
     // Makes `made` (a spare notification, or null for a new one) the
     // notification of a capability setting's change.
     void AssignCapabilityNotification(SharedPtr<Notification>& made, const SettingsInstanceId& instance,

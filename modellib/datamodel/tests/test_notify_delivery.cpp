@@ -1416,6 +1416,70 @@ TEST_F(NotifyDelivery, CapabilityChangesReachTheirObserversWhetherTheirKeyIsMade
     EXPECT_EQ(toAll, bothNine);
 }
 
+// The first send of each capability setting (its feature key made for it)
+// reaches the observers registered before it exactly as a notification made
+// of the setting tells: exact and wildcard registrations, the change of a
+// features capability told as such, and an observer that hears nothing of
+// another feature's capability.
+TEST_F(NotifyDelivery, ACapabilityChangeSentFirstReachesTheObserversRegisteredBeforeIt)
+{
+    const FeatureIdWithContext nine(FeatureId(F(9)));
+    const FeatureIdWithContext fiveNine(*Key(F(5), F(9)));
+    const FeatureIdWithContext seven(FeatureId(F(7)));
+    using Told = std::pair<std::vector<uint64_t>, int32_t>;
+    auto told = [](const FeatureChangeNotification& n) {
+        const auto& keys = n.GetSettingIdWithContext().GetComparisonKeys();
+        return Told(std::vector<uint64_t>(keys.begin(), keys.end()), n.GetFeatureChangeId().GetFeatureChangeEnum());
+    };
+    std::map<unsigned, std::vector<Told>> received;
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    RecordingObserver& all = Make();
+    manager.RegisterObserver(all, SETTINGS_CAPABILITIES, Key(FEATURE_ANY), FEAT_CHANGE_ANY, priority);
+    RecordingObserver& supported = Make();
+    Watch(supported, 9, priority, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED, SETTINGS_CAPABILITIES);
+    RecordingObserver& value = Make();
+    Watch(value, 9, priority, FEAT_CHANGE_VALUE_CHANGED, SETTINGS_CAPABILITIES);
+    RecordingObserver& nested = Make();
+    manager.RegisterObserver(nested, SETTINGS_CAPABILITIES, Key(F(5), F(9)), FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
+                             priority);
+    RecordingObserver& other = Make();
+    Watch(other, 8, priority, FEAT_CHANGE_ANY, SETTINGS_CAPABILITIES);
+    for (RecordingObserver* o : {&all, &supported, &value, &nested, &other})
+        o->action = [&received, o, &told](const INotification& n) {
+            for (const auto& held : static_cast<const NotificationBundle&>(n).GetNotificationSet())
+                received[o->GetObserverId()].push_back(told(static_cast<const FeatureChangeNotification&>(*held)));
+        };
+
+    const std::pair<const FeatureIdWithContext*, CapabilityTypeEnum> sent[] = {
+        {&nine, CAPTYPE_SUPPORTED_FEATURES}, {&nine, CAPTYPE_INT_RANGE}, {&fiveNine, CAPTYPE_SUPPORTED_FEATURES},
+        {&seven, CAPTYPE_REQUIRED_FEATURES}};
+    std::vector<Told> expected;
+    for (const auto& [feature, type] : sent) {
+        const SharedPtr<SettingIdWithContext> setting(new CapabilityIdWithContext(*feature, type));
+        manager.AddFeatureChangeNotification(SETTINGS_CAPABILITIES, setting, FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_EQ(setting.GetReferenceCount(), 1);
+        expected.push_back(told(FeatureChangeNotification(SETTINGS_CAPABILITIES, setting, FEAT_CHANGE_VALUE_CHANGED)));
+    }
+    manager.NotifyObservers();
+
+    const std::vector<uint64_t> nineKeys(nine.GetComparisonKeys().begin(), nine.GetComparisonKeys().end());
+    const std::vector<uint64_t> fiveNineKeys(fiveNine.GetComparisonKeys().begin(), fiveNine.GetComparisonKeys().end());
+    const std::vector<uint64_t> sevenKeys(seven.GetComparisonKeys().begin(), seven.GetComparisonKeys().end());
+    ASSERT_EQ(expected, (std::vector<Told>{{nineKeys, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+                                           {nineKeys, FEAT_CHANGE_VALUE_CHANGED},
+                                           {fiveNineKeys, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+                                           {sevenKeys, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED}}));
+    std::vector<Told> toAll = received[all.GetObserverId()];
+    std::sort(toAll.begin(), toAll.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(toAll, expected);
+    EXPECT_EQ(received[supported.GetObserverId()], (std::vector<Told>{{nineKeys, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED}}));
+    EXPECT_EQ(received[value.GetObserverId()], (std::vector<Told>{{nineKeys, FEAT_CHANGE_VALUE_CHANGED}}));
+    EXPECT_EQ(received[nested.GetObserverId()],
+              (std::vector<Told>{{fiveNineKeys, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED}}));
+    EXPECT_TRUE(received[other.GetObserverId()].empty());
+}
+
 // Pairs registered as one group on a setting end exactly as the same pairs
 // registered one by one (the subjects made, what reaches the observer), and
 // unregistered as a group they leave nothing behind.
