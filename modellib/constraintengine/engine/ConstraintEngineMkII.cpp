@@ -424,10 +424,12 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
     // features that an earlier rule of the phase looked up, with one state
     // or none each: the walk's two entries would refer to exactly those
     // answers of the phase (see AddRepresentedFeatureEntry), so the states
-    // are taken from them without the walk. Any other rule walks.
+    // are taken from them without the walk. Any other rule walks (a plain
+    // pair's entries made in line, as its conditions would make them).
     const IConditionMkII* const trigger = definition.GetTrigger().GetICondition();
     const IConditionMkII* const target = definition.GetTarget().GetICondition();
-    if (trigger && target && IsPlainSingleValue(*trigger) && IsPlainSingleValue(*target)) {
+    const bool plain = trigger && target && IsPlainSingleValue(*trigger) && IsPlainSingleValue(*target);
+    if (plain) {
         const FeatureInfoVector* const triggerStates =
             static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature()->PhaseAnswer();
         const FeatureInfoVector* const targetStates =
@@ -457,7 +459,14 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
         }
     }
     entries.reserve(4);
-    definition.GetRepresentedFeatures(entries);
+    if (plain) {
+        AddRepresentedFeatureEntry(*static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature(),
+                                   entries);
+        AddRepresentedFeatureEntry(*static_cast<const SingleValueCondition*>(target)->GetConstrainableFeature(),
+                                   entries);
+    } else {
+        definition.GetRepresentedFeatures(entries);
+    }
     const auto make = [&](const FeatureInfoVector& repetition) {
         AddMadeConstraint(*this, m_constraints,
                           ConstraintMkII::Make(this, definition.GetTriggerCondition(), definition.GetTargetCondition(),
