@@ -427,8 +427,9 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
     // are taken from them without the walk. Any other rule walks (a plain
     // pair's entries made in line, as its conditions would make them).
     const IConditionMkII* const trigger = definition.GetTrigger().GetICondition();
-    const IConditionMkII* const target = definition.GetTarget().GetICondition();
-    const bool plain = trigger && target && IsPlainSingleValue(*trigger) && IsPlainSingleValue(*target);
+    const IConditionMkII* const target =
+        trigger && IsPlainSingleValue(*trigger) ? definition.GetTarget().GetICondition() : nullptr;
+    const bool plain = target && IsPlainSingleValue(*target);
     if (plain) {
         const FeatureInfoVector* const triggerStates =
             static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature()->PhaseAnswer();
