@@ -73,6 +73,15 @@ inline __attribute__((always_inline)) void AddMadeConstraint(ConstraintEngineMkI
         ConstraintSharedIdLess());
 }
 
+// Whether both features are non-status ones for the engine, the second
+// asked only when the first is (IsNonStatusFeatureFor in line).
+__attribute__((flatten)) inline bool AreNonStatusFeaturesFor(const ConstrainableFeature& first,
+                                                             const ConstrainableFeature& second,
+                                                             ConstraintEngineMkII& engine)
+{
+    return first.IsNonStatusFeatureFor(engine) && second.IsNonStatusFeatureFor(engine);
+}
+
 // AddMadeConstraint for a constraint whose two conditions are plain
 // single-value ones (Make binds them in its block): their answer to
 // CanCapabilityConstraintIncludeThisCondition is their feature's, asked in
@@ -87,8 +96,7 @@ inline __attribute__((always_inline)) void AddMadeSingleValueConstraint(
         ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
         const auto& trigger = static_cast<const SingleValueCondition&>(made.GetTriggerCondition());
         const auto& target = static_cast<const SingleValueCondition&>(made.GetTargetCondition());
-        if (!trigger.GetConstrainableFeature()->IsNonStatusFeatureFor(engine) ||
-            !target.GetConstrainableFeature()->IsNonStatusFeatureFor(engine))
+        if (!AreNonStatusFeaturesFor(*trigger.GetConstrainableFeature(), *target.GetConstrainableFeature(), engine))
             constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
                 ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
