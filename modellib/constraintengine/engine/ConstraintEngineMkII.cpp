@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <typeinfo>
 
 #include "modellib/constraintengine/conditions/ConditionOptions.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
@@ -12,6 +13,7 @@
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 #include "modellib/constraintengine/engine/ContextFeatureInfo.h"
 #include "modellib/constraintengine/engine/StateInfoManagerMkII.h"
@@ -69,6 +71,48 @@ inline __attribute__((always_inline)) void AddMadeConstraint(ConstraintEngineMkI
     InsertInIdOrder(
         constraints, std::move(constraint), [](const ConstraintMkII& c) { return c.GetConstraintId(); },
         ConstraintSharedIdLess());
+}
+
+// Whether both features are non-status ones for the engine, the second
+// asked only when the first is (IsNonStatusFeatureFor in line).
+__attribute__((flatten)) inline bool AreNonStatusFeaturesFor(const ConstrainableFeature& first,
+                                                             const ConstrainableFeature& second,
+                                                             ConstraintEngineMkII& engine)
+{
+    return first.IsNonStatusFeatureFor(engine) && second.IsNonStatusFeatureFor(engine);
+}
+
+// AddMadeConstraint for a constraint whose two conditions are plain
+// single-value ones (Make binds them in its block): their answer to
+// CanCapabilityConstraintIncludeThisCondition is their feature's, asked in
+// line.
+inline __attribute__((always_inline)) void AddMadeSingleValueConstraint(
+    ConstraintEngineMkII& engine, ConstraintEngineMkII::ConstraintSetById& constraints,
+    SharedPtr<ConstraintMkII>&& constraint)
+{
+    // Read through the shared options; written through the constraint's own.
+    const ConstraintMkII& made = *constraint;
+    if (made.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
+        ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
+        const auto& trigger = static_cast<const SingleValueCondition&>(made.GetTriggerCondition());
+        const auto& target = static_cast<const SingleValueCondition&>(made.GetTargetCondition());
+        if (!AreNonStatusFeaturesFor(*trigger.GetConstrainableFeature(), *target.GetConstrainableFeature(), engine))
+            constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
+                ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+    }
+    if (constraints.empty() || constraints.back()->GetConstraintId() < made.GetConstraintId()) {
+        constraints.push_back(std::move(constraint));
+        return;
+    }
+    InsertInIdOrder(
+        constraints, std::move(constraint), [](const ConstraintMkII& c) { return c.GetConstraintId(); },
+        ConstraintSharedIdLess());
+}
+
+// A plain single-value condition (the class itself: it is final).
+inline bool IsPlainSingleValue(const IConditionMkII& condition) noexcept
+{
+    return &typeid(condition) == &typeid(SingleValueCondition);
 }
 
 } // namespace
@@ -384,8 +428,54 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
         }
     } lease{*this};
     m_bSpecialisationScratchInUse = true;
+    // Most rules test one plain single-value condition against another, on
+    // features that an earlier rule of the phase looked up, with one state
+    // or none each: the walk's two entries would refer to exactly those
+    // answers of the phase (see AddRepresentedFeatureEntry), so the states
+    // are taken from them without the walk. Any other rule walks (a plain
+    // pair's entries made in line, as its conditions would make them).
+    const IConditionMkII* const trigger = definition.GetTrigger().GetICondition();
+    const IConditionMkII* const target =
+        trigger && IsPlainSingleValue(*trigger) ? definition.GetTarget().GetICondition() : nullptr;
+    const bool plain = target && IsPlainSingleValue(*target);
+    if (plain) {
+        const FeatureInfoVector* const triggerStates =
+            static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature()->PhaseAnswer();
+        const FeatureInfoVector* const targetStates =
+            triggerStates ? static_cast<const SingleValueCondition*>(target)->GetConstrainableFeature()->PhaseAnswer()
+                          : nullptr;
+        if (targetStates && triggerStates->size() <= 1 && targetStates->size() <= 1) {
+            if (states.size() != 2)
+                states.resize(2);
+            // A state already in its place (the rule before tested the same
+            // feature) is left there.
+            const auto take = [](FeatureInfoVector::value_type& state,
+                                 const FeatureInfoVector& all) __attribute__((always_inline)) {
+                if (!all.empty()) {
+                    if (!state.SharesBlockWith(all.front()))
+                        state = all.front();
+                } else if (state) {
+                    state = FeatureInfoVector::value_type();
+                }
+            };
+            take(states[0], *triggerStates);
+            take(states[1], *targetStates);
+            AddMadeSingleValueConstraint(*this, m_constraints,
+                                         ConstraintMkII::Make(this, *trigger, *target,
+                                                              definition.GetSharedConstraintOptions(),
+                                                              definition.GetDebugTexts(), states));
+            return;
+        }
+    }
     entries.reserve(4);
-    definition.GetRepresentedFeatures(entries);
+    if (plain) {
+        AddRepresentedFeatureEntry(*static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature(),
+                                   entries);
+        AddRepresentedFeatureEntry(*static_cast<const SingleValueCondition*>(target)->GetConstrainableFeature(),
+                                   entries);
+    } else {
+        definition.GetRepresentedFeatures(entries);
+    }
     const auto make = [&](const FeatureInfoVector& repetition) {
         AddMadeConstraint(*this, m_constraints,
                           ConstraintMkII::Make(this, definition.GetTriggerCondition(), definition.GetTargetCondition(),

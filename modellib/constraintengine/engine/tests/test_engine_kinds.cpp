@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ValueFeatureInfos.h"
 #include "modellib/constraintengine/engine/MultiOptionFeatureInfo.h"
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
@@ -124,6 +127,71 @@ TEST_F(KindsTest, SpecialisationOdometerCountsContexts)
     for (ConstraintMkII* c : last->GetParticipatingConstraints())
         uses += c->GetPriority() == OBSERVER_PRIORITY_CONSTRAINTS ? 1 : 0;
     EXPECT_EQ(uses, 2u);
+}
+
+// Rules of two plain single-value conditions take their features' states as
+// the phase looked them up for an earlier rule: one state each, none for a
+// feature without one (in place of the state the rule before left), and a
+// feature in several contexts still makes a constraint per context.
+TEST_F(KindsTest, SingleValueRulesBindTheStatesTheirFeaturesHaveInThePhase)
+{
+    const int32_t x = f[0], y = f[1];
+    const std::vector<int32_t> stateless = FindFeaturesOfSyntax(AVK::AVTE_RESOLUTION, 1);
+    ASSERT_FALSE(stateless.empty());
+    const int32_t z = stateless[0];
+    const auto onCovers = [](int32_t feature) {
+        ContextSet contexts;
+        contexts.Add(Key(197));
+        contexts.Add(Key(198));
+        return ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)), contexts, SET_INCLUDE);
+    };
+    const auto covered = [](int32_t cover, int32_t feature) {
+        FeatureIdWithContext k = Key(cover);
+        k.PushFeature(FeatureId(static_cast<tagFeatureEnum>(feature)));
+        return k;
+    };
+    const Options restriction(Options::CT_INTERATTRIBUTE_RESTRICTION);
+    const ValueId none(VALUE_UNSPECIFIED);
+    Add(Is(x, a[x]), Is(y, b[y]), restriction);
+    Add(Is(x, b[x]), Is(y, a[y]), restriction);
+    Add(Is(x, a[x]), Is(z, none), restriction);
+    Add(Is(y, b[y]), Is(x, a[x]), restriction);
+    Add(Is(x, b[x]), Is(z, none), restriction);
+    Add(Is(z, none), Is(y, a[y]), restriction);
+    Add(Condition(onCovers(y), EQUAL_TO, a[y]), Is(x, b[x]), restriction);
+    Add(Condition(onCovers(y), EQUAL_TO, b[y]), Is(x, a[x]), restriction);
+    Add(Is(x, a[x]), Condition(onCovers(y), EQUAL_TO, b[y]), restriction);
+    Start();
+
+    struct Row {
+        std::optional<FeatureIdWithContext> trigger, target;
+    };
+    const std::vector<Row> expected = {
+        {Key(x), Key(y)},
+        {Key(x), Key(y)},
+        {Key(x), std::nullopt},
+        {Key(y), Key(x)},
+        {Key(x), std::nullopt},
+        {std::nullopt, Key(y)},
+        {covered(197, y), Key(x)},
+        {covered(198, y), Key(x)},
+        {covered(197, y), Key(x)},
+        {covered(198, y), Key(x)},
+        {Key(x), covered(197, y)},
+        {Key(x), covered(198, y)},
+    };
+    const auto keyOf = [](const IConditionMkII& condition) -> std::optional<FeatureIdWithContext> {
+        const SharedPtr<FeatureInfo>& state = static_cast<const SimpleCondition&>(condition).GetFeatureInfo();
+        if (!state)
+            return std::nullopt;
+        return state->GetFeatureIdWithContext();
+    };
+    const auto& constraints = engine->GetConstraints();
+    ASSERT_EQ(constraints.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(keyOf(constraints[i]->GetTriggerCondition()), expected[i].trigger) << "constraint " << i;
+        EXPECT_EQ(keyOf(constraints[i]->GetTargetCondition()), expected[i].target) << "constraint " << i;
+    }
 }
 
 TEST_F(KindsTest, InformationTextsAreJoinedOnceEach)
