@@ -61,22 +61,28 @@ Attribute::Attribute(const Attribute& other)
 
 Attribute::~Attribute()
 {
-    // A list that no other pointer holds goes with this attribute: only its
-    // items held elsewhere outlive it and forget it as their parent (each
-    // item that goes with the list detaches its own value as it goes).
+    // Only a value this attribute is the parent of is told it goes.
     AttributeValue* value = m_pValue.get();
-    if (value && value->IsList() && value->GetTransactor() == this && m_pValue.GetReferenceCount() == 1 &&
-        m_pValue.OwnsObject()) {
-        if (value->GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES) {
+    if (!value || value->GetTransactor() != this)
+        return;
+    // A value that no other pointer holds goes with this attribute (the
+    // member's release, next): a plain value needs no telling, and a list
+    // tells only its items held elsewhere, which outlive it and forget it as
+    // their parent (each item that goes with the list detaches its own value
+    // as it goes). The two lists are the only kinds that are lists.
+    if (m_pValue.GetReferenceCount() == 1 && m_pValue.OwnsObject()) {
+        switch (value->GetAttributeValueType()) {
+        case AttributeValue::AVTE_LISTOFVALUES:
             static_cast<ListOfValues*>(value)->ProcessTransactorGoingWithList();
             return;
-        }
-        if (value->GetAttributeValueType() == AttributeValue::AVTE_LISTOFATTRIBUTES) {
+        case AttributeValue::AVTE_LISTOFATTRIBUTES:
             static_cast<ListOfAttributes*>(value)->ProcessTransactorGoingWithList();
+            return;
+        default:
             return;
         }
     }
-    DetachValue();
+    value->ProcessTransactorChange(nullptr);
 }
 
 void Attribute::DetachValue() noexcept

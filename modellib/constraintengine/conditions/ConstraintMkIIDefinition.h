@@ -212,6 +212,9 @@ private:
 
     static std::atomic<uint32_t> s_uiNextConstraintDefinitionId;
 
+    // ReleaseAll destroys the members of a definition one by one
+    // (RuleTeardown.cpp): a member with a destructor added here is
+    // destroyed there too.
     ConstraintEngineMkII* m_pEngine = nullptr;
     Condition m_oTrigger;
     Condition m_oTarget;

@@ -134,6 +134,13 @@ protected:
     // The state at the index for a copy made bound (as TakeState checks it).
     static const SharedPtr<FeatureInfo>& StateAt(const FeatureInfoVector& states, unsigned int index);
 
+    // This part's members released, last to first, as its destructor
+    // releases them (SingleValueCondition::DestroyInTeardown).
+    void ReleaseMembersInTeardown() noexcept;
+
+    // ReleaseMembersInTeardown releases the members one by one
+    // (RuleTeardown.cpp): a member with a destructor added here, or a
+    // destructor with a body, is taken there too.
     SharedPtr<ConstrainableFeature> m_pFeature;
     SharedPtr<FeatureInfo> m_pFeatureInfo;
     SharedPtr<ConditionOptions> m_pOptions;
@@ -229,6 +236,12 @@ public:
 
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
+    // Ends the life of a copy that dies with its model's rules (ReleaseAll):
+    // its members are released in the destructor's order, without the
+    // destructor's passes through the base classes, whose destructors only
+    // release members. The storage is the caller's to give back.
+    void DestroyInTeardown() noexcept;
+
 private:
     // Makes a constraint's two bound copies in place (BindCopy, in line).
     friend class ConstraintMkII;
@@ -242,6 +255,8 @@ private:
     SharedPtr<IConditionMkII> BindCopy(void* room, SingleValueCondition** placed, ConstraintMkII* constraint,
                                        const FeatureInfoVector& states, unsigned int& index) const;
 
+    // DestroyInTeardown releases the members one by one (RuleTeardown.cpp):
+    // a member with a destructor added here is released there too.
     SharedPtr<AttributeValue> m_pValue;
     // The id an option state compares m_pValue by, taken with the value (a
     // value id is its number): the copies a specialisation makes take the

@@ -51,7 +51,7 @@ inline void ReleaseConditionHandle(SharedPtr<IConditionMkII>& handle,
     handle.ReleaseWith([&blocks](IConditionMkII* condition) {
         if (condition && &typeid(*condition) == &typeid(SingleValueCondition)) {
             SingleValueCondition* single = static_cast<SingleValueCondition*>(condition);
-            single->~SingleValueCondition();
+            single->DestroyInTeardown();
             blocks.Add(single);
         } else {
             delete condition;
@@ -81,6 +81,25 @@ ConstraintMkIIOptions::~ConstraintMkIIOptions() = default;
 // definition die with their model, thousands at a time.
 [[gnu::flatten]] SingleValueCondition::~SingleValueCondition() = default;
 
+// The destructors' order: the derived part's value, then the base part's
+// members last to first. Neither base destructor does anything else, and
+// nothing is asked of the condition while its parts go (none of them
+// refers back to it), so the passes that would point the object at each
+// base's table in turn are left out.
+void SimpleCondition::ReleaseMembersInTeardown() noexcept
+{
+    m_pSpecialisedOptions.~SharedPtr();
+    m_pOptions.~SharedPtr();
+    m_pFeatureInfo.~SharedPtr();
+    m_pFeature.~SharedPtr();
+}
+
+void SingleValueCondition::DestroyInTeardown() noexcept
+{
+    m_pValue.~SharedPtr();
+    ReleaseMembersInTeardown();
+}
+
 void Condition::ReleaseCondition(CacheLineAllocation::ReleaseBatch& blocks) noexcept
 {
     ReleaseConditionHandle(m_pCondition, blocks);
@@ -104,9 +123,9 @@ ConstraintMkII::~ConstraintMkII() = default;
 void ConstraintMkII::InPlaceConditions::Destroy() noexcept
 {
     if (target)
-        target->~SingleValueCondition();
+        target->DestroyInTeardown();
     if (trigger)
-        trigger->~SingleValueCondition();
+        trigger->DestroyInTeardown();
     target = nullptr;
     trigger = nullptr;
 }
@@ -179,7 +198,11 @@ ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
                 delete definition;
                 return;
             }
-            definition->~ConstraintMkIIDefinition();
+            // The conditions' handles and the options' are empty now: the
+            // other members die as the destructor takes them.
+            definition->m_pInvolvementCache.~unique_ptr();
+            definition->m_oTexts.~LazyDebugTextSet();
+            definition->m_pMetaData.~SharedPtr();
             definitionPool->ReturnBlockToOwnPool(definition);
         });
     }

@@ -464,6 +464,17 @@ TEST(ListValue, WhatOutlivesAnAttributeForgetsIt)
         second.reset();
         EXPECT_EQ(taken->GetTransactor(), third.get());
     }
+    {
+        // A plain value through a pointer that does not own it outlives the
+        // attribute, whole, and forgets it.
+        const std::unique_ptr<IntegerValue> plain = std::make_unique<IntegerValue>(5);
+        auto outer = std::make_unique<Attribute>(FeatureId(FEATURE_SIDES), std::make_unique<IntegerValue>(0));
+        outer->SetSharedValue(SharedPtr<AttributeValue>(plain.get(), false));
+        ASSERT_EQ(plain->GetTransactor(), outer.get());
+        outer.reset();
+        EXPECT_EQ(plain->GetTransactor(), nullptr);
+        EXPECT_EQ(plain->GetValue(), 5);
+    }
 }
 
 TEST(ListValue, RefusedChangesCloseTheirBracket)

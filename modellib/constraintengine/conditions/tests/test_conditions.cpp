@@ -796,6 +796,63 @@ TEST(ConstraintBindingTest, ReleaseAllLetsGoOfWhatItsConstraintsHeld)
     EXPECT_EQ(target.GetValue().GetReferenceCount(), targetHolders);
 }
 
+// The same for an engine's definitions (its copies of the rules): the
+// list's copies let go of the pattern's options, metadata and texts and of
+// what their conditions share with the pattern's (feature, options,
+// value). A copy held elsewhere too stays whole, and so does a condition of
+// a released copy that is held elsewhere; their last holders let go of the
+// rest. Under LSan a part left behind is reported, under ASan one freed
+// while still held.
+TEST(ConstraintBindingTest, DefinitionsReleaseAllLetsGoOfWhatTheyHeld)
+{
+    const SharedPtr<ConstraintMkIIOptions> options(new ConstraintMkIIOptions());
+    const SharedPtr<ConstraintMetaData> metaData(new ConstraintMetaData(CKString(u"stack 7")));
+    ConstraintMkIIDefinition pattern(Condition(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO, tagValueEnum(5420)),
+                                     Condition(ConstrainableFeature(FEATURE_MEDIA_TYPE), NOT_EQUAL_TO,
+                                               tagValueEnum(5421)),
+                                     options, metaData);
+    pattern.SetDebugOriginLocationString(CKString(u"rule 7"));
+    const auto& trigger = static_cast<const SingleValueCondition&>(pattern.GetTriggerCondition());
+    const auto& target = static_cast<const SingleValueCondition&>(pattern.GetTargetCondition());
+    const auto counts = [&] {
+        return std::vector<int32_t>{options.GetReferenceCount(),
+                                    metaData.GetReferenceCount(),
+                                    trigger.GetConstrainableFeature().GetReferenceCount(),
+                                    trigger.GetSharedConditionOptions().GetReferenceCount(),
+                                    trigger.GetValue().GetReferenceCount(),
+                                    target.GetConstrainableFeature().GetReferenceCount(),
+                                    target.GetValue().GetReferenceCount()};
+    };
+    const std::vector<int32_t> before = counts();
+
+    std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
+    for (int i = 0; i < 3; ++i)
+        definitions.push_back(pattern.CopyForAnotherEngine());
+    SharedPtr<ConstraintMkIIDefinition> kept = definitions[1];
+    SharedPtr<IConditionMkII> heldTarget = definitions[2]->GetTarget().GetSharedICondition();
+    const std::vector<int32_t> copied = counts();
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(copied[i], before[i] + 3) << "part " << i;
+
+    ConstraintMkIIDefinition::ReleaseAll(definitions);
+    EXPECT_TRUE(definitions.empty());
+    // The kept copy holds one of each; the held condition its feature and value.
+    const std::vector<int32_t> left = counts();
+    const std::vector<int32_t> expected{before[0] + 1, before[1] + 1, before[2] + 1, before[3] + 1,
+                                        before[4] + 1, before[5] + 2, before[6] + 2};
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(kept.GetReferenceCount(), 1);
+    EXPECT_TRUE(kept->Equals(pattern));
+    EXPECT_EQ(kept->GetConstraintMetaData()->GetConstraintStackString(), CKString(u"stack 7"));
+    EXPECT_EQ(kept->GetDebugOriginLocationString(), CKString(u"rule 7"));
+    EXPECT_EQ(heldTarget.GetReferenceCount(), 1);
+    EXPECT_TRUE(heldTarget->IsEqual(target));
+
+    kept.Unshare();
+    heldTarget.Unshare();
+    EXPECT_EQ(counts(), before);
+}
+
 TEST(ConditionKindsTest, MultiValueAndMediaConditionsBuildTheirSets)
 {
     // Explicit treatment 0 with EQUAL_TO on an option feature adds 5001.
