@@ -425,6 +425,8 @@ struct Connection {
     sqlite3_stmt* stmts[kStmtCount] = {};
     int lastError = SQLITE_OK;
     bool machineReadOnly = false;  // this process may not write the machine's store
+    // The temporary view "allkeys" over the attached stores has been made.
+    bool keysView = false;
 
     // The machine store's counter, then those of the attached users' stores.
     std::vector<std::shared_ptr<ChangeCounter>> counters;
@@ -523,6 +525,11 @@ struct Connection {
         keysAsGiven.clear();
         keyLists.clear();
         valueLists.clear();
+        NewStamp();
+    }
+    // A stamp and an epoch of their own, the caches kept: they stay checked
+    // against the stores' counters and their lifetime on every use.
+    void NewStamp() {
         stamp = NextChangeStamp();
         NewEpoch();
         ++t_ownChanges;
@@ -658,8 +665,10 @@ thread_local bool t_connectionClosed = false;
 // one: opening a connection, checking the store and attaching a user's store
 // cost more than a thread's first calls. It is left only while it is to the
 // current store of this process, with no transaction open and every user's
-// store it tried attached; the taker starts its caches anew, so it answers as
-// the thread's continuing connection would after a reset of its caches.
+// store it tried attached. The taker gets a stamp and an epoch of its own and
+// keeps the caches, which every use checks as the thread's continuing
+// connection would (the stores' counters, their lifetime; keys of a user's
+// hive are kept under the uid they were found for).
 std::mutex& LeftConnectionMutex() {
     static std::mutex* m = new std::mutex;
     return *m;
@@ -821,6 +830,7 @@ uint32_t RebuildKeysView(Connection& c) {
         if (status == ERROR_SUCCESS)
             sql += " UNION ALL SELECT id, parent, fold, name, owner, everyone FROM " + SchemaName(uid) + ".keys";
     const int rc = Exec(c.db, sql.c_str());
+    c.keysView = rc == SQLITE_OK;
     return rc == SQLITE_OK ? ERROR_SUCCESS : MapSqlite(rc, false);
 }
 
@@ -944,6 +954,7 @@ uint32_t DetachUnusedUserStore(Connection& c) {
         c.userStmts.erase(statements);
     }
     Exec(c.db, "DROP VIEW IF EXISTS temp.allkeys");
+    c.keysView = false;
     if (Exec(c.db, ("DETACH DATABASE " + SchemaName(*victim)).c_str()) != SQLITE_OK) {
         RebuildKeysView(c);
         return ERROR_TOO_MANY_OPEN_FILES;
@@ -1180,8 +1191,8 @@ uint32_t OpenConnection(uint64_t generation, std::unique_ptr<Connection>& out) {
     }
     conn->counters.push_back(std::move(counterRef));
     conn->machineReadOnly = readOnly;
-    if (const uint32_t err = RebuildKeysView(*conn); err != ERROR_SUCCESS)
-        return err;
+    // The keys view is made once the caller's own store is attached (or
+    // known to be absent): see ConnectionRef::Acquire.
     out = std::move(conn);
     return ERROR_SUCCESS;
 }
@@ -1226,7 +1237,10 @@ public:
             if (Connection* left = TakeLeftConnection(generation, fork)) {
                 static thread_local ConnectionGuard guard;
                 (void)guard;
-                left->DropCaches();
+                // What the ended thread read stays cached: every use checks
+                // it against the stores' counters and its lifetime, and keys
+                // of a user's hive are kept under that user's uid.
+                left->NewStamp();
                 t_connection = left;
                 m_conn = left;
                 ++left->calls;
@@ -1236,6 +1250,12 @@ public:
         std::unique_ptr<Connection> fresh;
         if (const uint32_t rc = OpenConnection(generation, fresh); rc != ERROR_SUCCESS)
             return rc;
+        // The caller's own store first, so that the keys view is made once
+        // with it (attaching remakes the view).
+        AttachUserStore(*fresh, CallerUid(), false);
+        if (!fresh->keysView)
+            if (const uint32_t rc = RebuildKeysView(*fresh); rc != ERROR_SUCCESS)
+                return rc;
         if (t_connectionClosed) {
             // The thread is ending: this one call gets a connection of its own.
             m_temp = std::move(fresh);
@@ -1246,7 +1266,7 @@ public:
             t_connection = fresh.release();
             m_conn = t_connection;
         }
-        return AttachOwnStore();
+        return ERROR_SUCCESS;
     }
     Connection& operator*() const { return *m_conn; }
     Connection* operator->() const { return m_conn; }

@@ -287,6 +287,70 @@ TEST(StoreTest, AConnectionLeftByAnEndedThreadFollowsLaterWrites) {
     EXPECT_EQ(read(HKEY_CURRENT_USER), u"mine");
 }
 
+// A connection left by an ended thread keeps what that thread read: the next
+// thread's reads still follow every write made since (a key created, a value
+// changed, by another connection), and the keys of a user's hive found for
+// one user never answer a thread under another identity.
+TEST(StoreTest, ReadsKeptWithALeftConnectionFollowChangesAndIdentity) {
+    ScopedKovraRoot root;
+    HKEY mine = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Mine", 0, KEY_ALL_ACCESS, &mine), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(mine, u"v", u"first"), ERROR_SUCCESS);
+    struct Seen {
+        uint32_t kept = ERROR_SUCCESS;
+        uint32_t mine = ERROR_SUCCESS;
+        std::u16string value;
+        std::vector<std::u16string> names;
+    };
+    const auto look = [] {
+        Seen seen;
+        std::thread([&] {
+            HKEY key = kNullKey;
+            seen.kept = RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kept", 0, KEY_READ, &key);
+            if (seen.kept == ERROR_SUCCESS)
+                RegCloseKey(key);
+            seen.mine = RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Mine", 0, KEY_READ, &key);
+            if (seen.mine == ERROR_SUCCESS) {
+                seen.value = GetString(key, u"v");
+                EXPECT_EQ(RegEnumValueNames(key, seen.names), ERROR_SUCCESS);
+                RegCloseKey(key);
+            }
+        }).join();
+        return seen;
+    };
+    Seen first = look();
+    EXPECT_EQ(first.kept, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(first.value, u"first");
+    EXPECT_EQ(first.names, std::vector<std::u16string>{u"v"});
+    // Unchanged: the next thread reads the same.
+    Seen again = look();
+    EXPECT_EQ(again.kept, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(again.value, u"first");
+
+    HKEY made = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Kept", 0, KEY_ALL_ACCESS, &made), ERROR_SUCCESS);
+    RegCloseKey(made);
+    ASSERT_EQ(SetString(mine, u"v", u"second"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(mine, u"w", u"added"), ERROR_SUCCESS);
+    Seen after = look();
+    EXPECT_EQ(after.kept, ERROR_SUCCESS);
+    EXPECT_EQ(after.value, u"second");
+    EXPECT_EQ(after.names, (std::vector<std::u16string>{u"v", u"w"}));
+    RegCloseKey(mine);
+
+    // Another user's hive has no such key, whatever the user before found.
+    uint32_t theirs = ERROR_SUCCESS;
+    std::thread([&] {
+        ScopedThreadIdentity as(4243);
+        HKEY key = kNullKey;
+        theirs = RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Mine", 0, KEY_READ, &key);
+        if (theirs == ERROR_SUCCESS)
+            RegCloseKey(key);
+    }).join();
+    EXPECT_EQ(theirs, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(look().value, u"second");
+}
+
 // Listed names are remembered like values: this thread's own value writes
 // and other threads' (other connections') writes show in the next list.
 TEST(StoreTest, ListedNamesFollowWrites) {

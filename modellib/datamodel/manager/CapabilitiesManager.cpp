@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -234,29 +235,56 @@ namespace {
 // A walk reads nothing but the place it starts from and the feature
 // vocabulary (parents, context features and their names). While the
 // thread's vocabulary is the one built from the tables, the same place
-// always gives the same walk: the thread keeps the walks it made then. Once
-// a feature is added or changed at run time, walks are made afresh.
+// always gives the same walk, on every thread whose vocabulary is as built:
+// such walks are kept for the process (keys and candidates are values; a
+// kept list is never changed), and each thread keeps those it used. Once a
+// feature is added or changed at run time on a thread, its walks are made
+// afresh and kept nowhere.
 struct WalkPlace {
     std::vector<uint64_t> keys;
     bool keepLeaf;
-    bool operator==(const WalkPlace& other) const noexcept
-    {
-        return keepLeaf == other.keepLeaf && keys == other.keys;
-    }
+};
+
+// A place as the walker is given it, looked up without copying its keys.
+struct WalkProbe {
+    const uint64_t* keys;
+    size_t count;
+    bool keepLeaf;
 };
 
 struct WalkPlaceHash {
-    size_t operator()(const WalkPlace& place) const noexcept
+    using is_transparent = void;
+    static size_t Hash(const uint64_t* keys, size_t count, bool keepLeaf) noexcept
     {
-        uint64_t h = place.keepLeaf ? 0x9e3779b97f4a7c15ull : 0x2545f4914f6cdd1dull;
-        for (uint64_t key : place.keys)
-            h = (h ^ key) * 0x100000001b3ull + (h >> 29);
+        uint64_t h = keepLeaf ? 0x9e3779b97f4a7c15ull : 0x2545f4914f6cdd1dull;
+        for (size_t i = 0; i < count; ++i)
+            h = (h ^ keys[i]) * 0x100000001b3ull + (h >> 29);
         return static_cast<size_t>(h);
     }
+    size_t operator()(const WalkPlace& place) const noexcept
+    {
+        return Hash(place.keys.data(), place.keys.size(), place.keepLeaf);
+    }
+    size_t operator()(const WalkProbe& probe) const noexcept { return Hash(probe.keys, probe.count, probe.keepLeaf); }
+};
+
+struct WalkPlaceEqual {
+    using is_transparent = void;
+    static bool Same(const WalkPlace& place, const uint64_t* keys, size_t count, bool keepLeaf) noexcept
+    {
+        return place.keepLeaf == keepLeaf && place.keys.size() == count &&
+               std::equal(place.keys.begin(), place.keys.end(), keys);
+    }
+    bool operator()(const WalkPlace& a, const WalkPlace& b) const noexcept
+    {
+        return Same(a, b.keys.data(), b.keys.size(), b.keepLeaf);
+    }
+    bool operator()(const WalkPlace& a, const WalkProbe& b) const noexcept { return Same(a, b.keys, b.count, b.keepLeaf); }
+    bool operator()(const WalkProbe& a, const WalkPlace& b) const noexcept { return Same(b, a.keys, a.count, a.keepLeaf); }
 };
 
 using RememberedWalks = std::unordered_map<WalkPlace, std::shared_ptr<const std::vector<CapabilityContextWalker::Candidate>>,
-                                           WalkPlaceHash>;
+                                           WalkPlaceHash, WalkPlaceEqual>;
 
 // Bounded: a thread that walks from ever new places starts over.
 constexpr size_t kMaxRememberedWalks = 1024;
@@ -265,6 +293,18 @@ RememberedWalks& ThreadWalks()
 {
     thread_local RememberedWalks walks;
     return walks;
+}
+
+// The walks made on threads whose vocabulary was as built.
+struct ProcessWalks {
+    std::mutex lock;
+    RememberedWalks walks;
+};
+ProcessWalks& SharedWalks()
+{
+    // Never destroyed: a thread may still walk while the process ends.
+    static ProcessWalks* const walks = new ProcessWalks;
+    return *walks;
 }
 
 }  // namespace
@@ -278,17 +318,31 @@ CapabilityContextWalker::CapabilityContextWalker(const SettingIdWithContext& par
         return;
     }
     const SettingIdWithContext::ComparisonKeyVector& keys = parent.GetComparisonKeys();
-    WalkPlace place{std::vector<uint64_t>(keys.begin(), keys.end()), keepLeaf};
+    const WalkProbe probe{keys.begin(), static_cast<size_t>(keys.end() - keys.begin()), keepLeaf};
     RememberedWalks& walks = ThreadWalks();
-    if (const auto found = walks.find(place); found != walks.end()) {
+    if (const auto found = walks.find(probe); found != walks.end()) {
         m_pRemembered = found->second;
         return;
     }
-    Walk(parent, keepLeaf);
+    WalkPlace place{std::vector<uint64_t>(keys.begin(), keys.end()), keepLeaf};
+    ProcessWalks& shared = SharedWalks();
+    {
+        const std::lock_guard<std::mutex> hold(shared.lock);
+        if (const auto found = shared.walks.find(probe); found != shared.walks.end())
+            m_pRemembered = found->second;
+    }
+    if (!m_pRemembered) {
+        Walk(parent, keepLeaf);
+        auto made = std::make_shared<const std::vector<Candidate>>(std::move(m_vCandidates));
+        m_vCandidates.clear();
+        const std::lock_guard<std::mutex> hold(shared.lock);
+        if (shared.walks.size() >= kMaxRememberedWalks)
+            shared.walks.clear();
+        // Another thread may have kept the same walk meanwhile: one list serves.
+        m_pRemembered = shared.walks.emplace(place, std::move(made)).first->second;
+    }
     if (walks.size() >= kMaxRememberedWalks)
         walks.clear();
-    m_pRemembered = std::make_shared<const std::vector<Candidate>>(std::move(m_vCandidates));
-    m_vCandidates.clear();
     walks.emplace(std::move(place), m_pRemembered);
 }
 

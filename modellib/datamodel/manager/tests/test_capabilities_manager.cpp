@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <latch>
 #include <thread>
 
 #include "modellib/datamodel/CapabilityId.h"
@@ -161,6 +162,66 @@ TEST(ContextWalk, WalkFollowsAFeatureChangedAtRunTime)
         ASSERT_FALSE(after.empty());
         EXPECT_NE(after, before);
         EXPECT_EQ(after.back(), FeatureIdWithContext());
+    }).join();
+}
+
+// Walks made while a thread's vocabulary is the built one serve every such
+// thread (two walking at once get the one kept list); a thread whose
+// vocabulary changed at run time walks for itself and keeps its walks from
+// the others.
+TEST(ContextWalk, ThreadsWithTheBuiltVocabularyShareTheirWalks)
+{
+    const auto contexts = [](const CapabilityContextWalker& walker) {
+        std::vector<FeatureIdWithContext> out;
+        for (const CapabilityContextWalker::Candidate& c : walker.GetCandidates())
+            out.push_back(c.context);
+        return out;
+    };
+    const FeatureIdWithContext three = Ctx({u"cover-front", u"booklet-making", u"booklet-fold-type"});
+    // First on a thread whose member became a context parent: its walk ends
+    // at the root and is kept for that thread alone.
+    std::thread([&] {
+        FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
+        const FeatureDictionaryEntry& entry = dictionary.GetEntry(F(u"booklet-fold-type").GetFeatureEnum());
+        FeatureProperties properties = entry.GetProperties();
+        properties.parentType = E_MANAGED_CONTEXT_PARENT;
+        dictionary.UpdateEntry(entry, FeatureDictionaryEntry(entry.GetNestedAttributeId(), entry.GetSyntax(),
+                                                             properties, entry.GetFeaturesWithSameValues(),
+                                                             entry.GetCpssSyntax(), entry.GetLeafName()));
+        ASSERT_FALSE(dictionary.IsAsBuilt());
+        const std::vector<FeatureIdWithContext> changed = contexts(CapabilityContextWalker(three));
+        ASSERT_FALSE(changed.empty());
+        EXPECT_EQ(changed.back(), FeatureIdWithContext());
+    }).join();
+
+    struct Seen {
+        std::vector<FeatureIdWithContext> walk;
+        const void* list = nullptr;
+    };
+    Seen seen[2];
+    std::latch start(2);
+    std::vector<std::thread> threads;
+    for (Seen& mine : seen)
+        threads.emplace_back([&start, &three, &contexts, &mine] {
+            ASSERT_TRUE(FeatureId::GetFeatureDictionaryInstance().IsAsBuilt());
+            start.arrive_and_wait();
+            for (int round = 0; round < 50; ++round) {
+                const CapabilityContextWalker walker(three);
+                mine.walk = contexts(walker);
+                mine.list = &walker.GetCandidates();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_FALSE(seen[0].walk.empty());
+    EXPECT_EQ(seen[0].walk.back(), Ctx({u"booklet-fold-type"}));
+    EXPECT_EQ(seen[0].walk, seen[1].walk);
+    EXPECT_EQ(seen[0].list, seen[1].list);
+    // A later thread walks nothing itself.
+    std::thread([&] {
+        const CapabilityContextWalker walker(three);
+        EXPECT_EQ(&walker.GetCandidates(), seen[0].list);
+        EXPECT_EQ(contexts(walker), seen[0].walk);
     }).join();
 }
 
