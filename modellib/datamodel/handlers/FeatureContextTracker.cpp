@@ -65,19 +65,21 @@ struct WalkStep {
 // Hands every stored capability below the list, of the one feature or of
 // all (only null), to found, with its setting id: the ids that collecting
 // every setting id of the store would give for capabilities, one per
-// stored capability.
+// stored capability. A capability is handed over once everything below it
+// is walked, so that found may take its id.
 template <class Found>
 void WalkCapabilities(const WalkStep& step, const ListValue& list, const FeatureId* only, Found& found)
 {
     auto visit = [&](const Attribute* attribute) {
         const AttributeId& id = attribute->GetAttributeId();
         const WalkStep child{step.settings, &step, &id};
-        if (id.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID &&
-            (!only || static_cast<const CapabilityId&>(id).GetFeatureEnum() == only->GetFeatureEnum()))
-            if (const SettingIdWithContext* made = child.Id())
-                found(*made);
+        const bool wanted =
+            id.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID &&
+            (!only || static_cast<const CapabilityId&>(id).GetFeatureEnum() == only->GetFeatureEnum()) && child.Id();
         if (attribute->GetValuePtr() && attribute->GetValue().IsList())
             WalkCapabilities(child, attribute->GetValue().GetListValue(), only, found);
+        if (wanted)
+            found(child.made);
     };
     // The store's lists of values are most of the lists walked (option
     // lists and the like): their items are read by position, in the same
@@ -366,7 +368,8 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
     // and made unique by every caller: the order in which the store is
     // walked, and a path that two stored capabilities give alike, do not show.
     auto read = [this](const FeatureId* only, auto add) {
-        auto found = [&](const SettingIdWithContext& id) {
+        auto found = [&](std::unique_ptr<SettingIdWithContext>& made) {
+            const SettingIdWithContext& id = *made;
             const uint32_t n = id.GetNumberOfEntries();
             if (n == 0)
                 return;
@@ -376,7 +379,7 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
             const int32_t leafFeature = static_cast<const CapabilityId&>(leaf).GetFeatureEnum();
             if (only && leafFeature != only->GetFeatureEnum())
                 return;
-            add(leafFeature, id);
+            add(leafFeature, made);
         };
         const WalkStep root{*m_pCapabilitySettings, nullptr, nullptr};
         WalkCapabilities(root, m_pCapabilitySettings->GetRootListOfAttributes(), only, found);
@@ -385,11 +388,11 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
         // The ids are kept, in order of their feature, and only the paths
         // of the features asked for are made of them.
         if (!m_bHeldPathsRead) {
-            read(nullptr, [this](int32_t f, const SettingIdWithContext& id) {
-                m_aHeldCapabilityIds.emplace_back(f, id.Clone());
+            read(nullptr, [this](int32_t f, std::unique_ptr<SettingIdWithContext>& id) {
+                m_aHeldCapabilityIds.emplace_back(f, std::move(id));
             });
-            std::stable_sort(m_aHeldCapabilityIds.begin(), m_aHeldCapabilityIds.end(),
-                             [](const HeldCapabilityId& a, const HeldCapabilityId& b) { return a.first < b.first; });
+            std::sort(m_aHeldCapabilityIds.begin(), m_aHeldCapabilityIds.end(),
+                      [](const HeldCapabilityId& a, const HeldCapabilityId& b) { return a.first < b.first; });
             m_bHeldPathsRead = true;
         }
         const int32_t wanted = feature.GetFeatureEnum();
@@ -398,7 +401,9 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
         for (; it != m_aHeldCapabilityIds.end() && it->first == wanted; ++it)
             paths.push_back(CapabilityPath(*it->second, it->first));
     } else {
-        read(&feature, [&paths](int32_t f, const SettingIdWithContext& id) { paths.push_back(CapabilityPath(id, f)); });
+        read(&feature, [&paths](int32_t f, const std::unique_ptr<SettingIdWithContext>& id) {
+            paths.push_back(CapabilityPath(*id, f));
+        });
     }
     // A feature of the job level's own list, without a capability of its own.
     if (m_pCapabilities->IsFeatureInSupportedFeatures(FeatureIdWithContext(), feature, true))
