@@ -4,10 +4,12 @@
 #include <exception>
 #include <vector>
 
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
 #include "modellib/datamodel/InlineVector.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "toolbox/core/DebugMessageManager.h"
 #include "toolbox/core/KovraUtilities.h"
+#include "toolbox/core/MemoryPool.h"
 
 // Lowers the send depth when a send ends, normally or by an exception, and
 // purges the removals made during the outermost send.
@@ -184,12 +186,30 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
     m_uShift = shift;
 }
 
+namespace {
+
+// The calling thread's pool of feature-change sets, when a set's block can
+// go straight back to it as the class's operator delete would give it back
+// (the pool alive, its blocks large enough); null otherwise. A thread's own
+// pools are never serialized, and they live as long as the thread's storage.
+FixedBlockSizeMemoryPool* OwnFeatureChangeSetPool() noexcept
+{
+    CoreDllPerThreadStorageBase* storage = CoreDllPerThreadDetail::t_pStorage;
+    FixedBlockSizeMemoryPool* pool = storage ? storage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET] : nullptr;
+    return pool && pool->IsAlive() && sizeof(ObserverManager::FeatureChangeObserverSet) <= pool->GetBlockSize()
+               ? pool
+               : nullptr;
+}
+
+}  // namespace
+
 // Flattened: a model's managers let go of thousands of sets at once, each
 // destroyed here. The sets leave the table first, all of them in the
 // table's order on one chain (a tight walk of the buckets), and are let go
 // of in that order (nothing reached from a set's destruction reads or
 // changes the registry); the emptied table is kept for the thread's next
-// registry of its size.
+// registry of its size. A feature-change set's block goes straight back to
+// the thread's pool, found once for them all.
 [[gnu::flatten]] void ObserverManager::ExactRegistry::Clear() noexcept
 {
     ObserverSet* first = nullptr;
@@ -207,9 +227,18 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
         }
     }
     m_uCount = 0;
+    FixedBlockSizeMemoryPool* const pool = first ? OwnFeatureChangeSetPool() : nullptr;
     while (ObserverSet* set = first) {
         first = set->nextInRegistry;
-        LetGo(set);
+        if (--set->holders != 0)
+            continue;
+        if (pool && set->IsFeatureChangeSet()) {
+            auto* const block = static_cast<FeatureChangeObserverSet*>(set);
+            block->~FeatureChangeObserverSet();
+            pool->ReturnBlockToOwnPool(block);
+        } else {
+            ObserverSet::Destroy(set);
+        }
     }
     // Every bucket is empty now: the table may serve the thread's next registry.
     if (m_apBuckets)

@@ -65,19 +65,21 @@ struct WalkStep {
 // Hands every stored capability below the list, of the one feature or of
 // all (only null), to found, with its setting id: the ids that collecting
 // every setting id of the store would give for capabilities, one per
-// stored capability.
+// stored capability. A capability is handed over once everything below it
+// is walked, so that found may take its id.
 template <class Found>
 void WalkCapabilities(const WalkStep& step, const ListValue& list, const FeatureId* only, Found& found)
 {
     auto visit = [&](const Attribute* attribute) {
         const AttributeId& id = attribute->GetAttributeId();
         const WalkStep child{step.settings, &step, &id};
-        if (id.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID &&
-            (!only || static_cast<const CapabilityId&>(id).GetFeatureEnum() == only->GetFeatureEnum()))
-            if (const SettingIdWithContext* made = child.Id())
-                found(*made);
+        const bool wanted =
+            id.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID &&
+            (!only || static_cast<const CapabilityId&>(id).GetFeatureEnum() == only->GetFeatureEnum()) && child.Id();
         if (attribute->GetValuePtr() && attribute->GetValue().IsList())
             WalkCapabilities(child, attribute->GetValue().GetListValue(), only, found);
+        if (wanted)
+            found(child.made);
     };
     // The store's lists of values are most of the lists walked (option
     // lists and the like): their items are read by position, in the same
@@ -91,6 +93,25 @@ void WalkCapabilities(const WalkStep& step, const ListValue& list, const Feature
     }
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
         visit(list.GetAttributeAtIterator(*it));
+}
+
+// The path of a stored capability of the feature whose setting id is `id`:
+// the capability's context with the feature in the capability's place.
+FeatureIdWithContext CapabilityPath(const SettingIdWithContext& id, int32_t leafFeature)
+{
+    FeatureIdWithContext path;
+    const uint32_t n = id.GetNumberOfEntries();
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+        const AttributeId& entry = id.GetEntry(i);
+        if (entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+            path.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(entry));
+        else if (entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+            path.PushFeature(static_cast<const FeatureId&>(entry));
+        else
+            path.PushFeature(FeatureId(static_cast<const SettingId&>(entry).GetFeatureEnum()));
+    }
+    path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(leafFeature)));
+    return path;
 }
 
 }  // namespace
@@ -333,7 +354,7 @@ void FeatureContextTracker::HoldCapabilityPaths(bool hold)
 {
     m_bHoldCapabilityPaths = hold;
     m_bHeldPathsRead = false;
-    m_oHeldCapabilityPaths.clear();
+    m_aHeldCapabilityIds.clear();
     m_oHeldAllContexts.clear();
 }
 
@@ -342,12 +363,13 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
 {
     if (!m_pCapabilitySettings || !m_pCapabilities)
         return;
-    // Every stored capability path of every feature, or of the one asked for.
-    // The answers are sorted and made unique by every caller: the order in
-    // which the store is walked, and a path that two stored capabilities
-    // give alike, do not show.
+    // Every stored capability of every feature, or of the one asked for,
+    // handed to add with its feature and setting id. The answers are sorted
+    // and made unique by every caller: the order in which the store is
+    // walked, and a path that two stored capabilities give alike, do not show.
     auto read = [this](const FeatureId* only, auto add) {
-        auto found = [&](const SettingIdWithContext& id) {
+        auto found = [&](std::unique_ptr<SettingIdWithContext>& made) {
+            const SettingIdWithContext& id = *made;
             const uint32_t n = id.GetNumberOfEntries();
             if (n == 0)
                 return;
@@ -357,35 +379,31 @@ void FeatureContextTracker::CollectCapabilityPaths(const FeatureId& feature,
             const int32_t leafFeature = static_cast<const CapabilityId&>(leaf).GetFeatureEnum();
             if (only && leafFeature != only->GetFeatureEnum())
                 return;
-            // The capability's context with the feature in the capability's place.
-            FeatureIdWithContext path;
-            for (uint32_t i = 0; i + 1 < n; ++i) {
-                const AttributeId& entry = id.GetEntry(i);
-                if (entry.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
-                    path.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(entry));
-                else if (entry.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-                    path.PushFeature(static_cast<const FeatureId&>(entry));
-                else
-                    path.PushFeature(FeatureId(static_cast<const SettingId&>(entry).GetFeatureEnum()));
-            }
-            path.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(leafFeature)));
-            add(leafFeature, path);
+            add(leafFeature, made);
         };
         const WalkStep root{*m_pCapabilitySettings, nullptr, nullptr};
         WalkCapabilities(root, m_pCapabilitySettings->GetRootListOfAttributes(), only, found);
     };
     if (m_bHoldCapabilityPaths) {
+        // The ids are kept, in order of their feature, and only the paths
+        // of the features asked for are made of them.
         if (!m_bHeldPathsRead) {
-            read(nullptr, [this](int32_t f, const FeatureIdWithContext& path) {
-                m_oHeldCapabilityPaths[f].push_back(path);
+            read(nullptr, [this](int32_t f, std::unique_ptr<SettingIdWithContext>& id) {
+                m_aHeldCapabilityIds.emplace_back(f, std::move(id));
             });
+            std::sort(m_aHeldCapabilityIds.begin(), m_aHeldCapabilityIds.end(),
+                      [](const HeldCapabilityId& a, const HeldCapabilityId& b) { return a.first < b.first; });
             m_bHeldPathsRead = true;
         }
-        auto found = m_oHeldCapabilityPaths.find(feature.GetFeatureEnum());
-        if (found != m_oHeldCapabilityPaths.end())
-            paths.insert(paths.end(), found->second.begin(), found->second.end());
+        const int32_t wanted = feature.GetFeatureEnum();
+        auto it = std::lower_bound(m_aHeldCapabilityIds.begin(), m_aHeldCapabilityIds.end(), wanted,
+                                   [](const HeldCapabilityId& a, int32_t f) { return a.first < f; });
+        for (; it != m_aHeldCapabilityIds.end() && it->first == wanted; ++it)
+            paths.push_back(CapabilityPath(*it->second, it->first));
     } else {
-        read(&feature, [&paths](int32_t, const FeatureIdWithContext& path) { paths.push_back(path); });
+        read(&feature, [&paths](int32_t f, const std::unique_ptr<SettingIdWithContext>& id) {
+            paths.push_back(CapabilityPath(*id, f));
+        });
     }
     // A feature of the job level's own list, without a capability of its own.
     if (m_pCapabilities->IsFeatureInSupportedFeatures(FeatureIdWithContext(), feature, true))

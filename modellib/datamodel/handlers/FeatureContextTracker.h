@@ -22,8 +22,11 @@
 //
 // THREADING: the thread that owns the data model.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "modellib/datamodel/IdWithContext.h"
@@ -98,6 +101,9 @@ private:
     FeatureServices* m_pFeatureServices = nullptr;
     bool m_bHoldCapabilityPaths = false;
     mutable bool m_bHeldPathsRead = false;
-    mutable std::map<int, std::vector<FeatureIdWithContext>> m_oHeldCapabilityPaths;
+    // While held: the setting id of every stored capability with its
+    // feature, in order of the feature (read once).
+    using HeldCapabilityId = std::pair<int32_t, std::unique_ptr<SettingIdWithContext>>;
+    mutable std::vector<HeldCapabilityId> m_aHeldCapabilityIds;
     std::map<int, std::vector<FeatureIdWithContext>> m_oHeldAllContexts;
 };

@@ -15,11 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "modellib/datamodel/CoreDllPerThreadStorageBase.h"
 #include "modellib/datamodel/EventObserverManager.h"
 #include "modellib/datamodel/FeatureChangeObserverManager.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/tests/test_notify_support.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/MemoryPool.h"
 
 using namespace DataModelIds;
 using notifytest::Delivery;
@@ -1741,6 +1743,54 @@ TEST(NotifyGroups, AnExactGroupEndsAsItsPairsRegisteredOneByOne)
         EXPECT_EQ(group[0], (std::vector<int>{static_cast<int>(std::size(pairs)), 0}));
         EXPECT_EQ(group.back(), (std::vector<int>{start == OTHER_OBSERVER ? 1 : 0}));
     }
+}
+
+// A manager's end gives the block of every feature-change set back to the
+// thread's pool, once each: sets of one entry and of several, with a
+// registration taken back, and a wildcard subject's set beside them.
+TEST(NotifyGroups, AManagersEndGivesEverySetsBlockBackToTheThreadsPool)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    const Pair pairs[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_CHANGED},
+    };
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    std::vector<Delivery> log;
+    RecordingObserver one(log), two(log);
+    constexpr int32_t kFeatures = 40;
+    FixedBlockSizeMemoryPool* pool = nullptr;
+    size_t freeBeforeEnd = 0;
+    size_t sets = 0;
+    {
+        FeatureChangeObserverManager m(CKString(u"teardown"));
+        for (int32_t f = 3; f < 3 + kFeatures; ++f) {
+            unsigned made = 0;
+            m.RegisterObservers(one.GetObserverRef(priority), Key(F(f)), pairs, std::size(pairs), made);
+            if (f % 3 == 0)
+                m.RegisterObserver(two, pairs[1].instance, Key(F(f)), pairs[1].change, priority - 1);
+        }
+        // A set that loses its only entry goes at once; one that keeps another stays.
+        m.UnregisterObserver(one, pairs[0].instance, Key(F(4)), pairs[0].change, priority);
+        m.UnregisterObserver(one, pairs[1].instance, Key(F(6)), pairs[1].change, priority);
+        m.RegisterObserver(two, SETTINGS_CURRENT, Key(FEATURE_ANY), FEAT_CHANGE_VALUE_CHANGED, priority);
+        sets = m.GetNumberOfExactSubjects() + m.GetNumberOfWildcardSubjects();
+        ASSERT_EQ(sets, kFeatures * std::size(pairs) - 1 + 1);
+        ASSERT_NE(CoreDllPerThreadDetail::t_pStorage, nullptr);
+        pool = CoreDllPerThreadDetail::t_pStorage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET];
+        ASSERT_NE(pool, nullptr);
+        freeBeforeEnd = pool->GetFreeBlockCount();
+    }
+    EXPECT_EQ(pool->GetFreeBlockCount(), freeBeforeEnd + sets);
+    // The observers still register and are served afterwards.
+    FeatureChangeObserverManager next(CKString(u"next"));
+    next.RegisterObserver(one, SETTINGS_CURRENT, Key(F(9)), FEAT_CHANGE_VALUE_CHANGED, priority);
+    log.clear();
+    next.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(9)), FEAT_CHANGE_VALUE_CHANGED);
+    next.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].observerId, one.GetObserverId());
 }
 
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)

@@ -334,6 +334,35 @@ TEST_F(TrackerModelTest, AnAnswerFollowsCapabilitiesAddedAfterIt)
     EXPECT_EQ(paths(), (std::vector<std::string>{"210" + leaf, "567/#0/210" + leaf}));
 }
 
+// A hold reads the stored capabilities once, for every feature asked in
+// it; its release forgets them, so that the next hold reads the store as it
+// is then: a capability added between two holds is in the second's answers.
+TEST_F(TrackerModelTest, AReleasedHoldForgetsTheCapabilitiesItRead)
+{
+    ResizePapers(2);
+    const FeatureId name(FEATURE_JOB_NAME);
+    const std::string leaf = "/" + std::to_string(FEATURE_JOB_NAME);
+    auto paths = [this](const FeatureId& feature) {
+        std::vector<FeatureIdWithContext> contexts;
+        Tracker().GetAllContextsForFeature(feature, contexts);
+        return Texts(contexts);
+    };
+    Tracker().HoldCapabilityPaths(true);
+    const std::vector<std::string> type = paths(FeatureId(FEATURE_MEDIA_TYPE));
+    EXPECT_TRUE(Has(type, "567/#1/210/175"));
+    EXPECT_TRUE(paths(name).empty());
+    Tracker().HoldCapabilityPaths(false);
+
+    FeatureIdWithContext inCollection = P({FEATURE_MEDIA_COL});
+    inCollection.PushFeature(name);
+    media->model->GetCapabilitiesRef().AddIsSupportedCapability(inCollection, true);
+    Tracker().HoldCapabilityPaths(true);
+    EXPECT_EQ(paths(name), std::vector<std::string>{"210" + leaf});
+    EXPECT_EQ(paths(FeatureId(FEATURE_MEDIA_TYPE)), type);
+    Tracker().HoldCapabilityPaths(false);
+    EXPECT_EQ(paths(name), std::vector<std::string>{"210" + leaf});
+}
+
 // Stocks already in the default settings are items of the current settings
 // once the model is built.
 class TrackerDefaultsTest : public TrackerModelTest {
