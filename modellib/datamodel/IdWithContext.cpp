@@ -110,6 +110,21 @@ void CompleteCapabilityKeys(const SettingIdWithContext::ComparisonKeyVector& key
 // Comparison keys and checksum
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The comparison key of the capability of that feature and type (what
+// GetComparisonKey makes of such a CapabilityId).
+uint64_t CapabilityKey(uint32_t feature, uint32_t type) noexcept
+{
+    const uint32_t value = (type << 16) + feature;
+    uint32_t low = (uint32_t(AttributeId::E_CAPABILITY_ID) & 7u) << 29;
+    low |= feature >> 16;
+    low |= ((type >> 16) & 0x1FFFu) << 16;
+    return (static_cast<uint64_t>(value) << 32) | low;
+}
+
+} // namespace
+
 uint64_t SettingIdWithContext::GetComparisonKey(const AttributeId& entry)
 {
     const uint32_t value = entry.GetValueForChecksum();
@@ -122,8 +137,8 @@ uint64_t SettingIdWithContext::GetComparisonKey(const AttributeId& entry)
         // The checksum value keeps the feature's low 16 bits and the type's
         // low 16 bits (over the feature): the rest of each comes here.
         const CapabilityId& capability = static_cast<const CapabilityId&>(entry);
-        low |= static_cast<uint32_t>(capability.GetFeatureEnum()) >> 16;
-        low |= ((static_cast<uint32_t>(capability.GetCapabilityTypeEnum()) >> 16) & 0x1FFFu) << 16;
+        return CapabilityKey(static_cast<uint32_t>(capability.GetFeatureEnum()),
+                             static_cast<uint32_t>(capability.GetCapabilityTypeEnum()));
     }
     return (static_cast<uint64_t>(value) << 32) | low;
 }
@@ -927,16 +942,21 @@ CapabilityIdWithContext::CapabilityIdWithContext(const FeatureIdWithContext& con
                                                  DataModelIds::CapabilityTypeEnum type)
     : SettingIdWithContext(AttributeId::E_CAPABILITY_ID)
 {
-    // The leaf setting and what follows it give way to the capability.
+    // The leaf setting and what follows it give way to the capability, whose
+    // feature is the leaf's (the job level without a leaf feature): both
+    // read from the keys.
     const ComparisonKeyVector& keys = context.GetComparisonKeys();
     uint32_t end = keys.size();
+    DataModelIds::tagFeatureEnum feature = DataModelIds::FEATURE_JOB_LEVEL;
     for (uint32_t i = end; i > 0; --i)
         if (IsSettingKey(keys[i - 1])) {
             end = i - 1;
+            if (IsFeatureKey(keys[end]))
+                feature = FeatureOfKey(keys[end]);
             break;
         }
-    CompleteCapabilityKeys(keys, end, true,
-                           GetComparisonKey(CapabilityId(context.GetFeatureId().GetFeatureEnum(), type)), Keys());
+    CompleteCapabilityKeys(keys, end, true, CapabilityKey(static_cast<uint32_t>(feature), static_cast<uint32_t>(type)),
+                           Keys());
     Refresh();
 }
 

@@ -581,6 +581,15 @@ ListOfFeaturesSettingsReference Settings::GetListOfFeaturesValue(const SettingId
     return ListOfFeaturesSettingsReference(*this, id, list, parentUnspecified);
 }
 
+int Settings::ReadListOfFeaturesValue(const SettingIdWithContext& id, ListOfFeaturesSettingsReference& out) const
+{
+    int code = E_ABSENT;
+    bool parentUnspecified = false;
+    if (ListOfValues* list = FindListOfValuesToView(id, code, parentUnspecified))
+        out = ListOfFeaturesSettingsReference(*this, id, list, parentUnspecified);
+    return code;
+}
+
 ListOfValuesSettingsReference Settings::GetListOfValuesReference(const SettingIdWithContext& id, int& code) const
 {
     bool parentUnspecified = false;

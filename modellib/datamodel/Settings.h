@@ -109,6 +109,9 @@ public:
     int GetStringValues(const SettingIdWithContext& id, std::vector<CKString>& values) const;
     int GetRangeOfIntegerValues(const SettingIdWithContext& id, std::vector<RangeOfInteger>& values) const;
     ListOfFeaturesSettingsReference GetListOfFeaturesValue(const SettingIdWithContext& id, int& code) const;
+    // GetListOfFeaturesValue into `out` when the list is held; an absent one
+    // (E_ABSENT) leaves `out` as it was, and no view of it is made.
+    int ReadListOfFeaturesValue(const SettingIdWithContext& id, ListOfFeaturesSettingsReference& out) const;
     ListOfValuesSettingsReference GetListOfValuesReference(const SettingIdWithContext& id, int& code) const;
     int GetVectorOfValues(const SettingIdWithContext& id, std::vector<ValueId>& values) const;
 

@@ -6,6 +6,7 @@
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/PlaceContext.h"
 
 using namespace DataModelIds;
 
@@ -70,10 +71,9 @@ void SupportedFeatureNotificationManager::ProcessNotificationsForNewlyCreatedOrS
     SettingsNotificationManager* settings = GetSettingsOfInstance(instance);
     if (!settings)
         return;
-    ExecutionContextLifetime context(new BasicExecutionContext(
-        ECIE_IMPORT_SETTINGS_NOTIFY_SECOND_PASS, CKString(__FILE__),
-        CKString(u"SupportedFeatureNotificationManager::ProcessNotificationsForNewlyCreatedOrSpecifiedManagedParents"),
-        __LINE__, false, CKString()));
+    ExecutionContextLifetime context(KOVRA_CONTEXT_OF_PLACE(
+        ECIE_IMPORT_SETTINGS_NOTIFY_SECOND_PASS, __FILE__,
+        u"SupportedFeatureNotificationManager::ProcessNotificationsForNewlyCreatedOrSpecifiedManagedParents", __LINE__));
     const std::unique_ptr<SupportedFeatureFilter> filter = m_environment.CreateAttributeFilter(instance);
     SetOfSettingIds result;
     for (const SharedPtr<SettingIdWithContext>& parent : parents) {
@@ -136,9 +136,9 @@ void SupportedFeatureNotificationManager::SupportedFeaturesHaveChanged(const Set
                                                                        const SetOfSettingIds& supported,
                                                                        const SetOfSettingIds& unsupported)
 {
-    ExecutionContextLifetime context(new BasicExecutionContext(
-        ECIE_FEATURE_VALUE_CHANGES_DUE_TO_SUPPORTED_FEATURE_CHANGES, CKString(__FILE__),
-        CKString(u"SupportedFeatureNotificationManager::SupportedFeaturesHaveChanged"), __LINE__, false, CKString()));
+    ExecutionContextLifetime context(
+        KOVRA_CONTEXT_OF_PLACE(ECIE_FEATURE_VALUE_CHANGES_DUE_TO_SUPPORTED_FEATURE_CHANGES, __FILE__,
+                               u"SupportedFeatureNotificationManager::SupportedFeaturesHaveChanged", __LINE__));
     for (const SettingsInstanceId& instance : m_vManaged) {
         SettingsNotificationManager* settings = GetSettingsOfInstance(instance);
         if (!settings || !settings->AreNotificationsEnabled())

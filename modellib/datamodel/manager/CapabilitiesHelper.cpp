@@ -22,11 +22,7 @@ void CapabilitiesHelper::CopyCapability(Settings& capabilities, const SettingIdW
 int ListOfFeaturesCapabilitiesHelper::ReadCapability(const Settings& capabilities,
                                                      const SettingIdWithContext& capability)
 {
-    int code = Settings::E_ABSENT;
-    ListOfFeaturesSettingsReference found = capabilities.GetListOfFeaturesValue(capability, code);
-    if (code != Settings::E_ABSENT)
-        m_rOut = std::move(found);
-    return code;
+    return capabilities.ReadListOfFeaturesValue(capability, m_rOut);
 }
 
 std::unique_ptr<SettingIdWithContext> ListOfFeaturesCapabilitiesHelper::GetMoreGeneralCapabilityContext(

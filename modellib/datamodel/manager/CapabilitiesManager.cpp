@@ -107,15 +107,33 @@ std::vector<int32_t> MemberNumbers(const Settings& store, const ListOfFeaturesSe
                 members.push_back(member->GetFeatureEnum());
     };
     if (!reference.GetListOfValuesRef().IsEmpty()) {
-        take(store.GetFeatureListCaches().GetSet(reference.GetSettingIdWithContext(), &reference.GetListOfValuesRef()));
-    } else {
-        const SharedFeatureIdIndexedSets& sets = reference.GetAsSharedFeatureIdIndexedSets();
-        for (uint32_t i = 0; i < sets.GetNumSharedFeatureIdSets(); ++i)
-            take(sets.GetSharedFeatureIdSetRef(i));
+        // One set, ordered by feature number and holding each once: its
+        // numbers come sorted and distinct.
+        const SharedFeatureIdSet set =
+            store.GetFeatureListCaches().GetSet(reference.GetSettingIdWithContext(), &reference.GetListOfValuesRef());
+        members.reserve(set.GetSet().size());
+        take(set);
+        return members;
     }
+    const SharedFeatureIdIndexedSets& sets = reference.GetAsSharedFeatureIdIndexedSets();
+    for (uint32_t i = 0; i < sets.GetNumSharedFeatureIdSets(); ++i)
+        take(sets.GetSharedFeatureIdSetRef(i));
     std::sort(members.begin(), members.end());
     members.erase(std::unique(members.begin(), members.end()), members.end());
     return members;
+}
+
+// Whether a list just read from the store holds the feature, as its
+// reference's sets would answer: from the store's cached set of the list
+// (the set they would copy first); an empty list, which may be the
+// reference's own, through the reference.
+bool ListHolds(const Settings& store, const ListOfFeaturesSettingsReference& reference, const FeatureId& feature)
+{
+    if (reference.GetListOfValuesRef().IsEmpty())
+        return reference.IsFeatureIdInList(feature);
+    return store.GetFeatureListCaches()
+        .GetSet(reference.GetSettingIdWithContext(), &reference.GetListOfValuesRef())
+        .IsFeatureIdInSet(feature);
 }
 
 FeatureIdSharedPtrSet ToSharedSet(const std::vector<FeatureId>& features)
@@ -824,7 +842,7 @@ bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection
                          : helper.ReadCapability(settings, capability);
     if (code == Settings::E_ABSENT)
         return dflt;
-    return reference.IsFeatureIdInList(feature);
+    return ListHolds(settings, reference, feature);
 }
 
 bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature,
@@ -900,7 +918,7 @@ SharedPtr<std::vector<SharedPtr<const FeatureId>>> CapabilitiesManager::GetRequi
         if (policy != E_REQUIRED_ALWAYS && policy != E_REQUIRED_NEVER) {
             if (!required)
                 required = std::make_unique<ListOfFeaturesSettingsReference>(GetRequiredFeatures(context));
-            take = required->IsFeatureIdInList(member);
+            take = ListHolds(GetCapabilitiesSettings(), *required, member);
         }
         if (take)
             result->push_back(SharedPtr<const FeatureId>(new FeatureId(member)));

@@ -700,6 +700,8 @@ TEST(CapabilityIdWithContext, MadeAsTheStepsMakeIt)
         Key({kPageOverrides, kCoverFront, kFinishings, kSides}),
         Key({kPageOverrides, Item(2), kCoverFront, kFinishings, Item(5), kSides, Item(1)}),
         Key({FEATURE_ANY, kFinishings, kSides}),
+        Key({kFinishings, FEATURE_ANY}),
+        Key({kFinishings, Item(2), FEATURE_ANY, Item(1)}),
     };
     const CapabilityId capability(kSides, CAPTYPE_SUPPORTED_VALUES);
     auto same = [](const SettingIdWithContext& made, const SettingIdWithContext& stepwise) {

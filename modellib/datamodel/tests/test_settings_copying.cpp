@@ -307,6 +307,17 @@ TEST_F(SettingsCopying, ListOfFeaturesSettersAndReferences)
     EXPECT_EQ(code, 3);
     EXPECT_EQ(empty.GetSize(), 0u);
     EXPECT_FALSE(empty.HasAtLeastOneFeatureInCommon(ref));
+
+    // Read into a view: a held list replaces it (with the getter's code), an
+    // absent one leaves it as it was.
+    ASSERT_TRUE(capabilities.MergeListOfFeaturesFromVector(supported, {FeatureId(FEATURE_MEDIA_TYPE)}));
+    ListOfFeaturesSettingsReference into = capabilities.GetListOfFeaturesValue(none, code);
+    EXPECT_EQ(capabilities.ReadListOfFeaturesValue(supported, into), 1);
+    EXPECT_TRUE(into.GetSettingIdWithContext().IsEqual(supported));
+    EXPECT_TRUE(into.IsFeatureIdInList(FeatureId(FEATURE_MEDIA_TYPE)));
+    EXPECT_EQ(capabilities.ReadListOfFeaturesValue(none, into), 3);
+    EXPECT_TRUE(into.GetSettingIdWithContext().IsEqual(supported));
+    EXPECT_TRUE(into.IsFeatureIdInList(FeatureId(FEATURE_MEDIA_TYPE)));
 }
 
 // A copy's (or an assigned store's) list of features and the original's

@@ -833,6 +833,42 @@ TEST_F(Capabilities, RequiredChildFeaturesFollowChangesOfEitherList)
     EXPECT_TRUE(required().empty());
 }
 
+// A membership test of a required or user-definable list answers from the
+// list as it is now: after a replacement, a merge, an emptied list, and for
+// a list inherited from the root.
+TEST_F(Capabilities, MembershipOfMemberListsFollowsTheirWrites)
+{
+    Support(FeatureIdWithContext(), {u"booklet-making", u"booklet-fold-type", u"booklet-trim-width"});
+    Support(booklet, {u"booklet-fold-type", u"booklet-trim-width"});
+    const FeatureId fold = F(u"booklet-fold-type");
+    const FeatureId trim = F(u"booklet-trim-width");
+    const FeatureIdWithContext trimInBooklet(booklet, trim);
+    const auto members = [&] {
+        return std::vector<bool>{caps.IsFeatureUserDefinable(booklet, fold, false),
+                                 caps.IsFeatureUserDefinable(booklet, trim, false),
+                                 caps.IsFeatureRequired(foldInBooklet, false),
+                                 caps.IsFeatureRequired(trimInBooklet, false)};
+    };
+    EXPECT_EQ(members(), (std::vector<bool>{false, false, false, false}));
+
+    // Inherited from the root.
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(FeatureIdWithContext(), std::vector<FeatureId>{trim},
+                                                                 false);
+    caps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), std::vector<FeatureId>{fold}, false);
+    EXPECT_EQ(members(), (std::vector<bool>{false, true, true, false}));
+
+    // The collection's own lists, replaced, merged and emptied.
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(booklet, std::vector<FeatureId>{fold}, false);
+    caps.AddListOfFeaturesRequiredCapability(booklet, std::vector<FeatureId>{trim}, false);
+    EXPECT_EQ(members(), (std::vector<bool>{true, false, false, true}));
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(booklet, trim, true);
+    caps.AddListOfFeaturesRequiredCapability(booklet, fold, true);
+    EXPECT_EQ(members(), (std::vector<bool>{true, true, true, true}));
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(booklet, std::vector<FeatureId>{}, false);
+    caps.AddListOfFeaturesRequiredCapability(booklet, std::vector<FeatureId>{}, false);
+    EXPECT_EQ(members(), (std::vector<bool>{false, false, false, false}));
+}
+
 // The held lists (supported lists, supported members, required children)
 // stay through a change that leaves every list of features in the store as
 // it was: a value capability written, or the status feature manager's quiet
