@@ -463,12 +463,17 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
         m_bSynchronisationPhase = true;
     }
     while (!set.empty()) {
+        // The state of the lowest priority, the first of equals; the chosen
+        // state's priority is asked once (it stays where it is while the
+        // set is walked).
         auto chosen = set.begin();
+        const FeaturePriority* best = &(*chosen)->GetPriority();
         for (auto it = std::next(set.begin()); it != set.end(); ++it) {
-            const FeaturePriority& best = (*chosen)->GetPriority();
             const FeaturePriority& candidate = (*it)->GetPriority();
-            if (best > candidate)
+            if (*best > candidate) {
                 chosen = it;
+                best = &candidate;
+            }
         }
         SharedPtr<FeatureInfo> state = *chosen;
         set.erase(chosen);
