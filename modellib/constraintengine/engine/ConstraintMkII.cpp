@@ -9,6 +9,7 @@
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
+#include "modellib/datamodel/ObserverManagerWithNotificationBundling.h"
 #include "toolbox/core/ExecutionContext.h"
 
 using namespace FeatureInfoCodes;
@@ -21,32 +22,62 @@ constexpr int32_t kRectifyEnforce = IConditionMkII::RECTIFY_ENFORCE;
 constexpr int32_t kRectifyPrefer = IConditionMkII::RECTIFY_PREFER;
 constexpr int32_t kNotRectified = IConditionMkII::CONDITION_NOT_RECTIFIED;
 
-// Brackets a run with the host's mass set. The run ends it with End (whose
-// failure travels on); when an exception leaves the run first, the
-// destructor ends it and the run's own exception is the one that travels on.
-class MassSet {
+// A run's own mass set on the host: opened by the run, ended where the run
+// ends (a failure of the end travels on); when an exception leaves the run
+// first, the destructor ends it and the run's own exception is the one that
+// travels on.
+class OwnMassSet {
 public:
-    explicit MassSet(IConstraintEngineMkIIHost& host) : m_host(host) { m_host.BeginMassSet(); }
-    ~MassSet()
+    OwnMassSet() noexcept = default;
+    ~OwnMassSet()
     {
-        if (m_bEnded)
+        if (!m_pHost)
             return;
         try {
-            m_host.EndMassSet();
+            m_pHost->EndMassSet();
         } catch (...) {
         }
     }
-    void End()
+    void Open(IConstraintEngineMkIIHost& host)
     {
-        m_bEnded = true;
-        m_host.EndMassSet();
+        host.BeginMassSet();
+        m_pHost = &host;
     }
-    MassSet(const MassSet&) = delete;
-    MassSet& operator=(const MassSet&) = delete;
+    void Settle()
+    {
+        IConstraintEngineMkIIHost* const host = m_pHost;
+        m_pHost = nullptr;
+        host->EndMassSet();
+    }
+    OwnMassSet(const OwnMassSet&) = delete;
+    OwnMassSet& operator=(const OwnMassSet&) = delete;
 
 private:
-    IConstraintEngineMkIIHost& m_host;
-    bool m_bEnded = false;
+    // The host while the mass set is open.
+    IConstraintEngineMkIIHost* m_pHost = nullptr;
+};
+
+// A run in a mass set held across runs (HeldRunMassSet): where the run's own
+// would end, the held one is closed only when ending it would deliver. An
+// end with more than one pause of the manager only lowers the count (the
+// host's end delivers when the count comes to 0); an end of the last pause
+// delivers nothing when no pending bundle may be delivered now.
+class HeldMassSetUse {
+public:
+    explicit HeldMassSetUse(HeldRunMassSet& held) noexcept : m_held(held) {}
+    // The host is the held one's.
+    void Open(IConstraintEngineMkIIHost&) { m_held.Open(); }
+    void Settle()
+    {
+        const ObserverManagerWithNotificationBundling& changes = m_held.GetChanges();
+        const uint32_t pauses = changes.GetDisableCount();
+        if (pauses > 1 || (pauses == 1 && changes.GetNotificationStagingArea().WouldDeliverNothing()))
+            return;
+        m_held.Close();
+    }
+
+private:
+    HeldRunMassSet& m_held;
 };
 
 // Keeps the run's execution context on the calling thread's stack for the
@@ -347,6 +378,19 @@ __attribute__((always_inline)) inline bool ConstraintMkII::IsExecutable()
 
 void ConstraintMkII::RunAfreshInRunContext()
 {
+    OwnMassSet massSet;
+    RunAfreshWith(massSet);
+}
+
+void ConstraintMkII::RunAfreshInHeldMassSet(HeldRunMassSet& massSet)
+{
+    HeldMassSetUse use(massSet);
+    RunAfreshWith(use);
+}
+
+template <class MassSetUse>
+__attribute__((always_inline)) inline void ConstraintMkII::RunAfreshWith(MassSetUse& massSet)
+{
     if (m_uRunCount == 0 && m_pEngine)
         m_pEngine->NoteRun(this);
     if (++m_uRunCount > kMaxRunsPerCycle)
@@ -355,9 +399,9 @@ void ConstraintMkII::RunAfreshInRunContext()
     m_bQuietRun = false;
     const uint64_t stamp = host.GetRunInputsStamp();
     const uint64_t epoch = FeatureInfo::GetCapabilityEpoch();
-    MassSet massSet(host);
+    massSet.Open(host);
     if (!IsExecutable()) {
-        massSet.End();
+        massSet.Settle();
         NoteQuietRun(stamp, epoch);
         return;
     }
@@ -381,7 +425,7 @@ void ConstraintMkII::RunAfreshInRunContext()
     }
     m_bInForce = inForce;
     m_bHasRun = true;
-    massSet.End();
+    massSet.Settle();
     NoteQuietRun(stamp, epoch);
 }
 

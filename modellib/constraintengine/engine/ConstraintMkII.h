@@ -32,6 +32,7 @@ class ConstraintMkIIOptions;
 class IConditionMkII;
 class IConstraintMsgRequest;
 class FeatureIdWithContext;
+class HeldRunMassSet;
 class SingleValueCondition;
 
 class alignas(64) ConstraintMkII {
@@ -80,6 +81,11 @@ public:
     // on top of the calling thread's stack: the caller of a series of runs
     // keeps it there for all of them.
     void RunAfreshInRunContext();
+    // The same inside the mass set the caller holds open on the engine's
+    // host across a series of runs: opened when it is not open, and closed
+    // where the run's own would end only when ending it would deliver
+    // notifications (nothing else tells the two apart).
+    void RunAfreshInHeldMassSet(HeldRunMassSet& massSet);
     // The execution context that every run opens (one object, immutable,
     // never destroyed).
     static const ExecutionContextBase& GetRunExecutionContext();
@@ -183,6 +189,10 @@ private:
                    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
                    const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor cursor);
     bool IsExecutable();
+    // RunAfreshInRunContext's work, with its mass set opened and ended
+    // through `massSet` (Open, and Settle where the run's own mass set ends).
+    template <class MassSetUse>
+    void RunAfreshWith(MassSetUse& massSet);
     void Release();
     void Restriction(bool isDefault, bool& inForce, bool& rectified);
     // What Restriction needs of a single-value target when the trigger is

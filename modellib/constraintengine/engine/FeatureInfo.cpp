@@ -251,7 +251,7 @@ void FeatureInfo::KeepSharedExecutableAnswer(uint64_t epoch, const SharedPtr<Con
         // One block of the thread's pools for the first few.
         m_sharedAnswers.reserve(4);
     }
-    m_sharedAnswers.push_back({options, value, comparison, answer, override});
+    m_sharedAnswers.push_back({value.get(), options.get(), comparison, answer, override, options, value});
     m_uSharedAnswersEpoch = epoch + 1;
 }
 

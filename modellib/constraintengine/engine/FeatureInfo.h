@@ -268,13 +268,17 @@ public:
     // epoch, that is all such an answer reads. The conditions of many rules
     // test the same value of one feature with the same options; the first
     // of them in an epoch answers for the others. An answer kept holds its
-    // options and value, so that their addresses stay theirs while it lasts.
+    // options and value, so that their addresses stay theirs while it lasts;
+    // the look-up compares the addresses kept beside them (one load fewer
+    // per entry than through the handles).
     struct SharedExecutableAnswer {
-        SharedPtr<ConditionOptions> options;
-        SharedPtr<AttributeValue> value;
+        const AttributeValue* valueKey = nullptr;
+        const ConditionOptions* optionsKey = nullptr;
         int32_t comparison = 0;
         int32_t answer = 0;
         int32_t override = 0;
+        SharedPtr<ConditionOptions> options;
+        SharedPtr<AttributeValue> value;
     };
     // Asked on the first run of every constraint: read in line.
     const SharedExecutableAnswer* FindSharedExecutableAnswer(uint64_t epoch, const ConditionOptions* options,
@@ -284,7 +288,7 @@ public:
         if (m_uSharedAnswersEpoch != epoch + 1)
             return nullptr;
         for (const SharedExecutableAnswer& e : m_sharedAnswers)
-            if (e.value.get() == value && e.options.get() == options && e.comparison == comparison)
+            if (e.valueKey == value && e.optionsKey == options && e.comparison == comparison)
                 return &e;
         return nullptr;
     }

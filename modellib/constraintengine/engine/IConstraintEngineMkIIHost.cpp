@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <type_traits>
 
 #include "modellib/constraintengine/conditions/ContextSet.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
@@ -462,12 +463,17 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
         m_bSynchronisationPhase = true;
     }
     while (!set.empty()) {
+        // The state of the lowest priority, the first of equals; the chosen
+        // state's priority is asked once (it stays where it is while the
+        // set is walked).
         auto chosen = set.begin();
+        const FeaturePriority* best = &(*chosen)->GetPriority();
         for (auto it = std::next(set.begin()); it != set.end(); ++it) {
-            const FeaturePriority& best = (*chosen)->GetPriority();
             const FeaturePriority& candidate = (*it)->GetPriority();
-            if (best > candidate)
+            if (*best > candidate) {
                 chosen = it;
+                best = &candidate;
+            }
         }
         SharedPtr<FeatureInfo> state = *chosen;
         set.erase(chosen);
@@ -477,7 +483,26 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
     }
 }
 
+namespace {
+
+// In place of a held mass set where each run has its own.
+struct NoHeldRunMassSet {
+    explicit NoHeldRunMassSet(IConstraintEngineMkIIHost&) noexcept {}
+    void Close() noexcept {}
+};
+
+}  // namespace
+
 void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsigned priority)
+{
+    if (m_pRunMassSetChanges)
+        RunFeatureConstraintsWith<true>(state, priority);
+    else
+        RunFeatureConstraintsWith<false>(state, priority);
+}
+
+template <bool kHeldMassSet>
+void IConstraintEngineMkIIHost::RunFeatureConstraintsWith(FeatureInfo& state, unsigned priority)
 {
     // The constraints the state takes part in when the runs begin. The list
     // only ever grows at its end (a run may make the state take part in more
@@ -508,6 +533,11 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
         }
         ~RunContextHeld() { Release(); }
     } context;
+    // The runs of this host's engine's constraints share one mass set where
+    // the host allows (HeldRunMassSet); it is closed before anything but
+    // such a run, and while the context is still on the stack (declared
+    // after it), as each run's own was.
+    std::conditional_t<kHeldMassSet, HeldRunMassSet, NoHeldRunMassSet> massSet(*this);
     for (size_t i = 0; i < count; ++i) {
         ConstraintMkII* constraint = constraints[i];
         // The next constraint's run fields (one cache line) load while this one runs.
@@ -517,6 +547,7 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
             continue;
         // A constraint that never asked anything has recorded nothing.
         if (constraint->MayHoldEffects() && state.HoldsEffectsOf(constraint)) {
+            massSet.Close();
             context.Release();
             NoteRunInputsChange();
             state.RemoveConstraintEffects(constraint, true);
@@ -524,10 +555,19 @@ void IConstraintEngineMkIIHost::RunFeatureConstraints(FeatureInfo& state, unsign
         // Run's own first test, in line (a constraint of this host's engine
         // reads this host's stamp).
         ConstraintEngineMkII* engine = constraint->GetEngine();
-        const uint64_t stamp = engine == m_pEngine.get() ? m_uRunInputsStamp : engine->GetHost().GetRunInputsStamp();
+        const bool ownEngine = engine == m_pEngine.get();
+        const uint64_t stamp = ownEngine ? m_uRunInputsStamp : engine->GetHost().GetRunInputsStamp();
         if (!constraint->CountsAsRepeatedQuietRun(stamp)) {
             context.Hold();
+            if constexpr (kHeldMassSet) {
+                if (ownEngine) {
+                    constraint->RunAfreshInHeldMassSet(massSet);
+                    continue;
+                }
+                massSet.Close();
+            }
             constraint->RunAfreshInRunContext();
         }
     }
+    massSet.Close();
 }

@@ -40,6 +40,7 @@
 #include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
+class ObserverManagerWithNotificationBundling;
 class ConstraintEngineMkII;
 class ConstrainableFeature;
 class FeatureInfo;
@@ -217,7 +218,18 @@ public:
     void NoteRunInputsChange() noexcept { ++m_uRunInputsStamp; }
     uint64_t GetRunInputsStamp() const noexcept { return m_uRunInputsStamp; }
 
+    // The observer manager whose notifications this host's mass sets pause,
+    // where BeginMassSet and EndMassSet do nothing else (its disable, and its
+    // enable and delivery): the runs of one state's constraints then keep
+    // one mass set open from run to run while the end of a run's own would
+    // deliver nothing (HeldRunMassSet). Null: every run has one of its own.
+    ObserverManagerWithNotificationBundling* GetRunMassSetChanges() const noexcept { return m_pRunMassSetChanges; }
+
 protected:
+    void SetRunMassSetChanges(ObserverManagerWithNotificationBundling* changes) noexcept
+    {
+        m_pRunMassSetChanges = changes;
+    }
     // The standard rule of GetFeatureInfoOutsideSpecialPage: for a setting
     // below a cover, an insert, an exception page or their UI containers,
     // the supported job-level setting's state.
@@ -227,6 +239,10 @@ private:
     // Stands for the pending set among the per-priority sets.
     static constexpr unsigned kPendingSet = 0xFFFFFFFFu;
     void RunFeatureConstraints(FeatureInfo& state, unsigned priority);
+    // Its runs, in one mass set held across them (HeldRunMassSet) or each
+    // in its own.
+    template <bool kHeldMassSet>
+    void RunFeatureConstraintsWith(FeatureInfo& state, unsigned priority);
     void NotifyDescendants(const FeatureIdWithContext& parent);
     // Takes every state below prefix out of the per-priority sets.
     void TakeOutOfPrioritySets(const FeatureIdWithContext& prefix,
@@ -305,4 +321,57 @@ private:
     bool m_bSynchronisationPhase = true;
     uint64_t m_uRunInputsStamp = 1;
     uint64_t m_uRegistryRemovals = 0;
+    ObserverManagerWithNotificationBundling* m_pRunMassSetChanges = nullptr;
+};
+
+// A host's mass set held open across a series of runs of constraints of the
+// host's engine (GetRunMassSetChanges not null): a run opens it when it is
+// not open, and where the run's own mass set would end, closes it only when
+// that end would deliver notifications (ConstraintMkII::RunAfreshInHeldMassSet).
+// Kept open, it stands for the end of one run's own and the begin of the
+// next one's, between which nothing is delivered. The caller closes it after
+// the series and before anything but a run; it closes, quietly, when an
+// exception leaves (as a run's own did).
+class HeldRunMassSet {
+public:
+    explicit HeldRunMassSet(IConstraintEngineMkIIHost& host) noexcept
+        : m_host(host), m_pChanges(host.GetRunMassSetChanges())
+    {
+    }
+    ~HeldRunMassSet()
+    {
+        if (!m_bOpen)
+            return;
+        m_bOpen = false;
+        try {
+            m_host.EndMassSet();
+        } catch (...) {
+        }
+    }
+    HeldRunMassSet(const HeldRunMassSet&) = delete;
+    HeldRunMassSet& operator=(const HeldRunMassSet&) = delete;
+
+    // Whether the host allows its mass set to be held so.
+    bool IsAvailable() const noexcept { return m_pChanges != nullptr; }
+    const ObserverManagerWithNotificationBundling& GetChanges() const noexcept { return *m_pChanges; }
+    void Open()
+    {
+        if (!m_bOpen) {
+            m_host.BeginMassSet();
+            m_bOpen = true;
+        }
+    }
+    // An end whose failure travels on (it is not tried again).
+    void Close()
+    {
+        if (m_bOpen) {
+            m_bOpen = false;
+            m_host.EndMassSet();
+        }
+    }
+
+private:
+    IConstraintEngineMkIIHost& m_host;
+    ObserverManagerWithNotificationBundling* const m_pChanges;
+    bool m_bOpen = false;
 };

@@ -94,6 +94,7 @@ ConstraintEngineMkIIHost::ConstraintEngineMkIIHost(DataModelManager& services,
                                                    FeatureChangeObserverManager& featureChanges)
     : m_rServices(services), m_rCapabilities(services.GetCapabilitiesRef()), m_rFeatureChanges(featureChanges)
 {
+    SetRunMassSetChanges(&m_rFeatureChanges);
 }
 
 namespace {

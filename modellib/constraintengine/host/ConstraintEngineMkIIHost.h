@@ -130,8 +130,10 @@ public:
     // The setting's levels below its own context root, placed under newRoot.
     void RebaseSetting(std::unique_ptr<SettingIdWithContext>& result, const SettingIdWithContext& newRoot,
                        const FeatureIdWithContext& setting) override;
-    void BeginMassSet() override;
-    void EndMassSet() override;
+    // Final: the runs of constraints may hold the mass set open from run
+    // to run (GetRunMassSetChanges), which only these two make safe.
+    void BeginMassSet() final;
+    void EndMassSet() final;
 
     // ---- IObserver --------------------------------------------------------------
     void ProcessNotification(const INotification& notification, unsigned priority) override;

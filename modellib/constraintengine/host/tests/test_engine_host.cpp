@@ -376,6 +376,50 @@ TEST_F(EngineHostTest, AConstraintWritesInsideOneContextOfItsRun)
                               OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
 }
 
+// Records, whenever sides changes, how often each of the engine's
+// constraints has run so far in the cycle.
+class RunCountRecorder : public IObserver {
+public:
+    const ConstraintEngineMkII* engine = nullptr;
+    std::vector<std::vector<uint32_t>> seen;
+    void ProcessNotification(const INotification&, unsigned) override
+    {
+        std::vector<uint32_t> counts;
+        for (const auto& constraint : engine->GetConstraints())
+            counts.push_back(constraint->GetRunCount());
+        seen.push_back(counts);
+    }
+};
+
+// Two rules of media type, the first of which moves sides: the change
+// reaches an observer ordered before the constraints' runs when the first
+// rule's run ends, before the second rule runs, whether the next runs of
+// one state share the mass set that pauses the deliveries or not.
+TEST_F(EngineHostTest, ARunsChangeReachesEarlierObserversBeforeTheNextConstraintRuns)
+{
+    const std::string notTwoSided =
+        "<inter-attribute-relationship relationship-type=\"restriction\">"
+        "<if>" + Keyword("media-type", "equal-to", "transparency", "media-col") + "</if>"
+        "<then>" + Keyword("sides", "not-equal-to", "two-sided-long-edge") + "</then>"
+        "</inter-attribute-relationship>\n";
+    std::string document = kWorkedExample;
+    document.insert(document.rfind("</inter-attribute-relationships>"), notTwoSided);
+    source.documents = {document};
+    auto model = Build();
+    const ConstraintEngineMkII& engine = Engine(*model).GetEngine();
+    ASSERT_EQ(engine.GetConstraints().size(), 2u);
+    RunCountRecorder recorder;
+    recorder.engine = &engine;
+    model->RegisterObserver(recorder, SETTINGS_CURRENT, At(FEATURE_SIDES), FEAT_CHANGE_VALUE_CHANGED,
+                            OBSERVER_PRIORITY_FEATURE_SYNC_HIGH);
+    Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*model, FEATURE_SIDES), oneSided);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0], (std::vector<uint32_t>{1, 0}));
+    model->UnregisterObserver(recorder, SETTINGS_CURRENT, At(FEATURE_SIDES), FEAT_CHANGE_VALUE_CHANGED,
+                              OBSERVER_PRIORITY_FEATURE_SYNC_HIGH);
+}
+
 TEST_F(EngineHostTest, AQuietModelNeverInitialisesItsEngine)
 {
     source.documents = {kWorkedExample};
