@@ -38,6 +38,11 @@ public:
                 AddConstraintDefinition(batch[i].definition);
         }
     }
+    // Takes a copy (ConstraintMkIIDefinition::CopyForAnotherEngine) of each
+    // pattern, in order, as AddConstraintDefinitions would take a batch of
+    // the copies; the patterns are only read. Should making a copy fail, the
+    // copies made before it are taken.
+    virtual void AddConstraintDefinitionCopies(const ConstraintDefinitionHandOver* patterns, size_t count);
     // Keyed by the setting's attribute-id kind; the first setting of a kind stays.
     virtual void RegisterSetting(const SharedPtr<SettingIdWithContext>& setting) = 0;
 };

@@ -1,5 +1,6 @@
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
@@ -238,6 +239,22 @@ SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngi
 {
     ConstraintMkIIDefinition* copy = new ConstraintMkIIDefinition(*this, EngineCopy());
     return SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
+}
+
+void IConstraintsIntegratorMkII::AddConstraintDefinitionCopies(const ConstraintDefinitionHandOver* patterns,
+                                                               size_t count)
+{
+    std::vector<ConstraintDefinitionHandOver> batch;
+    batch.reserve(count);
+    try {
+        for (size_t i = 0; i < count; ++i)
+            if (patterns[i].definition)
+                batch.push_back({patterns[i].definition->CopyForAnotherEngine(), patterns[i].removal});
+    } catch (...) {
+        AddConstraintDefinitions(batch.data(), batch.size());
+        throw;
+    }
+    AddConstraintDefinitions(batch.data(), batch.size());
 }
 
 void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)

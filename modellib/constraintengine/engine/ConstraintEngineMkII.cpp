@@ -169,6 +169,30 @@ void ConstraintEngineMkII::AddConstraintDefinitions(ConstraintDefinitionHandOver
     }
 }
 
+void ConstraintEngineMkII::AddConstraintDefinitionCopies(const ConstraintDefinitionHandOver* patterns, size_t count)
+{
+    // As AddConstraintDefinitions with a batch of the copies. Every copy is
+    // made (its id taken) even when the engine no longer takes definitions,
+    // as for a batch.
+    const bool taking = m_constraints.empty() && !m_bInitialized;
+    if (taking && m_definitions.capacity() - m_definitions.size() < count)
+        m_definitions.reserve(std::max(m_definitions.size() + count, 2 * m_definitions.capacity()));
+    for (size_t i = 0; i < count; ++i) {
+        if (!patterns[i].definition)
+            continue;
+        SharedPtr<ConstraintMkIIDefinition> copy = patterns[i].definition->CopyForAnotherEngine();
+        if (patterns[i].removal) {
+            InsertById(m_removals, copy);
+        } else if (taking) {
+            if (m_definitions.empty() ||
+                m_definitions.back()->GetConstraintDefinitionId() < copy->GetConstraintDefinitionId())
+                m_definitions.push_back(std::move(copy));
+            else
+                InsertById(m_definitions, copy);
+        }
+    }
+}
+
 void ConstraintEngineMkII::InsertById(DefinitionSet& set, const SharedPtr<ConstraintMkIIDefinition>& definition)
 {
     InsertInIdOrder(

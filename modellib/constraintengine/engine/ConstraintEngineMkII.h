@@ -73,6 +73,8 @@ public:
     void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& definition) override;
     void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& removal) override;
     void AddConstraintDefinitions(ConstraintDefinitionHandOver* batch, size_t count) override;
+    // The copies go straight into the engine's lists (no batch between).
+    void AddConstraintDefinitionCopies(const ConstraintDefinitionHandOver* patterns, size_t count) override;
     void RegisterSetting(const SharedPtr<SettingIdWithContext>& setting) override;
 
     SharedPtr<SettingIdWithContext> FindRegisteredSetting(uint32_t key) const;

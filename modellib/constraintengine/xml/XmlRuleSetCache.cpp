@@ -31,18 +31,7 @@ bool SameLimits(const XmlConstraintLimits& a, const XmlConstraintLimits& b) noex
 
 void XmlRuleSet::HandOver(IConstraintsIntegratorMkII& integrator) const
 {
-    // The copies go over in one batch; should making one fail, those made
-    // before it still go.
-    std::vector<ConstraintDefinitionHandOver> batch;
-    batch.reserve(rules.size());
-    try {
-        for (const Rule& rule : rules)
-            batch.push_back({rule.pattern->CopyForAnotherEngine(), rule.removal});
-    } catch (...) {
-        integrator.AddConstraintDefinitions(batch.data(), batch.size());
-        throw;
-    }
-    integrator.AddConstraintDefinitions(batch.data(), batch.size());
+    integrator.AddConstraintDefinitionCopies(rules.data(), rules.size());
 }
 
 // The sets threads left behind, for the next thread that imports the same

@@ -38,20 +38,17 @@
 #include <memory>
 #include <vector>
 
+#include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/xml/XmlConstraintParser.h"
 #include "toolbox/core/ByteBuffer.h"
 #include "toolbox/core/CKString.h"
 #include "toolbox/core/SharedPtr.h"
 
-class IConstraintsIntegratorMkII;
-
 // The relationships of one document in their order, as patterns.
 struct XmlRuleSet {
-    struct Rule {
-        SharedPtr<ConstraintMkIIDefinition> pattern;
-        bool removal = false;
-    };
+    // The pattern and whether it is a removal.
+    using Rule = ConstraintDefinitionHandOver;
     std::vector<Rule> rules;
     std::vector<CKString> skipped;  // the reader's lines, as GetSkippedRelationships gives them
     bool result = false;            // what the read answered

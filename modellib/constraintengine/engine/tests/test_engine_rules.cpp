@@ -539,6 +539,75 @@ TEST_F(RulesTest, ABatchIsTakenAsOneByOne)
     EXPECT_EQ(engine->GetRemovals().size(), 2u);
 }
 
+// Copies of patterns (a kept rule set's hand-over): the engine's own path
+// and the interface's batch path take the same copies in the same order,
+// each a new definition with its own conditions, the patterns untouched.
+TEST_F(RulesTest, CopiesOfPatternsAreTakenAsABatchOfCopies)
+{
+    const int32_t x = f[0], y = f[1];
+    const auto make = [&](const ValueId& value) {
+        return SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            Is(x, a[x]), Is(y, value), Type(Options::CT_INTERATTRIBUTE_RESTRICTION)));
+    };
+    const SharedPtr<ConstraintMkIIDefinition> first = make(a[y]);
+    const SharedPtr<ConstraintMkIIDefinition> removal = make(b[y]);
+    const SharedPtr<ConstraintMkIIDefinition> second = make(c[y]);
+    const std::vector<ConstraintDefinitionHandOver> patterns = {
+        {first, false}, {SharedPtr<ConstraintMkIIDefinition>(), false}, {removal, true}, {second, false}};
+
+    // What the interface's own path hands over, one by one.
+    struct Recorder : IConstraintsIntegratorMkII {
+        std::vector<std::pair<SharedPtr<ConstraintMkIIDefinition>, bool>> taken;
+        void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& d) override { taken.push_back({d, false}); }
+        void AddConstraintRemoval(const SharedPtr<ConstraintMkIIDefinition>& d) override { taken.push_back({d, true}); }
+        void RegisterSetting(const SharedPtr<SettingIdWithContext>&) override {}
+    } recorder;
+    recorder.AddConstraintDefinitionCopies(patterns.data(), patterns.size());
+
+    // One held before, whose id is older than the copies'.
+    const SharedPtr<ConstraintMkIIDefinition> held = make(b[y]);
+    engine->AddConstraintDefinition(held);
+    engine->AddConstraintDefinitionCopies(patterns.data(), patterns.size());
+
+    ASSERT_EQ(recorder.taken.size(), 3u);
+    ASSERT_EQ(engine->GetDefinitions().size(), 3u);
+    ASSERT_EQ(engine->GetRemovals().size(), 1u);
+    EXPECT_EQ(engine->GetDefinitions()[0].get(), held.get());
+    const ConstraintMkIIDefinition* const fromEngine[] = {engine->GetDefinitions()[1].get(),
+                                                          engine->GetRemovals()[0].get(),
+                                                          engine->GetDefinitions()[2].get()};
+    const ConstraintMkIIDefinition* const sources[] = {first.get(), removal.get(), second.get()};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorder.taken[i].second, i == 1);
+        const ConstraintMkIIDefinition* const copies[] = {recorder.taken[i].first.get(), fromEngine[i]};
+        for (const ConstraintMkIIDefinition* copy : copies) {
+            EXPECT_NE(copy, sources[i]);
+            EXPECT_TRUE(copy->Equals(*sources[i]));
+            EXPECT_GT(copy->GetConstraintDefinitionId(), sources[i]->GetConstraintDefinitionId());
+            EXPECT_NE(copy->GetTrigger().GetICondition(), sources[i]->GetTrigger().GetICondition());
+            EXPECT_NE(copy->GetTarget().GetICondition(), sources[i]->GetTarget().GetICondition());
+        }
+    }
+    // In the patterns' order.
+    EXPECT_LT(recorder.taken[0].first->GetConstraintDefinitionId(), recorder.taken[2].first->GetConstraintDefinitionId());
+    EXPECT_LT(fromEngine[0]->GetConstraintDefinitionId(), fromEngine[1]->GetConstraintDefinitionId());
+    EXPECT_LT(fromEngine[1]->GetConstraintDefinitionId(), fromEngine[2]->GetConstraintDefinitionId());
+
+    // Initialising the engine's copies leaves the patterns and the other
+    // path's copies unspecialised and without an engine.
+    Start();
+    for (const ConstraintMkIIDefinition* source : sources)
+        EXPECT_EQ(source->GetConstraintEngineMkII(), nullptr);
+    for (const auto& taken : recorder.taken)
+        EXPECT_EQ(taken.first->GetConstraintEngineMkII(), nullptr);
+    EXPECT_EQ(engine->GetDefinitions().back()->GetConstraintEngineMkII(), engine.get());
+
+    // After initialisation copies of definitions are ignored, of removals kept.
+    engine->AddConstraintDefinitionCopies(patterns.data(), patterns.size());
+    EXPECT_EQ(engine->GetRemovals().size(), 2u);
+}
+
 TEST_F(RulesTest, CycleRequestsTheTypesDefaultPriorities)
 {
     const int32_t x = f[0], y = f[1];
