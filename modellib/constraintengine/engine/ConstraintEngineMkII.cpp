@@ -47,6 +47,20 @@ void InsertInIdOrder(std::vector<Item>& items, Item item, IdOf idOf, Less less)
     items.insert(at, std::move(item));
 }
 
+// A made constraint into the engine's list in id order: they mostly arrive
+// in id order, so the end is tried first, in line.
+inline __attribute__((always_inline)) void AppendInIdOrder(ConstraintEngineMkII::ConstraintSetById& constraints,
+                                                           SharedPtr<ConstraintMkII>&& constraint)
+{
+    if (constraints.empty() || constraints.back()->GetConstraintId() < constraint->GetConstraintId()) {
+        constraints.push_back(std::move(constraint));
+        return;
+    }
+    InsertInIdOrder(
+        constraints, std::move(constraint), [](const ConstraintMkII& c) { return c.GetConstraintId(); },
+        ConstraintSharedIdLess());
+}
+
 // AddSpecialisedConstraint's work, in line where specialisation hands its
 // constraints over one by one.
 inline __attribute__((always_inline)) void AddMadeConstraint(ConstraintEngineMkII& engine,
@@ -63,14 +77,7 @@ inline __attribute__((always_inline)) void AddMadeConstraint(ConstraintEngineMkI
             constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
                 ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
-    // They mostly arrive in id order: the end is tried here.
-    if (constraints.empty() || constraints.back()->GetConstraintId() < shared.GetConstraintId()) {
-        constraints.push_back(std::move(constraint));
-        return;
-    }
-    InsertInIdOrder(
-        constraints, std::move(constraint), [](const ConstraintMkII& c) { return c.GetConstraintId(); },
-        ConstraintSharedIdLess());
+    AppendInIdOrder(constraints, std::move(constraint));
 }
 
 // Whether both features are non-status ones for the engine, the second
@@ -100,13 +107,7 @@ inline __attribute__((always_inline)) void AddMadeSingleValueConstraint(
             constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
                 ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
     }
-    if (constraints.empty() || constraints.back()->GetConstraintId() < made.GetConstraintId()) {
-        constraints.push_back(std::move(constraint));
-        return;
-    }
-    InsertInIdOrder(
-        constraints, std::move(constraint), [](const ConstraintMkII& c) { return c.GetConstraintId(); },
-        ConstraintSharedIdLess());
+    AppendInIdOrder(constraints, std::move(constraint));
 }
 
 // A plain single-value condition (the class itself: it is final).
