@@ -45,6 +45,34 @@ struct Token {
     std::string_view text;
 };
 
+// A name of a rule text as UTF-16 for the dictionaries: an ASCII name (every
+// vocabulary name) is widened into the object itself, any other goes through
+// UTF-8 as CKString::FromUtf8 reads it.
+class WideName {
+public:
+    explicit WideName(std::string_view name)
+    {
+        if (name.size() <= std::size(m_buffer) &&
+            std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            std::copy(name.begin(), name.end(), m_buffer);
+            m_view = std::u16string_view(m_buffer, name.size());
+        } else {
+            m_text = CKString::FromUtf8(name);
+            m_view = m_text.View();
+        }
+    }
+    WideName(const WideName&) = delete;
+    WideName& operator=(const WideName&) = delete;
+
+    std::u16string_view View() const noexcept { return m_view; }
+    CKString Text() const { return m_text.IsEmpty() ? CKString(m_view) : m_text; }
+
+private:
+    char16_t m_buffer[96];
+    CKString m_text;
+    std::u16string_view m_view;
+};
+
 [[noreturn]] void Fail(std::string_view text, const std::string& why)
 {
     const CKString message = CKString::FromUtf8(why + " in rule text \"" + std::string(text) + "\"");
@@ -302,7 +330,7 @@ private:
         tagFeatureEnum feature;
         try {
             feature = FeatureId::GetFeatureDictionaryInstance()
-                          .GetEntryByName(CKString::FromUtf8(name).View())
+                          .GetEntryByName(WideName(name).View())
                           .GetFeatureEnum();
         } catch (const KovraException&) {
             Fail("unknown feature `" + std::string(name) + "`");
@@ -316,13 +344,14 @@ private:
     // to every feature.
     const ValueDictionaryEntry* FindValue(tagFeatureEnum owner, std::string_view name)
     {
-        const CKString text = CKString::FromUtf8(name);
+        const WideName text(name);
         ValueDictionary& values = ValueId::GetValueDictionaryInstance();
         const ValueDictionaryEntry* entry = values.FindEntryByName(owner, text.View());
         if (!entry) {
             m_pattern.reliesOnAbsentValues = true;
             entry = values.FindEntryByName(FEATURE_ANY, text.View());
-            m_pattern.absentValues.push_back({owner, text, entry ? static_cast<int32_t>(entry->GetValueEnum()) : -1});
+            m_pattern.absentValues.push_back(
+                {owner, text.Text(), entry ? static_cast<int32_t>(entry->GetValueEnum()) : -1});
         }
         if (entry && entry->GetValueEnum() >= kFirstDynamicValueEnum)
             m_pattern.fixedVocabularyOnly = false;

@@ -311,6 +311,40 @@ TEST(RuleNotation, AReadingOfAnAbsentNameIsKeptYetNotServedWhereTheNameIsAValue)
     EXPECT_EQ(CachedRuleTextCount(), keptAfter);
 }
 
+// Names are looked up as UTF-16 whatever their characters or length: a
+// run-time value named with non-ASCII characters, or longer than any
+// vocabulary name, is found by a text naming it in UTF-8; a name absent from
+// its feature's values is kept whole for the later checks.
+TEST(RuleNotation, NamesOfAnyCharactersAndLengthResolveWhole)
+{
+    const std::u16string longName = u"run-time-" + std::u16string(120, u'x');
+    const std::string longUtf8 = "run-time-" + std::string(120, 'x');
+    std::string wide, longer;
+    int32_t wideValue = -1, longValue = -1;
+    std::thread thread([&] {
+        const FeatureId ticket(CKString(u"kdrv-send-kovra-job-ticket"));
+        wideValue = ValueId::CreateNewValue(ticket, CKString(u"gr\u00fcn-\u00e9t\u00e9"), DataModelIds::VALUE_ANY)
+                        .GetValueEnum();
+        longValue = ValueId::CreateNewValue(ticket, CKString(longName), DataModelIds::VALUE_ANY).GetValueEnum();
+        wide = Describe("`kdrv-send-kovra-job-ticket` = `gr\xC3\xBCn-\xC3\xA9t\xC3\xA9`");
+        longer = Describe(("`kdrv-send-kovra-job-ticket` = {`On`, `" + longUtf8 + "`}").c_str());
+    });
+    thread.join();
+    EXPECT_EQ(wide, "kdrv-send-kovra-job-ticket(58) = " + std::to_string(wideValue));
+    EXPECT_EQ(longer, "kdrv-send-kovra-job-ticket(58) = {On(5500), " + std::to_string(longValue) + "}");
+    // Here neither is a value, nor the long name a feature.
+    EXPECT_THROW(Describe("`kdrv-send-kovra-job-ticket` = `gr\xC3\xBCn-\xC3\xA9t\xC3\xA9`"), ExceptionInvalidArgument);
+    EXPECT_THROW(Describe(("`kdrv-send-kovra-job-ticket` = {`On`, `" + longUtf8 + "`}").c_str()),
+                 ExceptionInvalidArgument);
+    EXPECT_THROW(Describe(("`" + longUtf8 + "` = `On`").c_str()), ExceptionInvalidArgument);
+    EXPECT_THROW(Describe("`s\xC3\xAF" "des` = `unspecified`"), ExceptionInvalidArgument);
+    // A relation: `sides` is no value of the sheet's feature.
+    const std::vector<AbsentValueName> absent = DescribeRuleText("`sheet-collate` \xE2\x89\xA0 `sides`").absentValues;
+    ASSERT_EQ(absent.size(), 1u);
+    EXPECT_TRUE(absent[0].name == CKString(u"sides"));
+    EXPECT_EQ(absent[0].fallback, -1);
+}
+
 TEST(RuleNotation, ThreadsBuildTheSameTextsAtOnce)
 {
     constexpr int kThreads = 4;
