@@ -82,6 +82,7 @@ private:
 std::vector<Token> Tokenize(std::string_view text)
 {
     std::vector<Token> tokens;
+    tokens.reserve(16);  // a rule text's usual count, in one allocation
     size_t i = 0;
     auto isWordChar = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -102,19 +103,18 @@ std::vector<Token> Tokenize(std::string_view text)
                 Fail(text, "unterminated text");
             tokens.push_back({TokenKind::Text, text.substr(i + 1, end - i - 1)});
             i = end + 1;
-        } else if (text.substr(i, 3) == "\xE2\x88\xAA") {
+        } else if (c == '\xE2' && (text.substr(i, 3) == "\xE2\x88\xAA" || text.substr(i, 3) == "\xE2\x89\xA0" ||
+                                    text.substr(i, 3) == "\xE2\x89\xA4" || text.substr(i, 3) == "\xE2\x89\xA5")) {
+            // The three-byte symbols (union, not equal, at most, at least)
+            // all begin with this byte; no other token does.
             tokens.push_back({TokenKind::Symbol, text.substr(i, 3)});
             i += 3;
-        } else if (text.substr(i, 2) == "..") {
+        } else if (c == '.' && text.substr(i, 2) == "..") {
             tokens.push_back({TokenKind::Symbol, text.substr(i, 2)});
             i += 2;
         } else if (std::strchr("{}[](),/=<>", c) != nullptr) {
             tokens.push_back({TokenKind::Symbol, text.substr(i, 1)});
             ++i;
-        } else if (text.substr(i, 3) == "\xE2\x89\xA0" || text.substr(i, 3) == "\xE2\x89\xA4" ||
-                   text.substr(i, 3) == "\xE2\x89\xA5") {
-            tokens.push_back({TokenKind::Symbol, text.substr(i, 3)});
-            i += 3;
         } else if (c >= '0' && c <= '9') {
             size_t end = i;
             while (end < text.size() && text[end] >= '0' && text[end] <= '9')

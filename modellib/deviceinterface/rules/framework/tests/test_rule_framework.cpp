@@ -46,6 +46,11 @@ const NotationCase kNotationCases[] = {
     {"`kdrv-print-kpif` = false", "kdrv-print-kpif(286) = false"},
     {"`kdrv-scaling-fit-to` = 100", "kdrv-scaling-fit-to(160) = 100"},
     {"`kdrv-device-printrateppm` = 65..75", "kdrv-device-printrateppm(250) = 65..75"},
+    // Each comparison symbol, the three-byte ones among them.
+    {"`kdrv-scaling-fit-to` < 100", "kdrv-scaling-fit-to(160) < 100"},
+    {"`kdrv-scaling-fit-to` > 100", "kdrv-scaling-fit-to(160) > 100"},
+    {"`kdrv-scaling-fit-to` \xE2\x89\xA4 100", "kdrv-scaling-fit-to(160) \xE2\x89\xA4 100"},
+    {"`kdrv-scaling-fit-to` \xE2\x89\xA5 100", "kdrv-scaling-fit-to(160) \xE2\x89\xA5 100"},
     // Value names repeat: ms-off is 5190 for the mirrored image, 5150 for the advanced features.
     {"`kdrv-xps-mirrored-image` = `ms-off`", "kdrv-xps-mirrored-image(1021) = ms-off(5190)"},
     {"`kdrv-ms-adv-printing-feat` = `ms-off`", "kdrv-ms-adv-printing-feat(23) = ms-off(5150)"},
@@ -156,6 +161,10 @@ TEST(RuleNotation, UnresolvedOrUnknownTextFails)
         "`media-type` = `envelope` [preferred alternate value `Off`]",
         "`sides = `unspecified",
         "`kdrv-device-printrateppm` = 75..65",
+        // A lone first byte of the three-byte symbols, and a lone dot.
+        "`kdrv-scaling-fit-to` \xE2 100",
+        "`kdrv-scaling-fit-to` \xE2\x89 100",
+        "`kdrv-device-printrateppm` = 65 . 75",
     };
     for (const char* text : bad)
         EXPECT_THROW(Describe(text, &handler), ExceptionInvalidArgument) << text;
