@@ -45,6 +45,34 @@ struct Token {
     std::string_view text;
 };
 
+// A name of a rule text as UTF-16 for the dictionaries: an ASCII name (every
+// vocabulary name) is widened into the object itself, any other goes through
+// UTF-8 as CKString::FromUtf8 reads it.
+class WideName {
+public:
+    explicit WideName(std::string_view name)
+    {
+        if (name.size() <= std::size(m_buffer) &&
+            std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            std::copy(name.begin(), name.end(), m_buffer);
+            m_view = std::u16string_view(m_buffer, name.size());
+        } else {
+            m_text = CKString::FromUtf8(name);
+            m_view = m_text.View();
+        }
+    }
+    WideName(const WideName&) = delete;
+    WideName& operator=(const WideName&) = delete;
+
+    std::u16string_view View() const noexcept { return m_view; }
+    CKString Text() const { return m_text.IsEmpty() ? CKString(m_view) : m_text; }
+
+private:
+    char16_t m_buffer[96];
+    CKString m_text;
+    std::u16string_view m_view;
+};
+
 [[noreturn]] void Fail(std::string_view text, const std::string& why)
 {
     const CKString message = CKString::FromUtf8(why + " in rule text \"" + std::string(text) + "\"");
@@ -54,6 +82,7 @@ struct Token {
 std::vector<Token> Tokenize(std::string_view text)
 {
     std::vector<Token> tokens;
+    tokens.reserve(16);  // a rule text's usual count, in one allocation
     size_t i = 0;
     auto isWordChar = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -74,19 +103,18 @@ std::vector<Token> Tokenize(std::string_view text)
                 Fail(text, "unterminated text");
             tokens.push_back({TokenKind::Text, text.substr(i + 1, end - i - 1)});
             i = end + 1;
-        } else if (text.substr(i, 3) == "\xE2\x88\xAA") {
+        } else if (c == '\xE2' && (text.substr(i, 3) == "\xE2\x88\xAA" || text.substr(i, 3) == "\xE2\x89\xA0" ||
+                                    text.substr(i, 3) == "\xE2\x89\xA4" || text.substr(i, 3) == "\xE2\x89\xA5")) {
+            // The three-byte symbols (union, not equal, at most, at least)
+            // all begin with this byte; no other token does.
             tokens.push_back({TokenKind::Symbol, text.substr(i, 3)});
             i += 3;
-        } else if (text.substr(i, 2) == "..") {
+        } else if (c == '.' && text.substr(i, 2) == "..") {
             tokens.push_back({TokenKind::Symbol, text.substr(i, 2)});
             i += 2;
         } else if (std::strchr("{}[](),/=<>", c) != nullptr) {
             tokens.push_back({TokenKind::Symbol, text.substr(i, 1)});
             ++i;
-        } else if (text.substr(i, 3) == "\xE2\x89\xA0" || text.substr(i, 3) == "\xE2\x89\xA4" ||
-                   text.substr(i, 3) == "\xE2\x89\xA5") {
-            tokens.push_back({TokenKind::Symbol, text.substr(i, 3)});
-            i += 3;
         } else if (c >= '0' && c <= '9') {
             size_t end = i;
             while (end < text.size() && text[end] >= '0' && text[end] <= '9')
@@ -302,7 +330,7 @@ private:
         tagFeatureEnum feature;
         try {
             feature = FeatureId::GetFeatureDictionaryInstance()
-                          .GetEntryByName(CKString::FromUtf8(name).View())
+                          .GetEntryByName(WideName(name).View())
                           .GetFeatureEnum();
         } catch (const KovraException&) {
             Fail("unknown feature `" + std::string(name) + "`");
@@ -316,13 +344,14 @@ private:
     // to every feature.
     const ValueDictionaryEntry* FindValue(tagFeatureEnum owner, std::string_view name)
     {
-        const CKString text = CKString::FromUtf8(name);
+        const WideName text(name);
         ValueDictionary& values = ValueId::GetValueDictionaryInstance();
         const ValueDictionaryEntry* entry = values.FindEntryByName(owner, text.View());
         if (!entry) {
             m_pattern.reliesOnAbsentValues = true;
             entry = values.FindEntryByName(FEATURE_ANY, text.View());
-            m_pattern.absentValues.push_back({owner, text, entry ? static_cast<int32_t>(entry->GetValueEnum()) : -1});
+            m_pattern.absentValues.push_back(
+                {owner, text.Text(), entry ? static_cast<int32_t>(entry->GetValueEnum()) : -1});
         }
         if (entry && entry->GetValueEnum() >= kFirstDynamicValueEnum)
             m_pattern.fixedVocabularyOnly = false;

@@ -46,6 +46,11 @@ const NotationCase kNotationCases[] = {
     {"`kdrv-print-kpif` = false", "kdrv-print-kpif(286) = false"},
     {"`kdrv-scaling-fit-to` = 100", "kdrv-scaling-fit-to(160) = 100"},
     {"`kdrv-device-printrateppm` = 65..75", "kdrv-device-printrateppm(250) = 65..75"},
+    // Each comparison symbol, the three-byte ones among them.
+    {"`kdrv-scaling-fit-to` < 100", "kdrv-scaling-fit-to(160) < 100"},
+    {"`kdrv-scaling-fit-to` > 100", "kdrv-scaling-fit-to(160) > 100"},
+    {"`kdrv-scaling-fit-to` \xE2\x89\xA4 100", "kdrv-scaling-fit-to(160) \xE2\x89\xA4 100"},
+    {"`kdrv-scaling-fit-to` \xE2\x89\xA5 100", "kdrv-scaling-fit-to(160) \xE2\x89\xA5 100"},
     // Value names repeat: ms-off is 5190 for the mirrored image, 5150 for the advanced features.
     {"`kdrv-xps-mirrored-image` = `ms-off`", "kdrv-xps-mirrored-image(1021) = ms-off(5190)"},
     {"`kdrv-ms-adv-printing-feat` = `ms-off`", "kdrv-ms-adv-printing-feat(23) = ms-off(5150)"},
@@ -156,6 +161,10 @@ TEST(RuleNotation, UnresolvedOrUnknownTextFails)
         "`media-type` = `envelope` [preferred alternate value `Off`]",
         "`sides = `unspecified",
         "`kdrv-device-printrateppm` = 75..65",
+        // A lone first byte of the three-byte symbols, and a lone dot.
+        "`kdrv-scaling-fit-to` \xE2 100",
+        "`kdrv-scaling-fit-to` \xE2\x89 100",
+        "`kdrv-device-printrateppm` = 65 . 75",
     };
     for (const char* text : bad)
         EXPECT_THROW(Describe(text, &handler), ExceptionInvalidArgument) << text;
@@ -309,6 +318,40 @@ TEST(RuleNotation, AReadingOfAnAbsentNameIsKeptYetNotServedWhereTheNameIsAValue)
     EXPECT_EQ(withValue, reading.substr(0, reading.find("= ")) + "= " + std::to_string(added));
     EXPECT_EQ(Describe(text), reading);
     EXPECT_EQ(CachedRuleTextCount(), keptAfter);
+}
+
+// Names are looked up as UTF-16 whatever their characters or length: a
+// run-time value named with non-ASCII characters, or longer than any
+// vocabulary name, is found by a text naming it in UTF-8; a name absent from
+// its feature's values is kept whole for the later checks.
+TEST(RuleNotation, NamesOfAnyCharactersAndLengthResolveWhole)
+{
+    const std::u16string longName = u"run-time-" + std::u16string(120, u'x');
+    const std::string longUtf8 = "run-time-" + std::string(120, 'x');
+    std::string wide, longer;
+    int32_t wideValue = -1, longValue = -1;
+    std::thread thread([&] {
+        const FeatureId ticket(CKString(u"kdrv-send-kovra-job-ticket"));
+        wideValue = ValueId::CreateNewValue(ticket, CKString(u"gr\u00fcn-\u00e9t\u00e9"), DataModelIds::VALUE_ANY)
+                        .GetValueEnum();
+        longValue = ValueId::CreateNewValue(ticket, CKString(longName), DataModelIds::VALUE_ANY).GetValueEnum();
+        wide = Describe("`kdrv-send-kovra-job-ticket` = `gr\xC3\xBCn-\xC3\xA9t\xC3\xA9`");
+        longer = Describe(("`kdrv-send-kovra-job-ticket` = {`On`, `" + longUtf8 + "`}").c_str());
+    });
+    thread.join();
+    EXPECT_EQ(wide, "kdrv-send-kovra-job-ticket(58) = " + std::to_string(wideValue));
+    EXPECT_EQ(longer, "kdrv-send-kovra-job-ticket(58) = {On(5500), " + std::to_string(longValue) + "}");
+    // Here neither is a value, nor the long name a feature.
+    EXPECT_THROW(Describe("`kdrv-send-kovra-job-ticket` = `gr\xC3\xBCn-\xC3\xA9t\xC3\xA9`"), ExceptionInvalidArgument);
+    EXPECT_THROW(Describe(("`kdrv-send-kovra-job-ticket` = {`On`, `" + longUtf8 + "`}").c_str()),
+                 ExceptionInvalidArgument);
+    EXPECT_THROW(Describe(("`" + longUtf8 + "` = `On`").c_str()), ExceptionInvalidArgument);
+    EXPECT_THROW(Describe("`s\xC3\xAF" "des` = `unspecified`"), ExceptionInvalidArgument);
+    // A relation: `sides` is no value of the sheet's feature.
+    const std::vector<AbsentValueName> absent = DescribeRuleText("`sheet-collate` \xE2\x89\xA0 `sides`").absentValues;
+    ASSERT_EQ(absent.size(), 1u);
+    EXPECT_TRUE(absent[0].name == CKString(u"sides"));
+    EXPECT_EQ(absent[0].fallback, -1);
 }
 
 TEST(RuleNotation, ThreadsBuildTheSameTextsAtOnce)
