@@ -149,25 +149,11 @@ void ConstraintEngineMkII::AddConstraintRemoval(const SharedPtr<ConstraintMkIIDe
 void ConstraintEngineMkII::AddConstraintDefinitions(ConstraintDefinitionHandOver* batch, size_t count)
 {
     // As AddConstraintDefinition and AddConstraintRemoval one by one, with
-    // the definitions moved in (a batch's ids mostly ascend: they go at the
-    // end).
-    const bool taking = m_constraints.empty() && !m_bInitialized;
-    if (taking && m_definitions.capacity() - m_definitions.size() < count)
-        m_definitions.reserve(std::max(m_definitions.size() + count, 2 * m_definitions.capacity()));
-    for (size_t i = 0; i < count; ++i) {
-        SharedPtr<ConstraintMkIIDefinition>& definition = batch[i].definition;
-        if (!definition)
-            continue;
-        if (batch[i].removal) {
-            InsertById(m_removals, definition);
-        } else if (taking) {
-            if (m_definitions.empty() ||
-                m_definitions.back()->GetConstraintDefinitionId() < definition->GetConstraintDefinitionId())
-                m_definitions.push_back(std::move(definition));
-            else
-                InsertById(m_definitions, definition);
-        }
-    }
+    // the definitions moved in.
+    const bool taking = BeginBatch(count);
+    for (size_t i = 0; i < count; ++i)
+        if (batch[i].definition)
+            TakeFromBatch(std::move(batch[i].definition), batch[i].removal, taking);
 }
 
 void ConstraintEngineMkII::AddConstraintDefinitionCopies(const ConstraintDefinitionHandOver* patterns, size_t count)
@@ -175,22 +161,32 @@ void ConstraintEngineMkII::AddConstraintDefinitionCopies(const ConstraintDefinit
     // As AddConstraintDefinitions with a batch of the copies. Every copy is
     // made (its id taken) even when the engine no longer takes definitions,
     // as for a batch.
+    const bool taking = BeginBatch(count);
+    for (size_t i = 0; i < count; ++i)
+        if (patterns[i].definition)
+            TakeFromBatch(patterns[i].definition->CopyForAnotherEngine(), patterns[i].removal, taking);
+}
+
+bool ConstraintEngineMkII::BeginBatch(size_t count)
+{
     const bool taking = m_constraints.empty() && !m_bInitialized;
     if (taking && m_definitions.capacity() - m_definitions.size() < count)
         m_definitions.reserve(std::max(m_definitions.size() + count, 2 * m_definitions.capacity()));
-    for (size_t i = 0; i < count; ++i) {
-        if (!patterns[i].definition)
-            continue;
-        SharedPtr<ConstraintMkIIDefinition> copy = patterns[i].definition->CopyForAnotherEngine();
-        if (patterns[i].removal) {
-            InsertById(m_removals, copy);
-        } else if (taking) {
-            if (m_definitions.empty() ||
-                m_definitions.back()->GetConstraintDefinitionId() < copy->GetConstraintDefinitionId())
-                m_definitions.push_back(std::move(copy));
-            else
-                InsertById(m_definitions, copy);
-        }
+    return taking;
+}
+
+inline void ConstraintEngineMkII::TakeFromBatch(SharedPtr<ConstraintMkIIDefinition>&& definition, bool removal,
+                                                bool taking)
+{
+    if (removal) {
+        InsertById(m_removals, definition);
+    } else if (taking) {
+        // A batch's ids mostly ascend: they go at the end.
+        if (m_definitions.empty() ||
+            m_definitions.back()->GetConstraintDefinitionId() < definition->GetConstraintDefinitionId())
+            m_definitions.push_back(std::move(definition));
+        else
+            InsertById(m_definitions, definition);
     }
 }
 

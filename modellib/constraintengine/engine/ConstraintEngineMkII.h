@@ -181,6 +181,10 @@ public:
 private:
     // Adds a definition at its place by id unless one of its id is there.
     static void InsertById(DefinitionSet& set, const SharedPtr<ConstraintMkIIDefinition>& definition);
+    // A batch of definitions and removals: whether its definitions are
+    // taken (room made for them), and one of them put in its list.
+    bool BeginBatch(size_t count);
+    void TakeFromBatch(SharedPtr<ConstraintMkIIDefinition>&& definition, bool removal, bool taking);
     void ApplyConstraintRemovals();
     void AddAllConstraints();
     // SpecialiseDefinition for a whole definition while the engine
