@@ -1,4 +1,4 @@
-#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/conditions/SimpleConditionBinding.h"
 
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
@@ -134,22 +134,6 @@ const SharedPtr<SimpleCondition::SpecialisedOptions>& SimpleCondition::CellOf(co
 SimpleCondition::SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state)
     : SimpleCondition(pattern, state, pattern.m_pOptions)
 {
-}
-
-SimpleCondition::SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state,
-                                 const SharedPtr<ConditionOptions>& options)
-    : IConditionMkII(pattern.GetDerivedClassEnum()), m_pFeature(pattern.m_pFeature), m_pFeatureInfo(state),
-      m_pOptions(options), m_eComparison(pattern.m_eComparison)
-{
-}
-
-const SharedPtr<ConditionOptions>* SimpleCondition::ReadySpecialisedOptions(
-    ConditionOptions::TreatmentOfUnspecifiedEnum value) const
-{
-    const SpecialisedOptions* shared = m_pSpecialisedOptions.get();
-    return shared && shared->base == m_pOptions.get() && shared->treatment == static_cast<int32_t>(value)
-               ? &shared->options
-               : nullptr;
 }
 
 void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum value,
@@ -533,12 +517,6 @@ SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, 
       m_bValueIsUnspecified(pattern.m_bValueIsUnspecified)
 {
 }
-SingleValueCondition::SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
-                                           const SharedPtr<ConditionOptions>& options)
-    : SimpleCondition(pattern, state, options), m_pValue(pattern.m_pValue), m_eTestValue(pattern.m_eTestValue),
-      m_bValueIsUnspecified(pattern.m_bValueIsUnspecified)
-{
-}
 SingleValueCondition& SingleValueCondition::operator=(const SingleValueCondition& other) = default;
 // The destructor: RuleTeardown.cpp.
 
@@ -622,19 +600,6 @@ IConditionMkII::RectifyConditionResultEnum SingleValueCondition::AttemptToRectif
     return CONDITION_RECTIFIED;
 }
 
-bool SingleValueCondition::SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const
-{
-    if (m_pOptions->GetTreatmentOfUnspecified())
-        return false;
-    const bool equality = m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS;
-    // An equality test needs a chosen value, while an inequality test also
-    // holds when nothing is chosen (and the reverse for the unspecified value).
-    const bool unspecifiedValue = m_bValueIsUnspecified;
-    value = unspecifiedValue == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
-                                         : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED;
-    return true;
-}
-
 void SingleValueCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
                                       unsigned int& index, bool)
 {
@@ -690,42 +655,6 @@ SharedPtr<IConditionMkII> SingleValueCondition::CloneSpecializedInto(void* room,
                                                                      unsigned int& index) const
 {
     return BindCopy(room, &placed, constraint, states, index);
-}
-
-// BindCopy's work for a room, written for the constraint's two rooms: the
-// state is read in line (StateAt only for an index past the end, where it
-// throws), and the copy's handle is made in the constraint's own, which is
-// empty until then (it lets go of the copy before the rooms do).
-void ConstraintMkII::BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target,
-                                 const FeatureInfoVector& states, BindCursor& cursor)
-{
-    const auto bind = [this](const SingleValueCondition& pattern, void* room, SingleValueCondition*& placed,
-                             SharedPtr<IConditionMkII>& handle, const FeatureInfoVector& all,
-                             unsigned int index) __attribute__((always_inline)) {
-        const SharedPtr<FeatureInfo>& state =
-            index < all.size() ? all[index] : SingleValueCondition::StateAt(all, index);
-        ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
-        const bool decides = pattern.SpecialisedTreatmentOfUnspecified(value);
-        const SharedPtr<ConditionOptions>* ready = decides ? pattern.ReadySpecialisedOptions(value) : nullptr;
-        SingleValueCondition* copy =
-            ::new (room) SingleValueCondition(pattern, state, ready ? *ready : pattern.m_pOptions);
-        // The room destroys the copy from here on, whatever follows.
-        placed = copy;
-        // The handle held nothing: it is made over, not assigned.
-        ::new (&handle) SharedPtr<IConditionMkII>(SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock));
-        handle.SetOwnsObject(false);
-        if (FeatureInfo* bound = state.get())
-            Participate(*bound, this);
-        if (!ready && decides)
-            copy->TakeTreatmentOfUnspecified(pattern, value, this);
-    };
-    unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
-    const unsigned int first = cursor.index;
-    bind(trigger, rooms, m_oInPlace.trigger, m_pTrigger, states, first);
-    cursor.index = first + 1;
-    cursor.targetFrom = first + 1;
-    bind(target, rooms + sizeof(SingleValueCondition), m_oInPlace.target, m_pTarget, states, first + 1);
-    cursor.index = first + 2;
 }
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const

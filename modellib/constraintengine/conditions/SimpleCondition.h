@@ -88,8 +88,8 @@ protected:
     // copy takes the pattern's at once (TakeTreatmentOfUnspecified).
     SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state);
     // The same with the given options in place of the pattern's.
-    SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state,
-                    const SharedPtr<ConditionOptions>& options);
+    inline SimpleCondition(const SimpleCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                           const SharedPtr<ConditionOptions>& options);
 
     // Gives this condition options with the treatment set: the shared
     // options are replaced, never changed in place, so the pattern and its
@@ -105,7 +105,8 @@ protected:
     // The options in this pattern's cell when a copy of it would take them
     // for the treatment (they were made from the pattern's options with it);
     // null otherwise.
-    const SharedPtr<ConditionOptions>* ReadySpecialisedOptions(ConditionOptions::TreatmentOfUnspecifiedEnum value) const;
+    inline const SharedPtr<ConditionOptions>* ReadySpecialisedOptions(
+        ConditionOptions::TreatmentOfUnspecifiedEnum value) const;
     // The treatment of an unsupported feature under this condition's
     // options: sets the override it names and answers true when it forces
     // the outcome, false when it leaves the condition invalid.
@@ -245,11 +246,11 @@ public:
 private:
     // Makes a constraint's two bound copies in place (BindCopy, in line).
     friend class ConstraintMkII;
-    SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
-                         const SharedPtr<ConditionOptions>& options);
+    inline SingleValueCondition(const SingleValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                                const SharedPtr<ConditionOptions>& options);
     // The treatment of unspecified that specialisation gives a condition of
     // this pattern; false when its options name one already.
-    bool SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const;
+    inline bool SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const;
     // CloneSpecialized's work, the copy made in `room` (then not owned by
     // the handle, `placed` set) or, for no room, in storage of its own.
     SharedPtr<IConditionMkII> BindCopy(void* room, SingleValueCondition** placed, ConstraintMkII* constraint,

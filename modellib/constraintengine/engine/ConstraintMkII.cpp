@@ -6,7 +6,7 @@
 #include "modellib/constraintengine/conditions/ConstraintMkIIOptions.h"
 #include "modellib/constraintengine/conditions/IConditionMkII.h"
 #include "modellib/constraintengine/conditions/IConstraintMsgRequest.h"
-#include "modellib/constraintengine/conditions/SimpleCondition.h"
+#include "modellib/constraintengine/conditions/SimpleConditionBinding.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "modellib/datamodel/ObserverManagerWithNotificationBundling.h"
@@ -148,6 +148,44 @@ SharedPtr<IConditionMkII> ConstraintMkII::BindCondition(const IConditionMkII& pa
     return pattern.CloneSpecialized(this, states, index, flag);
 }
 
+// BindCopy's work for the constraint's two rooms, in line in the
+// constructor: the state is read in line (StateAt only for an index past
+// the end, where it throws), and each copy's handle is made in the
+// constraint's own, which is empty until then (it lets go of the copy
+// before the rooms do).
+inline __attribute__((always_inline)) void ConstraintMkII::BindInPlace(const SingleValueCondition& trigger,
+                                                                       const SingleValueCondition& target,
+                                                                       const std::vector<SharedPtr<FeatureInfo>>& states,
+                                                                       BindCursor& cursor)
+{
+    const auto bind = [this](const SingleValueCondition& pattern, void* room, SingleValueCondition*& placed,
+                             SharedPtr<IConditionMkII>& handle, const std::vector<SharedPtr<FeatureInfo>>& all,
+                             unsigned int index) __attribute__((always_inline)) {
+        const SharedPtr<FeatureInfo>& state =
+            index < all.size() ? all[index] : SingleValueCondition::StateAt(all, index);
+        ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
+        const bool decides = pattern.SpecialisedTreatmentOfUnspecified(value);
+        const SharedPtr<ConditionOptions>* ready = decides ? pattern.ReadySpecialisedOptions(value) : nullptr;
+        SingleValueCondition* copy =
+            ::new (room) SingleValueCondition(pattern, state, ready ? *ready : pattern.m_pOptions);
+        // The room destroys the copy from here on, whatever follows.
+        placed = copy;
+        // The handle held nothing: it is made over, not assigned.
+        ::new (&handle) SharedPtr<IConditionMkII>(SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock));
+        handle.SetOwnsObject(false);
+        if (FeatureInfo* bound = state.get())
+            bound->AddParticipatingConstraint(this, m_uPriority);
+        if (!ready && decides)
+            copy->TakeTreatmentOfUnspecified(pattern, value, this);
+    };
+    unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
+    const unsigned int first = cursor.index;
+    bind(trigger, rooms, m_oInPlace.trigger, m_pTrigger, states, first);
+    bind(target, rooms + sizeof(SingleValueCondition), m_oInPlace.target, m_pTarget, states, first + 1);
+    cursor.targetFrom = first + 1;
+    cursor.index = first + 2;
+}
+
 // The states order their constraints by id and priority: both are set
 // before the conditions are bound to them, and so are the options. The
 // definition's conditions are the patterns: each is copied bound to its
@@ -167,43 +205,46 @@ inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
       m_pOptions(OptionsOrDefault(options)),
       m_oDebugTexts(debugTexts)
 {
+    // Features first numbered here are numbered trigger first, so that the
+    // order in which the conditions are asked does not decide the rank.
+    // HigherNaturalPriorityThan of the target over the trigger, on the
+    // priorities just taken (none ranks below or above another).
     if (cursor.rooms && IsPlacedInBlock(trigger) && IsPlacedInBlock(target)) {
         BindInPlace(static_cast<const SingleValueCondition&>(trigger), static_cast<const SingleValueCondition&>(target),
                     states, cursor);
+        const SingleValueCondition* const boundTrigger = m_oInPlace.trigger;
+        const SingleValueCondition* const boundTarget = m_oInPlace.target;
+        m_trigger = m_oInPlace.trigger;
+        m_target = m_oInPlace.target;
+        m_bTargetKeepsItsState = true;
+        // The single-value conditions' own answer (LowestNaturalPriorityOf):
+        // their state's priority, none without a state; asked of both, the
+        // trigger's first (asking may number the feature).
+        FeatureInfo* const triggerState = boundTrigger->GetFeatureInfo().get();
+        FeatureInfo* const targetState = boundTarget->GetFeatureInfo().get();
+        const FeaturePriority* const triggerNatural = triggerState ? &triggerState->GetNaturalPriority() : nullptr;
+        const FeaturePriority* const targetNatural = targetState ? &targetState->GetNaturalPriority() : nullptr;
+        m_bTargetOutranksTrigger = triggerNatural && targetNatural && *triggerNatural > *targetNatural;
     } else {
         unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
         m_pTrigger = BindCondition(trigger, cursor.rooms, rooms, m_oInPlace.trigger, states, cursor.index, true);
         cursor.targetFrom = cursor.index;
         m_pTarget = BindCondition(target, cursor.rooms, rooms + sizeof(SingleValueCondition), m_oInPlace.target, states,
                                   cursor.index, false);
-    }
-    m_trigger = m_pTrigger.get();
-    m_target = m_pTarget.get();
-    const unsigned int index = cursor.index;
-    const unsigned int targetFrom = cursor.targetFrom;
-    if (m_oInPlace.target ||
-        (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
-         typeid(*m_target) == typeid(SingleValueCondition))) {
-        m_bTargetKeepsItsState = true;
-    } else {
-        m_aTargetStates.reserve(index - targetFrom);
-        for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
-            if (states[i])
-                m_aTargetStates.push_back(states[i]);
-    }
-    // Features first numbered here are numbered trigger first, so that the
-    // order in which the conditions are asked does not decide the rank.
-    // HigherNaturalPriorityThan of the target over the trigger, on the
-    // priorities just taken (none ranks below or above another).
-    if (m_oInPlace.trigger && m_oInPlace.target) {
-        // The single-value conditions' own answer (LowestNaturalPriorityOf):
-        // their state's priority, none without a state.
-        FeatureInfo* const triggerState = m_oInPlace.trigger->GetFeatureInfo().get();
-        FeatureInfo* const targetState = m_oInPlace.target->GetFeatureInfo().get();
-        const FeaturePriority* const triggerNatural = triggerState ? &triggerState->GetNaturalPriority() : nullptr;
-        const FeaturePriority* const targetNatural = targetState ? &targetState->GetNaturalPriority() : nullptr;
-        m_bTargetOutranksTrigger = triggerNatural && targetNatural && *triggerNatural > *targetNatural;
-    } else {
+        m_trigger = m_pTrigger.get();
+        m_target = m_pTarget.get();
+        const unsigned int index = cursor.index;
+        const unsigned int targetFrom = cursor.targetFrom;
+        if (m_oInPlace.target ||
+            (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
+             typeid(*m_target) == typeid(SingleValueCondition))) {
+            m_bTargetKeepsItsState = true;
+        } else {
+            m_aTargetStates.reserve(index - targetFrom);
+            for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
+                if (states[i])
+                    m_aTargetStates.push_back(states[i]);
+        }
         FeaturePriority triggerScratch;
         FeaturePriority targetScratch;
         const FeaturePriority& triggerNatural = m_trigger->LowestNaturalPriorityOf(triggerScratch);

@@ -181,8 +181,7 @@ private:
                                             const std::vector<SharedPtr<FeatureInfo>>& states, unsigned int& index,
                                             bool flag);
     // Both conditions bound in their rooms, trigger first, the cursor moved
-    // on as the two bindings one by one would (defined with the
-    // single-value conditions, so that both copies are made in one call).
+    // on as the two bindings one by one would (in line in the constructor).
     void BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target,
                      const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor& cursor);
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,

@@ -150,7 +150,11 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
                 using TargetStates = decltype(constraint->m_aTargetStates);
                 constraint->m_aTargetStates.~TargetStates();
                 constraint->m_oDebugTexts.~LazyDebugTextSet();
-                constraint->m_oInPlace.Destroy();
+                // Both copies, target first, as InPlaceConditions::Destroy
+                // takes them: the room's pointers are not cleared, the block
+                // goes back right after.
+                constraint->m_oInPlace.target->DestroyInTeardown();
+                constraint->m_oInPlace.trigger->DestroyInTeardown();
                 constraint->m_pOptions.~SharedPtr();
             } else {
                 ReleaseConditionHandle(constraint->m_pTarget, blocks);
