@@ -221,10 +221,9 @@ void SupportedFeatureNotificationManager::CollectUnsetSupportedFeatures(const Se
         for (const auto& feature : supported.GetSharedFeatureIdSetRef(s).GetSet()) {
             if (std::binary_search(present.begin(), present.end(), feature->GetFeatureEnum()))
                 continue;
-            if (context.IsFeatJob())
-                result.InsertSetting(FeatureIdWithContext(*feature));
-            else
-                result.InsertSetting(FeatureIdWithContext(context, *feature));
+            // Made once, in the set's own key (an equal one already held stays).
+            result.InsertSetting(SharedPtr<SettingIdWithContext>(
+                context.IsFeatJob() ? new FeatureIdWithContext(*feature) : new FeatureIdWithContext(context, *feature)));
         }
     }
 }

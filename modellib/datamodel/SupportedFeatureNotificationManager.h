@@ -80,7 +80,9 @@ public:
     // ICapabilitiesIntegrator slots 54 (with true, true) and 1 (with true).
     virtual bool IsSupported(const SettingIdWithContext& setting) = 0;
     virtual SharedFeatureIdIndexedSets GetSupportedFeatures(const SettingIdWithContext& setting) = 0;
-    // The feature sets of the parent's CAPTYPE_SUPPORTED_FEATURES reference.
+    // The feature sets of the parent's CAPTYPE_SUPPORTED_FEATURES reference,
+    // read at once: they may share the capabilities' own cached set, which
+    // the caller neither changes nor keeps.
     virtual SharedFeatureIdIndexedSets GetSupportedFeaturesReference(const FeatureIdWithContext& parent) = 0;
 
     // DataModelObserverInterfaces slots 2 and 5.

@@ -185,10 +185,16 @@ public:
     }
     SharedFeatureIdIndexedSets GetSupportedFeaturesReference(const FeatureIdWithContext& parent) override
     {
+        const CapabilitiesManager& capabilities = m_rManager.GetCapabilitiesManager();
         const ListOfFeaturesSettingsReference reference =
-            m_rManager.GetCapabilitiesManager().GetSupportedFeaturesReference(parent, nullptr, nullptr, false, true,
-                                                                              false);
-        return reference.GetAsSharedFeatureIdIndexedSets();
+            capabilities.GetSupportedFeaturesReference(parent, nullptr, nullptr, false, true, false);
+        // The caller reads the features at once and keeps nothing: it is
+        // given the store's own cached set of the list (a list that is
+        // present is one of the store's), not a copy of it.
+        if (reference.IsEmpty())
+            return SharedFeatureIdIndexedSets(SharedFeatureIdSet());
+        return SharedFeatureIdIndexedSets(capabilities.GetCapabilitiesSettings().GetFeatureListCaches().GetSet(
+            reference.GetSettingIdWithContext(), &reference.GetListOfValuesRef()));
     }
     void RegisterObserver(IObserver& observer, const SettingsInstanceId& instance, const SettingIdWithContext& setting,
                           const FeatureChangeId& change, unsigned priority) override

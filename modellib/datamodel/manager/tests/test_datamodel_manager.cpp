@@ -356,6 +356,43 @@ TEST_F(ManagerTest, ValidationMakesUnsupportedCurrentValuesUnspecifiedButAQuietM
     }
 }
 
+// The synchronisation of the current settings reports the supported features
+// they lack, from the supported list as the capabilities hold it then: the
+// default settings' synchronisation read the list before a source changed it
+// while updating the current settings.
+TEST_F(ManagerTest, SynchronisationReportsTheSupportedListAsTheSourcesLeftIt)
+{
+    const std::string collate =
+        "change " + std::to_string(FEATURE_SHEET_COLLATE) + "/" + std::to_string(FEAT_CHANGE_VALUE_CHANGED);
+    for (bool added : {true, false}) {
+        SCOPED_TRACE(added ? "added while updating" : "removed while updating");
+        Log local;
+        RecordingSource a("A", local);
+        DataModelManager* model = nullptr;
+        a.integrate = [added](SourceDataIntegratorInterfaces& integrator) {
+            IntegrateSmallFeatureSet(integrator);
+            if (!added)
+                integrator.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
+                    kRoot, FeatureId(FEATURE_SHEET_COLLATE), true);
+        };
+        a.update = [&](FeatureServices&) {
+            if (added)
+                model->GetCapabilitiesRef().AddListOfFeaturesSupportedCapability(kRoot, FeatureId(FEATURE_SHEET_COLLATE),
+                                                                               true);
+            else
+                model->GetCapabilitiesRef().RemoveFeatureCapability(At(FEATURE_SHEET_COLLATE));
+        };
+        std::vector<DataSource*> sources{&a};
+        auto made = Make();
+        model = made.get();
+        LoggingObserver watcher(local);
+        model->RegisterObserver(watcher, SETTINGS_CURRENT, At(FEATURE_SHEET_COLLATE), FEAT_CHANGE_VALUE_CHANGED,
+                                OBSERVER_PRIORITY_FEATURE_SYNC);
+        model->PopulateFromSourceData(sources, false);
+        EXPECT_EQ(std::count(local.begin(), local.end(), collate), added ? 1 : 0);
+    }
+}
+
 TEST_F(ManagerTest, DriverDefaultAllRestoresTheDefaultsAndAnnouncesCompletion)
 {
     RecordingSource a("A", log);
