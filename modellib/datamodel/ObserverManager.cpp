@@ -622,11 +622,32 @@ void ObserverManager::DeliverToEntry(const IObserverSubject& registered, const O
     DeliverCloneToEntry(registered, observers, clone);
 }
 
+// Inline: every entry served by a walk goes through it.
+[[gnu::always_inline]] inline void ObserverManager::DeliverToOneEntry(const IObserverSubject& registered,
+                                                                      const RefPtr& ref,
+                                                                      const SharedPtr<Notification>& clone)
+{
+    try {
+        DeliverSharedNotification(ref, clone);
+    } catch (const std::exception&) {
+        throw;
+    } catch (...) {
+        DebugMessageManager::OutputFormat(
+            DebugMessageCategoryHelper::kDataModel,
+            u"%s: an observer (id %ld, priority %ld) failed with an exception outside the standard family and "
+            u"was unregistered from %s",
+            m_csName, static_cast<int32_t>(ref->GetObserverId()), static_cast<int32_t>(ref->GetObserverPriority()),
+            registered.GetDumpDisplayString(false));
+        UnregisterObserver(ref, registered);
+    }
+}
+
 void ObserverManager::DeliverCloneToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,
                                           const SharedPtr<Notification>& clone)
 {
-    // Entries added while the observers run are inserted without
-    // invalidating the walk; removals only mark while a send is in progress.
+    // Entries added while the observers run are served by the walk when
+    // they order after the entry being served; removals only mark while a
+    // send is in progress.
     BeginSharedNotificationRun();
     struct RunEnd {
         ObserverManager& manager;
@@ -665,46 +686,25 @@ void ObserverManager::DeliverCloneToEntry(const IObserverSubject& registered, co
     }
     ObserverSet& set = *observers;
     for (uint32_t at = 0; at < set.size();) {
-        const ObserverEntry& entry = set[at];
-        if (entry.removed) {
+        if (set[at].removed) {
             ++at;
             continue;
         }
-        const uint64_t key = RefKey(*entry.ref);
+        // The entry stays while a send is in progress (removals only mark
+        // it), but an entry the observers add moves it: the ref is held
+        // apart, and after an insertion the walk goes on after its key.
+        const RefPtr ref = set[at].ref;
         if (!noted)
-            set.liveKeys.push_back(key);
-        {
-            // The entry stays while a send is in progress (removals only
-            // mark it), but an entry the observers add moves it: the ref is
-            // held apart, and the walk goes on after the served key.
-            const RefPtr ref = entry.ref;
-            DeliverToOneEntry(registered, ref, clone);
-        }
-        at = at < set.size() && RefKey(*set[at].ref) == key ? at + 1 : set.UpperBound(key);
+            set.liveKeys.push_back(RefKey(*ref));
+        const uint32_t entries = set.size();
+        DeliverToOneEntry(registered, ref, clone);
+        at = set.size() == entries ? at + 1 : set.UpperBound(RefKey(*ref));
     }
     runEnd.ended = true;
     const bool unchanged = observers->version == version;
     if (unchanged)
         observers->liveKeysVersion = version;
     EndSharedNotificationRun(*clone, unchanged ? observers.get() : nullptr);
-}
-
-void ObserverManager::DeliverToOneEntry(const IObserverSubject& registered, const RefPtr& ref,
-                                        const SharedPtr<Notification>& clone)
-{
-    try {
-        DeliverSharedNotification(ref, clone);
-    } catch (const std::exception&) {
-        throw;
-    } catch (...) {
-        DebugMessageManager::OutputFormat(
-            DebugMessageCategoryHelper::kDataModel,
-            u"%s: an observer (id %ld, priority %ld) failed with an exception outside the standard family and "
-            u"was unregistered from %s",
-            m_csName, static_cast<int32_t>(ref->GetObserverId()), static_cast<int32_t>(ref->GetObserverPriority()),
-            registered.GetDumpDisplayString(false));
-        UnregisterObserver(ref, registered);
-    }
 }
 
 void ObserverManager::PurgeSet(ObserverSet& observers, bool wildcard) noexcept
