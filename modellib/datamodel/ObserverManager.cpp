@@ -293,23 +293,21 @@ inline ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserve
 [[gnu::always_inline]] inline void ObserverManager::AddEntry(ObserverSet& observers, const RefPtr& ref, bool wildcard, bool made)
 {
     if (made) {
-        // A new set, neither hollow before nor after: the entry is its first
-        // (an empty set's insertion needs no hint).
-        observers.emplace(ref, false, false);
+        // A new set, neither hollow before nor after: the entry is its first.
+        observers.EmplaceFirst(ref);
         observers.Changed();
         return;
     }
-    bool hollow = observers.IsHollow();
-    auto [entry, inserted] = observers.insert(ObserverEntry{ref, false, false});
+    const bool hollow = observers.IsHollow();
+    const auto [entry, inserted] = observers.insert(ref);
     if (inserted || entry->withdrawn || entry->removed)
         observers.Changed();
     if (!inserted && entry->withdrawn) {
         // Withdrawn, that is absent: the new ref takes the entry's place.
         --observers.withdrawn;
-        const auto next = observers.erase(entry);
-        NoteHollowness(wildcard, hollow, observers);
-        hollow = observers.IsHollow();
-        observers.insert(next, ObserverEntry{ref, false, false});
+        entry->ref = ref;
+        entry->withdrawn = false;
+        entry->removed = false;
     } else if (!inserted && entry->removed) {
         // Registered again during the send that removed it: it stays.
         entry->removed = false;
@@ -624,11 +622,32 @@ void ObserverManager::DeliverToEntry(const IObserverSubject& registered, const O
     DeliverCloneToEntry(registered, observers, clone);
 }
 
+// Inline: every entry served by a walk goes through it.
+[[gnu::always_inline]] inline void ObserverManager::DeliverToOneEntry(const IObserverSubject& registered,
+                                                                      const RefPtr& ref,
+                                                                      const SharedPtr<Notification>& clone)
+{
+    try {
+        DeliverSharedNotification(ref, clone);
+    } catch (const std::exception&) {
+        throw;
+    } catch (...) {
+        DebugMessageManager::OutputFormat(
+            DebugMessageCategoryHelper::kDataModel,
+            u"%s: an observer (id %ld, priority %ld) failed with an exception outside the standard family and "
+            u"was unregistered from %s",
+            m_csName, static_cast<int32_t>(ref->GetObserverId()), static_cast<int32_t>(ref->GetObserverPriority()),
+            registered.GetDumpDisplayString(false));
+        UnregisterObserver(ref, registered);
+    }
+}
+
 void ObserverManager::DeliverCloneToEntry(const IObserverSubject& registered, const ObserverSetPtr& observers,
                                           const SharedPtr<Notification>& clone)
 {
-    // Entries added while the observers run are inserted without
-    // invalidating the walk; removals only mark while a send is in progress.
+    // Entries added while the observers run are served by the walk when
+    // they order after the entry being served; removals only mark while a
+    // send is in progress.
     BeginSharedNotificationRun();
     struct RunEnd {
         ObserverManager& manager;
@@ -641,10 +660,13 @@ void ObserverManager::DeliverCloneToEntry(const IObserverSubject& registered, co
     } runEnd{*this};
     if (observers->size() == 1) {
         // One entry: no other ref shares what it is handed, so there is no
-        // set to serve at once and no keys to note.
+        // set to serve at once and no keys to note. The ref is held apart:
+        // an entry the observer adds moves the set's entries.
         const ObserverEntry& only = *observers->begin();
-        if (!only.removed)
-            DeliverToOneEntry(registered, only.ref, clone);
+        if (!only.removed) {
+            const RefPtr ref = only.ref;
+            DeliverToOneEntry(registered, ref, clone);
+        }
         runEnd.ended = true;
         EndSharedNotificationRun(*clone, nullptr);
         return;
@@ -662,37 +684,27 @@ void ObserverManager::DeliverCloneToEntry(const IObserverSubject& registered, co
         observers->liveKeysNote = 0;
         observers->liveKeys.reserve(observers->size());
     }
-    for (auto it = observers->begin(); it != observers->end(); ++it) {
-        if (it->removed)
+    ObserverSet& set = *observers;
+    for (uint32_t at = 0; at < set.size();) {
+        if (set[at].removed) {
+            ++at;
             continue;
+        }
+        // The entry stays while a send is in progress (removals only mark
+        // it), but an entry the observers add moves it: the ref is held
+        // apart, and after an insertion the walk goes on after its key.
+        const RefPtr ref = set[at].ref;
         if (!noted)
-            observers->liveKeys.push_back(RefKey(*it->ref));
-        // The entry stays while a send is in progress (removals only mark it).
-        DeliverToOneEntry(registered, it->ref, clone);
+            set.liveKeys.push_back(RefKey(*ref));
+        const uint32_t entries = set.size();
+        DeliverToOneEntry(registered, ref, clone);
+        at = set.size() == entries ? at + 1 : set.UpperBound(RefKey(*ref));
     }
     runEnd.ended = true;
     const bool unchanged = observers->version == version;
     if (unchanged)
         observers->liveKeysVersion = version;
     EndSharedNotificationRun(*clone, unchanged ? observers.get() : nullptr);
-}
-
-void ObserverManager::DeliverToOneEntry(const IObserverSubject& registered, const RefPtr& ref,
-                                        const SharedPtr<Notification>& clone)
-{
-    try {
-        DeliverSharedNotification(ref, clone);
-    } catch (const std::exception&) {
-        throw;
-    } catch (...) {
-        DebugMessageManager::OutputFormat(
-            DebugMessageCategoryHelper::kDataModel,
-            u"%s: an observer (id %ld, priority %ld) failed with an exception outside the standard family and "
-            u"was unregistered from %s",
-            m_csName, static_cast<int32_t>(ref->GetObserverId()), static_cast<int32_t>(ref->GetObserverPriority()),
-            registered.GetDumpDisplayString(false));
-        UnregisterObserver(ref, registered);
-    }
 }
 
 void ObserverManager::PurgeSet(ObserverSet& observers, bool wildcard) noexcept

@@ -70,68 +70,93 @@ public:
         mutable bool removed = false;
         mutable bool withdrawn = false;
     };
-    struct ObserverEntryLessThan {
-        bool operator()(const ObserverEntry& a, const ObserverEntry& b) const { return *a.ref < *b.ref; }
-    };
-    // Room for the node of a set's first entry inside a block of the set's
-    // own; `used` while a node lives there.
-    struct FirstEntrySlot {
-        alignas(void*) unsigned char bytes[48];
-        bool used = false;
-    };
-    // The allocator of a set's entries: the pools, except for one node at a
-    // time in the set's slot when it has one (a set with nothing but its
-    // first entry then needs no block for it).
-    template <class T>
-    struct EntryAllocator {
-        using value_type = T;
-        static_assert(alignof(T) <= alignof(void*), "pool blocks are only pointer-aligned");
+    // The entries of one subject in their order (priority, then observer
+    // id, as RefKey), the first of them inside the object: a model's sets
+    // hold one entry as a rule. An insertion moves the entries after its
+    // place (all of them when they outgrow their room); nothing else moves
+    // an entry.
+    class ObserverEntries {
+    public:
+        using iterator = ObserverEntry*;
+        using const_iterator = const ObserverEntry*;
 
-        EntryAllocator() noexcept = default;
-        explicit EntryAllocator(FirstEntrySlot* s) noexcept : slot(s) {}
-        template <class U>
-        EntryAllocator(const EntryAllocator<U>& other) noexcept : slot(other.slot)
+        uint32_t size() const noexcept { return m_entries.size(); }
+        bool empty() const noexcept { return m_entries.empty(); }
+        iterator begin() noexcept { return m_entries.begin(); }
+        iterator end() noexcept { return m_entries.end(); }
+        const_iterator begin() const noexcept { return m_entries.begin(); }
+        const_iterator end() const noexcept { return m_entries.end(); }
+        const ObserverEntry& operator[](uint32_t i) const noexcept { return m_entries[i]; }
+
+        // The live entry of the ref in a set without entries.
+        void EmplaceFirst(const RefPtr& ref) { m_entries.push_back(ObserverEntry(ref, false, false)); }
+        // The entry of the probe's ref (its key), end() without one.
+        iterator find(const ObserverEntry& probe) noexcept
         {
+            const uint64_t key = RefKey(*probe.ref);
+            const uint32_t at = LowerBound(key);
+            return at != size() && RefKey(*m_entries[at].ref) == key ? begin() + at : end();
         }
-
-        T* allocate(size_t n)
+        // A live entry of the ref in its place, unless the ref's key has an
+        // entry already: that entry, and whether one was inserted.
+        std::pair<iterator, bool> insert(const RefPtr& ref)
         {
-            if (sizeof(T) <= sizeof(FirstEntrySlot::bytes) && n == 1 && slot && !slot->used) {
-                slot->used = true;
-                return reinterpret_cast<T*>(slot->bytes);
+            const uint64_t key = RefKey(*ref);
+            const uint32_t at = LowerBound(key);
+            if (at != size() && RefKey(*m_entries[at].ref) == key)
+                return {begin() + at, false};
+            if (at == size())
+                m_entries.push_back(ObserverEntry(ref, false, false));
+            else
+                m_entries.insert(at, ObserverEntry(ref, false, false));
+            return {begin() + at, true};
+        }
+        // Erases the entry; the place of the one after it.
+        iterator erase(iterator entry) noexcept
+        {
+            const uint32_t at = static_cast<uint32_t>(entry - begin());
+            m_entries.erase(at);
+            return begin() + at;
+        }
+        // The place of the first entry whose key is greater than `key`.
+        uint32_t UpperBound(uint64_t key) const noexcept
+        {
+            uint32_t low = 0, high = size();
+            while (low < high) {
+                const uint32_t mid = (low + high) / 2;
+                if (RefKey(*m_entries[mid].ref) <= key)
+                    low = mid + 1;
+                else
+                    high = mid;
             }
-            return PooledAllocator<T>().allocate(n);
+            return low;
         }
-        void deallocate(T* block, size_t n) noexcept
+
+    private:
+        // The place of the first entry whose key is not less than `key`.
+        uint32_t LowerBound(uint64_t key) const noexcept
         {
-            if (slot && static_cast<void*>(block) == static_cast<void*>(slot->bytes)) {
-                slot->used = false;
-                return;
+            uint32_t low = 0, high = size();
+            while (low < high) {
+                const uint32_t mid = (low + high) / 2;
+                if (RefKey(*m_entries[mid].ref) < key)
+                    low = mid + 1;
+                else
+                    high = mid;
             }
-            PooledAllocator<T>().deallocate(block, n);
+            return low;
         }
 
-        template <class U>
-        bool operator==(const EntryAllocator<U>& other) const noexcept
-        {
-            return slot == other.slot;
-        }
-        template <class U>
-        bool operator!=(const EntryAllocator<U>& other) const noexcept
-        {
-            return slot != other.slot;
-        }
-
-        FirstEntrySlot* slot = nullptr;
+        InlineVector<ObserverEntry, 1> m_entries;
     };
     // The entries of one subject, with the number of them withdrawn, and
     // the registry's copy of the subject (its key points at it, so that
     // whoever holds the set holds the subject too). A set holding nothing
     // but withdrawn entries stands for a subject that is not registered.
     // A set of a feature-change subject is a FeatureChangeObserverSet: one
-    // block with the subject and its first entry's node; any other set
+    // block with the subject and its first entry; any other set
     // owns its subject's own block.
-    struct ObserverSet : std::set<ObserverEntry, ObserverEntryLessThan, EntryAllocator<ObserverEntry>> {
+    struct ObserverSet : ObserverEntries {
         KOVRA_POOLED_ALLOCATION
         explicit ObserverSet(std::unique_ptr<IObserverSubject> registered) noexcept
             : subject(registered.release())
@@ -141,18 +166,16 @@ public:
         ObserverSet& operator=(const ObserverSet&) = delete;
         ~ObserverSet()
         {
-            if (!IsFeatureChangeSet())
+            if (!featureChangeSet)
                 delete subject;
         }
-        // The set of the subject and the slot of a FeatureChangeObserverSet.
-        ObserverSet(const IObserverSubject& inlineSubject, FirstEntrySlot& slot) noexcept
-            : std::set<ObserverEntry, ObserverEntryLessThan, EntryAllocator<ObserverEntry>>(
-                  EntryAllocator<ObserverEntry>(&slot)),
-              subject(&inlineSubject)
+        // The set of a FeatureChangeObserverSet, whose block holds the subject.
+        explicit ObserverSet(const IObserverSubject& inlineSubject) noexcept
+            : subject(&inlineSubject), featureChangeSet(true)
         {
         }
-        // A FeatureChangeObserverSet (only such a set has a slot).
-        bool IsFeatureChangeSet() const noexcept { return get_allocator().slot != nullptr; }
+        // A FeatureChangeObserverSet.
+        bool IsFeatureChangeSet() const noexcept { return featureChangeSet; }
         // Deletes a set of either kind.
         static void Destroy(ObserverSet* set) noexcept;
         const IObserverSubject* subject;
@@ -171,12 +194,14 @@ public:
         // A subclass's note beside the live keys, set to 0 whenever they
         // are noted anew.
         mutable uint64_t liveKeysNote = 0;
+        // The set is a FeatureChangeObserverSet.
+        const bool featureChangeSet = false;
         const IObserverSubject& Subject() const noexcept { return *subject; }
         bool IsHollow() const noexcept { return withdrawn != 0 && withdrawn == size(); }
         void Changed() noexcept { ++version; }
     };
     // The parts of a FeatureChangeObserverSet made before its set (and
-    // destroyed after it): the registered subject and the first entry's slot.
+    // destroyed after it): the registered subject.
     struct FeatureChangeSetParts {
         explicit FeatureChangeSetParts(const FeatureChangeObserverSubject& registered) : ownSubject(registered) {}
         // The subject made in place of its parts (as that constructor of the subject).
@@ -192,7 +217,6 @@ public:
         {
         }
         FeatureChangeObserverSubject ownSubject;
-        FirstEntrySlot slot;
     };
     // A feature-change subject's set in one block with its subject and its
     // first entry: a model registers thousands of such subjects, most of
@@ -200,19 +224,19 @@ public:
     struct FeatureChangeObserverSet final : FeatureChangeSetParts, ObserverSet {
         KOVRA_DATAMODEL_POOLED(FeatureChangeObserverSet, E_POOL_FEATURE_CHANGE_OBSERVER_SET)
         explicit FeatureChangeObserverSet(const FeatureChangeObserverSubject& registered)
-            : FeatureChangeSetParts(registered), ObserverSet(ownSubject, slot)
+            : FeatureChangeSetParts(registered), ObserverSet(ownSubject)
         {
         }
         // The set of FeatureChangeObserverSubject(settingSource, instance, change, exact).
         FeatureChangeObserverSet(const FeatureChangeObserverSubject& settingSource, const SettingsInstanceId& instance,
                                  const FeatureChangeId& change, bool exact)
-            : FeatureChangeSetParts(settingSource, instance, change, exact), ObserverSet(ownSubject, slot)
+            : FeatureChangeSetParts(settingSource, instance, change, exact), ObserverSet(ownSubject)
         {
         }
         // The set of the exact subject of these parts and hash.
         FeatureChangeObserverSet(const SharedPtr<SettingIdWithContext>& setting, const SettingsInstanceId& instance,
                                  const FeatureChangeId& change, uint32_t hash) noexcept
-            : FeatureChangeSetParts(setting, instance, change, hash), ObserverSet(ownSubject, slot)
+            : FeatureChangeSetParts(setting, instance, change, hash), ObserverSet(ownSubject)
         {
         }
     };

@@ -394,6 +394,115 @@ TEST_F(NotifyDelivery, AWalkOutlivesTheRegistryGrowingAndRemovalsMadeByItsObserv
     EXPECT_EQ(Order(), (std::vector<unsigned>{first.GetObserverId(), second.GetObserverId(), late.GetObserverId()}));
 }
 
+// Observers that a walk serves add entries to the very set it walks, before
+// and after the one being served, and beyond the set's room: the walk goes
+// on after the served entry (the ones added after it are served now, the
+// ones before it next time), each entry once. An observer of a set's only
+// entry that adds others and then fails outside the standard family is
+// the one unregistered.
+TEST_F(NotifyDelivery, EntriesAddedToTheWalkedSetKeepTheWalkInOrder)
+{
+    std::vector<RecordingObserver*> o;
+    for (int i = 0; i < 6; ++i)
+        o.push_back(&Make());
+    for (size_t i = 1; i < o.size(); ++i)
+        ASSERT_LT(o[i - 1]->GetObserverId(), o[i]->GetObserverId());
+    auto ids = [&o](std::initializer_list<int> which) {
+        std::vector<unsigned> out;
+        for (const int i : which)
+            out.push_back(o[i]->GetObserverId());
+        return out;
+    };
+    const unsigned now = OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION;
+    Watch(*o[2], 5, now);
+    Watch(*o[4], 5, now);
+    bool added = false;
+    o[2]->action = [&](const INotification&) {
+        if (added)
+            return;
+        added = true;
+        Watch(*o[1], 5, now);
+        Watch(*o[0], 5, now);
+        Watch(*o[3], 5, now);
+        Watch(*o[5], 5, now);
+    };
+    Change(5);
+    EXPECT_EQ(Order(), ids({2, 3, 4, 5}));
+    log.clear();
+    Change(5);
+    EXPECT_EQ(Order(), ids({0, 1, 2, 3, 4, 5}));
+
+    // A set of one entry, whose observer adds two more and then fails.
+    log.clear();
+    Watch(*o[2], 6, now);
+    bool failed = false;
+    o[2]->action = [&](const INotification&) {
+        if (!failed) {
+            failed = true;
+            Watch(*o[1], 6, now);
+            Watch(*o[3], 6, now);
+        }
+        throw 7;
+    };
+    EXPECT_NO_THROW(Change(6));
+    EXPECT_EQ(Order(), ids({2}));
+    log.clear();
+    Change(6);
+    EXPECT_EQ(Order(), ids({1, 3}));
+}
+
+// The state observations of one setting (eight change kinds, registered as
+// a group) and another observer of one of those kinds: a kind is heard only
+// by whoever registered it, in priority order, and unregistering one kind
+// of the group leaves the other seven.
+TEST_F(NotifyDelivery, AGroupOfChangeKindsHearsOnlyItsKindsAndLosesOnlyTheOneUnregistered)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    const Pair group[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED},
+    };
+    const Pair unregistered[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_SUPPORTED_CHANGED},
+        {SETTINGS_CAPABILITIES, FEAT_CHANGE_STATE_CHANGED},
+        {SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED},
+    };
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    RecordingObserver& grouped = Make();
+    RecordingObserver& earlier = Make();
+    unsigned made = 0;
+    // `earlier` orders after `grouped` by id: a priority of its own puts it first.
+    manager.RegisterObservers(grouped.GetObserverRef(priority), Key(F(9)), group, std::size(group), made);
+    ASSERT_EQ(made, std::size(group));
+    Watch(earlier, 9, priority - 1, FEAT_CHANGE_REQUIRED_CHANGED, SETTINGS_CAPABILITIES);
+    const size_t dropped = 5;
+    manager.UnregisterObserver(grouped, SettingsInstanceId(group[dropped].instance), Key(F(9)),
+                               FeatureChangeId(group[dropped].change), priority);
+    for (size_t i = 0; i < std::size(group); ++i) {
+        log.clear();
+        Change(9, group[i].change, group[i].instance);
+        manager.NotifyObservers();
+        std::vector<unsigned> expected;
+        if (group[i].change == FEAT_CHANGE_REQUIRED_CHANGED)
+            expected.push_back(earlier.GetObserverId());
+        if (i != dropped)
+            expected.push_back(grouped.GetObserverId());
+        EXPECT_EQ(Order(), expected) << i;
+    }
+    for (const Pair& pair : unregistered) {
+        log.clear();
+        Change(9, pair.change, pair.instance);
+        manager.NotifyObservers();
+        EXPECT_TRUE(log.empty()) << pair.instance << " " << pair.change;
+    }
+}
+
 // Subjects found by earlier sends (more of them than the lookup keeps) are
 // found again only while their registrations stand: an entry erased, purged
 // or made anew after a send is never served from what that send found.
