@@ -695,6 +695,43 @@ TEST_F(BytesTest, GoldenExportOfEveryShape)
     }
 }
 
+// Collections nested deeper than the stored form allows are exported as
+// records, which read as they were set; storing them is refused.
+TEST_F(BytesTest, CollectionsNestedTooDeepToStoreAreRecordsThatCannotBeStored)
+{
+    for (const unsigned levels : {AttributeBytesFormat::kMaxListNesting, AttributeBytesFormat::kMaxListNesting + 1}) {
+        Settings deep(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies,
+                                      nullptr, false, IOECONTEXT_EXCLUSIVE, true, false, 0));
+        FeatureIdWithContext key;
+        for (unsigned i = 0; i < levels; ++i)
+            key.PushFeature(FeatureId(i % 2 == 0 ? FEATURE_MEDIA_COL : FEATURE_MEDIA_SIZE));
+        key.PushFeature(FeatureId(FEATURE_X_DIMENSION));
+        try {
+            deep.SetDimensionValue(key, Dimension(210, Dimension::UNITS_MMS));
+        } catch (const KovraException&) {
+            GTEST_SKIP() << "settings do not nest " << levels << " collections";
+        }
+        const AttributeBytesRawList out = Export(deep);
+        ASSERT_EQ(out.GetNumberOfAttributeBytes(), 1u);
+        unsigned depth = 0;
+        for (const AttributeBytesList* list = &out; list->GetNumberOfAttributeBytes() != 0;) {
+            const AttributeBytesValue& value = list->Records().front()->GetAttributeBytesValue();
+            if (!value.IsList())
+                break;
+            ++depth;
+            list = &static_cast<const AttributeBytesListValue&>(value).GetList();
+        }
+        EXPECT_EQ(depth, levels);
+        ByteBuffer state;
+        if (levels <= AttributeBytesFormat::kMaxListNesting) {
+            out.GetAttributeBytesRawListState(state);
+            EXPECT_EQ(AttributeBytesRawList(state), out);
+        } else {
+            EXPECT_THROW(out.GetAttributeBytesRawListState(state), ExceptionUnhandledSyntax);
+        }
+    }
+}
+
 // Members of a collection are written in id order whatever order they were
 // set in, at every level: two instances set in opposite orders store the
 // same bytes.
