@@ -934,8 +934,8 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
     }
     // A collection's members have no order of their own: they are written
     // in the id order of their records, so that equal settings give equal
-    // bytes (a stable order: members are never left out of it by what is
-    // written).
+    // bytes (equal ids in the order of the walk). Members held in that order
+    // already (the common case) are written as they come.
     using Member = StoredRecordWriter::Member;
     std::vector<Member>& members = out.members;
     const size_t base = members.size();
