@@ -243,7 +243,10 @@ struct AttributeBytesRecordReader {
         return AttributeBytes::Share(
             new AttributeBytes(id, std::move(value), begin, static_cast<size_t>(in.current() - begin)));
     }
-    static AttributeBytesRecordVector& RecordsOf(AttributeBytesList& list) { return list.m_vRecords; }
+    static AttributeBytesRecordVector& RecordsOf(AttributeBytesList& list) {
+        list.Settle();
+        return list.m_vRecords;
+    }
 };
 
 void AttributeBytesFormat::ReadListBody(ByteBufferReader& in, AttributeBytesRawList& out, unsigned depth) {
@@ -473,35 +476,76 @@ CKString AttributeBytes::GetDumpDisplayString(int indent) const {
 AttributeBytesList::~AttributeBytesList() = default;
 
 AttributeBytesList::AttributeBytesList(const AttributeBytesList& other) {
+    if (other.m_pStored) {
+        // Records kept in their stored form are copied as bytes.
+        m_pStored.reset(StoredRecords::Make(other.m_pStored->Body(), other.m_pStored->size));
+        return;
+    }
     m_vRecords.reserve(other.m_vRecords.size());
     for (const AttributeBytesSharedPtr& r : other.m_vRecords) m_vRecords.push_back(CopyRecord(*r));
 }
 
 AttributeBytesList& AttributeBytesList::operator=(const AttributeBytesList& other) {
     if (this != &other) {
+        if (other.m_pStored) {
+            std::unique_ptr<StoredRecords, FreeStoredRecords> stored(
+                StoredRecords::Make(other.m_pStored->Body(), other.m_pStored->size));
+            m_vRecords.clear();
+            m_pStored = std::move(stored);
+            return *this;
+        }
         AttributeBytesRecordVector copy;
         copy.reserve(other.m_vRecords.size());
         for (const AttributeBytesSharedPtr& r : other.m_vRecords) copy.push_back(CopyRecord(*r));
         m_vRecords.swap(copy);
+        m_pStored.reset();
     }
     return *this;
+}
+
+AttributeBytesList::StoredRecords* AttributeBytesList::StoredRecords::Make(const uint8_t* body, size_t size) {
+    if (size < 4) KOVRA_THROW(ExceptionIndexOutOfBounds, u"attribute bytes: a list body of %I64u bytes", static_cast<uint64_t>(size));
+    auto* stored = static_cast<StoredRecords*>(::operator new(sizeof(StoredRecords) + size));
+    stored->size = size;
+    stored->count = static_cast<uint32_t>(body[0]) | static_cast<uint32_t>(body[1]) << 8 |
+                    static_cast<uint32_t>(body[2]) << 16 | static_cast<uint32_t>(body[3]) << 24;
+    std::memcpy(stored + 1, body, size);
+    return stored;
+}
+
+void AttributeBytesList::FreeStoredRecords::operator()(StoredRecords* stored) const noexcept { ::operator delete(stored); }
+
+void AttributeBytesList::MakeStoredRecords() const {
+    // Read as a stored state's records are: each keeps its bytes as its
+    // stored form. The bytes are dropped only once every record is made.
+    const StoredRecords& stored = *m_pStored;
+    ByteBufferReader in(stored.Body(), stored.size);
+    AttributeBytesRawList records;
+    AttributeBytesFormat::ReadListBody(in, records, 0, nullptr);
+    if (!in.atEnd()) {
+        KOVRA_THROW(ExceptionUnhandledSyntax, u"attribute bytes: %I64u bytes after the list",
+                    static_cast<uint64_t>(in.remaining()));
+    }
+    m_vRecords.swap(records.m_vRecords);
+    m_pStored.reset();
 }
 
 AttributeBytesSharedPtr AttributeBytesList::CopyRecord(const AttributeBytes& record) {
     return AttributeBytes::Share(new AttributeBytes(record));
 }
 
-bool AttributeBytesList::IsEmpty() const noexcept { return m_vRecords.empty(); }
+bool AttributeBytesList::IsEmpty() const noexcept { return GetNumberOfAttributeBytes() == 0; }
 
-bool AttributeBytesList::LengthIsExactlyOne() const noexcept { return m_vRecords.size() == 1; }
+bool AttributeBytesList::LengthIsExactlyOne() const noexcept { return GetNumberOfAttributeBytes() == 1; }
 
 AttributeBytesListIterator AttributeBytesList::GetIterator() const noexcept { return AttributeBytesListIterator(); }
 
 bool AttributeBytesList::IsValid(const AttributeBytesListIterator& it) const noexcept {
-    return it.m_uPosition < m_vRecords.size();
+    return it.m_uPosition < GetNumberOfAttributeBytes();
 }
 
 const AttributeBytes& AttributeBytesList::GetNextAttributeBytes(AttributeBytesListIterator& it) const {
+    if (m_pStored) MakeStoredRecords();
     if (!IsValid(it)) {
         KOVRA_THROW(ExceptionIteratorOutOfBounds, u"attribute bytes: position %I64u of %I64u records",
                     static_cast<uint64_t>(it.m_uPosition), static_cast<uint64_t>(m_vRecords.size()));
@@ -510,6 +554,7 @@ const AttributeBytes& AttributeBytesList::GetNextAttributeBytes(AttributeBytesLi
 }
 
 AttributeBytesSharedPtr AttributeBytesList::GetNextAttributeBytesSharedPtr(AttributeBytesListIterator& it) const {
+    if (m_pStored) MakeStoredRecords();
     if (!IsValid(it)) {
         KOVRA_THROW(ExceptionIteratorOutOfBounds, u"attribute bytes: position %I64u of %I64u records",
                     static_cast<uint64_t>(it.m_uPosition), static_cast<uint64_t>(m_vRecords.size()));
@@ -517,7 +562,10 @@ AttributeBytesSharedPtr AttributeBytesList::GetNextAttributeBytesSharedPtr(Attri
     return m_vRecords[it.m_uPosition++];
 }
 
-void AttributeBytesList::DeleteAllAttributeBytes() noexcept { m_vRecords.clear(); }
+void AttributeBytesList::DeleteAllAttributeBytes() noexcept {
+    m_vRecords.clear();
+    m_pStored.reset();
+}
 
 void AttributeBytesList::Dump() const {
     if (!DebugMessageManager::IsCategoryEnabled(DebugMessageCategoryHelper::kDump)) return;
@@ -536,7 +584,7 @@ void AttributeBytesList::ImportFromOtherList(const AttributeBytesList& other) {
 
 CKString AttributeBytesList::GetDumpDisplayString(int indent) const {
     CKString text;
-    for (const AttributeBytesSharedPtr& r : m_vRecords) {
+    for (const AttributeBytesSharedPtr& r : Records()) {
         text += r->GetDumpDisplayString(indent);
         text += u"\r\n";
     }
@@ -544,7 +592,9 @@ CKString AttributeBytesList::GetDumpDisplayString(int indent) const {
 }
 
 bool AttributeBytesList::IsEqual(const AttributeBytesList& other) const {
-    if (m_vRecords.size() != other.m_vRecords.size()) return false;
+    if (GetNumberOfAttributeBytes() != other.GetNumberOfAttributeBytes()) return false;
+    if (m_pStored) MakeStoredRecords();
+    if (other.m_pStored) other.MakeStoredRecords();
     for (size_t i = 0; i < m_vRecords.size(); ++i)
         if (!m_vRecords[i]->IsEqual(*other.m_vRecords[i])) return false;
     return true;
@@ -558,13 +608,18 @@ AttributeBytesRawList::~AttributeBytesRawList() = default;
 
 void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesSharedPtr& record) {
     if (!record) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytesRawList: null record");
+    Settle();
     m_vRecords.push_back(record);
 }
 
-void AttributeBytesRawList::AddAttributeBytes(const AttributeBytes& record) { m_vRecords.push_back(CopyRecord(record)); }
+void AttributeBytesRawList::AddAttributeBytes(const AttributeBytes& record) {
+    Settle();
+    m_vRecords.push_back(CopyRecord(record));
+}
 
 void AttributeBytesRawList::AddAttributeBytesInIdOrder(const AttributeBytesSharedPtr& record) {
     if (!record) KOVRA_THROW(ExceptionInvalidArgumentNullPointer, u"AttributeBytesRawList: null record");
+    Settle();
     const AttributeBytesId& id = record->GetAttributeBytesId();
     // After every record whose id is not greater: equal ids keep the order
     // they came in, and a record in order (the common case) is appended.
@@ -584,7 +639,14 @@ void AttributeBytesRawList::AddAttributeBytesInIdOrder(const AttributeBytesShare
 }
 
 void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesId& id, const AttributeBytesValue& value) {
+    Settle();
     m_vRecords.push_back(AttributeBytes::Share(new AttributeBytes(id, value)));
+}
+
+void AttributeBytesRawList::SetStoredRecords(const uint8_t* body, size_t size) {
+    std::unique_ptr<StoredRecords, FreeStoredRecords> stored(StoredRecords::Make(body, size));
+    m_vRecords.clear();
+    m_pStored = std::move(stored);
 }
 
 void AttributeBytesRawList::ImportFromIndexedList(const AttributeBytesIndexedList& list) { ImportFromOtherList(list); }
@@ -601,7 +663,15 @@ void AttributeBytesRawList::GetAttributeBytesRawListState(ByteBuffer& out) const
         p[2] = AttributeBytesFormat::kRawListVersion;
         p[3] = 0;
         w.Done(p + 4);
-        w.WriteListBody(*this, 0);
+        if (m_pStored) {
+            // Records kept in their stored form: the count and the bytes.
+            const size_t n = m_pStored->size;
+            uint8_t* q = w.Room(n);
+            std::memcpy(q, m_pStored->Body(), n);
+            w.Done(q + n);
+        } else {
+            w.WriteListBody(*this, 0);
+        }
     } catch (...) {
         out.clear();
         throw;
@@ -615,6 +685,7 @@ void AttributeBytesRawList::SetAttributeBytesRawListState(const ByteBuffer& stat
 void AttributeBytesRawList::SetAttributeBytesRawListState(const uint8_t* bytes, size_t length) {
     // The records held so far may serve again (see ReadListBody); the list
     // itself is empty from here on until the new records are all read.
+    m_pStored.reset();
     AttributeBytesRecordVector previous;
     previous.swap(m_vRecords);
     ByteBufferReader in(bytes, length);

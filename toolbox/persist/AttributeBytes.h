@@ -95,6 +95,10 @@ public:
         return m_bytes.data() + m_used;
     }
     void Done(uint8_t* end) { m_used = static_cast<size_t>(end - m_bytes.data()); }
+    // The byte at an offset of what was written (valid until more room is
+    // made), and the end of what was written moved back to an offset.
+    uint8_t* At(size_t offset) noexcept { return m_bytes.data() + offset; }
+    void CutTo(size_t used) noexcept { m_used = used; }
 
     template <class T>
     static uint8_t* Put(uint8_t* p, T v) {
@@ -276,9 +280,13 @@ public:
     virtual void Dump() const;
     virtual AttributeBytesSharedPtr GetNextAttributeBytesSharedPtr(AttributeBytesListIterator& it) const;
 
-    size_t GetNumberOfAttributeBytes() const noexcept { return m_vRecords.size(); }
-    // The records in iteration order.
-    const AttributeBytesRecordVector& Records() const noexcept { return m_vRecords; }
+    size_t GetNumberOfAttributeBytes() const noexcept { return m_pStored ? m_pStored->count : m_vRecords.size(); }
+    // The records in iteration order (made now from the stored records of
+    // a raw list that holds them so, see SetStoredRecords).
+    const AttributeBytesRecordVector& Records() const {
+        if (m_pStored) MakeStoredRecords();
+        return m_vRecords;
+    }
     // Replaces the contents with copies of the other list's records, in its
     // iteration order.
     void ImportFromOtherList(const AttributeBytesList& other);
@@ -298,8 +306,31 @@ protected:
     AttributeBytesList& operator=(AttributeBytesList&& other) noexcept = default;
 
     static AttributeBytesSharedPtr CopyRecord(const AttributeBytes& record);
-    static AttributeBytesRecordVector& RecordsOf(AttributeBytesList& list) noexcept { return list.m_vRecords; }
-    AttributeBytesRecordVector m_vRecords;
+    static AttributeBytesRecordVector& RecordsOf(AttributeBytesList& list) {
+        if (list.m_pStored) list.MakeStoredRecords();
+        return list.m_vRecords;
+    }
+    // Records kept in their stored form only (a list body: the count and
+    // the records) until a caller reads one: then all are made from the
+    // bytes, in their order, and the bytes dropped. While they are kept the
+    // record vector is empty. Only a raw list keeps them. The bytes follow
+    // the header in one block.
+    struct StoredRecords {
+        uint32_t count;
+        size_t size;
+        const uint8_t* Body() const noexcept { return reinterpret_cast<const uint8_t*>(this + 1); }
+        static StoredRecords* Make(const uint8_t* body, size_t size);
+    };
+    struct FreeStoredRecords {
+        void operator()(StoredRecords* stored) const noexcept;
+    };
+    void MakeStoredRecords() const;
+    // Before a change: the stored records made first.
+    void Settle() {
+        if (m_pStored) MakeStoredRecords();
+    }
+    mutable AttributeBytesRecordVector m_vRecords;
+    mutable std::unique_ptr<StoredRecords, FreeStoredRecords> m_pStored;
 };
 
 class AttributeBytesRawList : public AttributeBytesList {
@@ -321,7 +352,17 @@ public:
     // the order they came), and one added in order is appended.
     void AddAttributeBytesInIdOrder(const AttributeBytesSharedPtr& record);
     // Room for this many records in all, so that adding them moves none.
-    void Reserve(size_t count) { m_vRecords.reserve(count); }
+    void Reserve(size_t count) {
+        Settle();
+        m_vRecords.reserve(count);
+    }
+    // Replaces the contents with a copy of a list body (the count, then the
+    // records) in its stored form, as AttributeBytesFormat::Writer writes
+    // it, none of its lists nested deeper than kMaxListNesting. Storing the
+    // list copies the bytes; the records are made from them when a caller
+    // first reads one (bytes that are not such a body throw then, as reading
+    // a stored state would). Fewer than 4 bytes throw ExceptionIndexOutOfBounds.
+    void SetStoredRecords(const uint8_t* body, size_t size);
 
     // Replaces the contents with copies of the indexed list's records (in identifier order).
     void ImportFromIndexedList(const AttributeBytesIndexedList& list);

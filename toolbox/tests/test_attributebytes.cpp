@@ -415,6 +415,72 @@ TEST(AttributeBytesFormatTest, StoredFormsOfEverySizeAreTheBytesOfTheirFields) {
     }
 }
 
+// A raw list given its records in their stored form: it stores them as
+// they are and reads as the list they came from; any change (adding,
+// emptying, reading another state, assigning) replaces the bytes, and
+// copies are their own. Bytes that are not records throw when read.
+TEST(AttributeBytesListTest, StoredRecordsReadAsTheirListAndGiveWayToChanges) {
+    const AttributeBytesRawList list = BuildGoldenList();
+    const ByteBuffer state = StateOf(list);
+    // The list body: the state without its header.
+    const auto adopted = [&] {
+        AttributeBytesRawList out;
+        out.AddAttributeBytes(AttributeBytesFeatureId(9), AttributeBytesIntegerValue(1, true));
+        out.SetStoredRecords(state.data() + 4, state.size() - 4);
+        return out;
+    };
+    EXPECT_EQ(StateOf(adopted()), state);
+    EXPECT_EQ(adopted().GetNumberOfAttributeBytes(), list.GetNumberOfAttributeBytes());
+    EXPECT_EQ(adopted(), list);
+    EXPECT_EQ(list, adopted());
+    {
+        const AttributeBytesRawList held = adopted();
+        AttributeBytesListIterator it = held.GetIterator();
+        ASSERT_TRUE(held.IsValid(it));
+        EXPECT_EQ(held.GetNextAttributeBytes(it), *list.Records().front());
+        EXPECT_EQ(held.Records().size(), list.GetNumberOfAttributeBytes());
+        EXPECT_EQ(StateOf(held), state);
+    }
+
+    const AttributeBytes extra(AttributeBytesFeatureId(5000), AttributeBytesIntegerValue(7, true));
+    AttributeBytesRawList expected = list;
+    expected.AddAttributeBytes(extra);
+    AttributeBytesRawList added = adopted();
+    added.AddAttributeBytes(extra);
+    EXPECT_EQ(StateOf(added), StateOf(expected));
+    EXPECT_EQ(added.GetNumberOfAttributeBytes(), list.GetNumberOfAttributeBytes() + 1);
+
+    AttributeBytesRawList emptied = adopted();
+    emptied.DeleteAllAttributeBytes();
+    EXPECT_TRUE(emptied.IsEmpty());
+    EXPECT_EQ(StateOf(emptied), StateOf(AttributeBytesRawList()));
+
+    AttributeBytesRawList reread = adopted();
+    reread.SetAttributeBytesRawListState(StateOf(expected));
+    EXPECT_EQ(reread, expected);
+
+    AttributeBytesRawList assigned = adopted();
+    assigned = expected;
+    EXPECT_EQ(StateOf(assigned), StateOf(expected));
+    AttributeBytesRawList into = expected;
+    into = adopted();
+    EXPECT_EQ(StateOf(into), state);
+
+    AttributeBytesRawList original = adopted();
+    AttributeBytesRawList copy = original;
+    original.AddAttributeBytes(extra);
+    EXPECT_EQ(StateOf(copy), state);
+    AttributeBytesRawList moved = std::move(copy);
+    EXPECT_EQ(StateOf(moved), state);
+    EXPECT_EQ(AttributeBytesIndexedList(std::move(moved)), AttributeBytesIndexedList(list));
+
+    AttributeBytesRawList damaged;
+    damaged.SetStoredRecords(state.data() + 4, 7);
+    EXPECT_EQ(damaged.GetNumberOfAttributeBytes(), list.GetNumberOfAttributeBytes());
+    EXPECT_THROW(damaged.Records(), ExceptionIndexOutOfBounds);
+    EXPECT_THROW(damaged.SetStoredRecords(state.data() + 4, 3), ExceptionIndexOutOfBounds);
+}
+
 TEST(AttributeBytesIdTest, OrderIsTypeThenFieldsAndEqualityIsExact) {
     std::vector<std::unique_ptr<AttributeBytesId>> ordered;
     ordered.push_back(std::make_unique<AttributeBytesFeatureId>(-1));

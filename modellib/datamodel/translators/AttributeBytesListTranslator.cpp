@@ -1,5 +1,8 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -708,6 +711,165 @@ std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttribute
 
 // ---- export --------------------------------------------------------------------------
 
+// The stored records of an export being written, and the members of the
+// collections being written, put in id order before they are written (a
+// stack shared by the levels of the walk, each level's members on top of
+// its parent's).
+class AttributeBytesListTranslator::StoredRecordWriter {
+public:
+    struct Member {
+        const Attribute* attribute;
+        int64_t feature;  // the number of a vocabulary feature, else kOtherId
+        size_t order;     // the place in the walk of the collection
+    };
+    static constexpr int64_t kOtherId = INT64_MAX;
+
+    // Writes from the start of the buffer, whose room is kept (see Writer::Scratch).
+    explicit StoredRecordWriter(ByteBuffer& bytes)
+        : w(bytes, AttributeBytesFormat::Writer::Scratch{}), members(Stack()), m_uBase(members.size())
+    {
+        w.SetCheckNesting(false);
+    }
+    ~StoredRecordWriter() { members.resize(m_uBase); }
+    StoredRecordWriter(const StoredRecordWriter&) = delete;
+    StoredRecordWriter& operator=(const StoredRecordWriter&) = delete;
+
+    // The id order of two members' records (that of AddRecord): two
+    // vocabulary features by number, others by their records' ids; equal
+    // ids in the order of the walk, and ids of no record kind (never
+    // written: writing one throws) after the others.
+    static bool InOrder(const Member& a, const Member& b)
+    {
+        if (a.feature != kOtherId && b.feature != kOtherId)
+            return a.feature != b.feature ? a.feature < b.feature : a.order < b.order;
+        const auto idOf = [](const Member& m) -> std::unique_ptr<AttributeBytesId> {
+            try {
+                return ConvertToAttributeBytesId(m.attribute->GetAttributeId());
+            } catch (const ExceptionInappropriateAttributeId&) {
+                return nullptr;
+            }
+        };
+        const std::unique_ptr<AttributeBytesId> x = idOf(a);
+        const std::unique_ptr<AttributeBytesId> y = idOf(b);
+        if (x && y) {
+            if (x->LessThan(*y))
+                return true;
+            if (y->LessThan(*x))
+                return false;
+        } else if (x || y) {
+            return x != nullptr;
+        }
+        return a.order < b.order;
+    }
+
+    AttributeBytesFormat::Writer w;
+    // The thread's stack (its room is kept from one export to the next; an
+    // export made during another one stacks its members above the other's).
+    std::vector<Member>& members;
+
+private:
+    static std::vector<Member>& Stack()
+    {
+        thread_local std::vector<Member> stack;
+        return stack;
+    }
+    size_t m_uBase;
+};
+
+namespace {
+
+using Writer = AttributeBytesFormat::Writer;
+
+uint8_t FlagsOf(bool specified)
+{
+    return specified ? AttributeBytesFormat::kValueFlagSpecified : 0;
+}
+
+// The id of a record, as MakeRecordOf names it: an id of one number in
+// place, any other converted as it is.
+void WriteRecordId(Writer& w, const AttributeId& id)
+{
+    switch (id.GetAttributeIdType()) {
+    case AttributeId::E_FEATURE_ID:
+        if (const auto& feature = static_cast<const FeatureId&>(id); !feature.IsDynamicallyGeneratedAttributeId()) {
+            uint8_t* p = w.Room(5);
+            *p++ = E_ABID_FEATURE;
+            w.Done(Writer::Put(p, static_cast<uint32_t>(feature.GetFeatureEnum())));
+            return;
+        }
+        break;
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID: {
+        uint8_t* p = w.Room(5);
+        *p++ = E_ABID_LIST_OF_VALUES_ITEM;
+        w.Done(Writer::Put(p, static_cast<uint32_t>(static_cast<const ListOfValuesItemId&>(id).GetItemIndex())));
+        return;
+    }
+    default:
+        break;
+    }
+    w.WriteId(*AttributeBytesListTranslator::ConvertToAttributeBytesId(id));
+}
+
+// The stored value of a scalar: the bytes ScalarToBytes's value stores,
+// written from the setting's value (values of fixed size through a value
+// made in place, so that the one writer of values writes them).
+void WriteScalar(Writer& w, const AttributeValue& value)
+{
+    const bool specified = value.IsSpecified();
+    switch (value.GetAttributeValueType()) {
+    case AVK::AVTE_OPTION: {
+        const AttributeId& option = static_cast<const OptionValue&>(value).GetValue();
+        uint8_t* p = w.Room(2 + 5);
+        *p++ = E_ABVT_OPTION;
+        *p++ = FlagsOf(specified);
+        switch (option.GetAttributeIdType()) {
+        case AttributeId::E_VALUE_ID:
+            if (const auto& named = static_cast<const ValueId&>(option); !named.IsDynamicallyGeneratedAttributeId()) {
+                *p++ = E_ABID_VALUE;
+                w.Done(Writer::Put(p, static_cast<uint32_t>(named.GetValueEnum())));
+                return;
+            }
+            break;
+        case AttributeId::E_FEATURE_ID:
+            if (const auto& named = static_cast<const FeatureId&>(option); !named.IsDynamicallyGeneratedAttributeId()) {
+                *p++ = E_ABID_FEATURE;
+                w.Done(Writer::Put(p, static_cast<uint32_t>(named.GetFeatureEnum())));
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        std::unique_ptr<AttributeBytesId> id = AttributeBytesListTranslator::ConvertToAttributeBytesId(option);
+        w.Done(p);
+        w.WriteId(*id);
+        return;
+    }
+    case AVK::AVTE_INTEGER:
+        w.WriteValue(AttributeBytesIntegerValue(static_cast<const IntegerValue&>(value).GetValue(), specified), 0);
+        return;
+    case AVK::AVTE_STRING: {
+        uint8_t* p = w.Room(2);
+        p[0] = E_ABVT_STRING;
+        p[1] = FlagsOf(specified);
+        w.Done(p + 2);
+        w.WriteText(static_cast<const StringValue&>(value).GetValue().View());
+        return;
+    }
+    case AVK::AVTE_BOOLEAN:
+        w.WriteValue(AttributeBytesBooleanValue(static_cast<const BooleanValue&>(value).GetValue(), specified), 0);
+        return;
+    case AVK::AVTE_DIMENSION:
+        w.WriteValue(AttributeBytesDimensionValue(static_cast<const DimensionValue&>(value).GetValue(), specified), 0);
+        return;
+    default:
+        w.WriteValue(*ScalarToBytes(value), 0);
+        return;
+    }
+}
+
+} // namespace
+
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
     ExecutionContextLifetime context(TRANSLATOR_CONTEXT_OF_PLACE(ExportFunctionName(), __LINE__));
@@ -715,8 +877,176 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
     FeatureIdWithContext path;
+    // The records are written straight in their stored form (a list body,
+    // into the thread's buffer, whose room serves the next export); a
+    // record is made from them only when a caller reads one. An export made
+    // while another one writes has a buffer of its own.
+    thread_local ByteBuffer scratch;
+    thread_local bool scratchInUse = false;
+    ByteBuffer own;
+    const bool useScratch = !scratchInUse;
+    ByteBuffer& bytes = useScratch ? scratch : own;
+    struct InUse {
+        bool& flag;
+        bool set;
+        ~InUse()
+        {
+            if (set)
+                flag = false;
+        }
+    } inUse{scratchInUse, useScratch};
+    scratchInUse = true;
+    uint32_t count = 0;
+    unsigned nesting = 0;
+    StoredRecordWriter writer(bytes);
+    writer.w.Done(writer.w.Room(4) + 4);
+    ExportAttributeListStored(GetListOfAttributesFromSettings(m_rSettings), GetFilter(), path, writer, anySpecified,
+                              count, nesting);
+    if (nesting <= AttributeBytesFormat::kMaxListNesting) {
+        Writer::Put(writer.w.At(0), count);
+        out.SetStoredRecords(writer.w.Data(), writer.w.Used());
+        return out;
+    }
+    // Lists nested too deep to be stored: the records themselves (storing
+    // them throws).
+    m_uSecretsLeftOut = 0;
+    anySpecified = false;
     ExportAttributeList(GetListOfAttributesFromSettings(m_rSettings), GetFilter(), path, out, anySpecified);
     return out;
+}
+
+void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& list, const AttributeFilter& filter,
+                                                             SettingIdWithContext& path, StoredRecordWriter& out,
+                                                             bool& anySpecified, uint32_t& count,
+                                                             unsigned& nesting) const
+{
+    const auto write = [&](const Attribute& attribute) {
+        unsigned inner = 0;
+        if (!ExportAttributeInstanceStored(attribute, filter, path, out, anySpecified, inner))
+            return;
+        ++count;
+        nesting = std::max(nesting, inner);
+    };
+    if (list.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES) {
+        // Lists of values keep their items' order.
+        ForEachAttributeOf(list, write);
+        return;
+    }
+    // A collection's members have no order of their own: they are written
+    // in the id order of their records, so that equal settings give equal
+    // bytes (equal ids in the order of the walk). Members held in that order
+    // already (the common case) are written as they come.
+    using Member = StoredRecordWriter::Member;
+    std::vector<Member>& members = out.members;
+    const size_t base = members.size();
+    bool inOrder = true;
+    bool anyOther = false;
+    ForEachAttributeOf(list, [&](const Attribute& attribute) {
+        const AttributeId& id = attribute.GetAttributeId();
+        int64_t feature = StoredRecordWriter::kOtherId;
+        if (id.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+            if (const auto& named = static_cast<const FeatureId&>(id); !named.IsDynamicallyGeneratedAttributeId())
+                feature = static_cast<int32_t>(named.GetFeatureEnum());
+        anyOther = anyOther || feature == StoredRecordWriter::kOtherId;
+        if (inOrder && members.size() > base && (anyOther || feature < members.back().feature))
+            inOrder = false;
+        members.push_back(Member{&attribute, feature, members.size() - base});
+    });
+    if (!inOrder)
+        std::sort(members.begin() + static_cast<std::ptrdiff_t>(base), members.end(), StoredRecordWriter::InOrder);
+    // The walk below stacks its own members above these (the room may move).
+    for (size_t i = base; i < members.size(); ++i)
+        write(*members[i].attribute);
+    members.resize(base);
+}
+
+bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute& attribute,
+                                                                 const AttributeFilter& filter,
+                                                                 SettingIdWithContext& path, StoredRecordWriter& out,
+                                                                 bool& anySpecified, unsigned& nesting) const
+{
+    const AttributeValue* value = attribute.GetValuePtr();
+    if (!value)
+        return false;
+    const bool takeAll = filter.IsTakeAll();
+    const int32_t valuesClass = takeAll ? AttributeFilter::E_INCLUDE_UNSPECIFIED : filter.GetUnspecifiedValuesClass();
+    const bool specified = value->IsSpecified();
+    if (!specified && valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
+        return false;
+    KeyCutBack cutBack{nullptr, path.GetMark()};
+    std::unique_ptr<SettingIdWithContext> owned;
+    SettingIdWithContext* setting = &path;
+    if (m_rSettings.PushChildSettingId(path, attribute.GetAttributeId(), true)) {
+        cutBack.key = &path;
+    } else {
+        owned = m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
+        setting = owned.get();
+    }
+    if (!setting)
+        return false;
+    const bool isList = value->IsList();
+    if (!takeAll && !filter.IsIncludedOnExport(*setting, isList))
+        return false;
+    Writer& w = out.w;
+    const size_t begin = w.Used();
+    if (isList) {
+        // The record's head, then its members; the count is filled in once
+        // they are written, and the whole record taken back when it is not
+        // written after all.
+        WriteRecordId(w, attribute.GetAttributeId());
+        uint8_t* p = w.Room(3 + 4);
+        *p++ = E_ABVT_LIST;
+        *p++ = FlagsOf(specified);
+        *p++ = value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES
+                   ? AttributeBytesListValue::kKindOfListAttributes
+                   : AttributeBytesListValue::kKindOfListValues;
+        w.Done(p + 4);
+        const size_t countAt = w.Used() - 4;
+        bool inner = false;
+        uint32_t members = 0;
+        unsigned innerNesting = 0;
+        ExportAttributeListStored(static_cast<const ListValue&>(*value), filter, *setting, out, inner, members,
+                                  innerNesting);
+        if (members == 0 || (!specified && !(valuesClass == AttributeFilter::E_INCLUDE_UNSPECIFIED ||
+                                             (inner && valuesClass != AttributeFilter::E_EXCLUDE_UNSPECIFIED)))) {
+            w.CutTo(begin);
+            return false;
+        }
+        Writer::Put(w.At(countAt), members);
+        nesting = innerNesting + 1;
+        anySpecified = anySpecified || specified || inner;
+        return true;
+    }
+    if (!specified && valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
+        return false;
+    if (attribute.GetAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID &&
+        filter.FiltersFeatureValues())
+        if (const FeatureId* named = FeatureOfOption(*value)) {
+            // The parent's key beside the child's: the walk's key cut back in a copy.
+            std::unique_ptr<SettingIdWithContext> parent;
+            if (cutBack.key) {
+                parent = path.Clone();
+                parent->CutBackTo(cutBack.mark);
+            }
+            if (!filter.IsFeatureValueIncludedOnExport(parent ? *parent : path, *setting, *named))
+                return false;
+        }
+    if (m_bSealSecrets && IsSealedAttribute(attribute)) {
+        // Never in the clear: a secret that cannot be sealed is left out.
+        const std::unique_ptr<AttributeBytes> sealed(SealRecord(ConvertToAttributeBytes(attribute)));
+        if (!sealed) {
+            ++m_uSecretsLeftOut;
+            return false;
+        }
+        w.WriteId(sealed->GetAttributeBytesId());
+        w.WriteValue(sealed->GetAttributeBytesValue(), 0);
+        nesting = sealed->GetListNesting();
+    } else {
+        WriteRecordId(w, attribute.GetAttributeId());
+        WriteScalar(w, *value);
+    }
+    anySpecified = anySpecified || specified;
+    return true;
 }
 
 void AttributeBytesListTranslator::ExportAttributeList(const ListValue& list, const AttributeFilter& filter,

@@ -105,6 +105,17 @@ private:
                              AttributeBytesRawList& out, bool& anySpecified) const;
     void ExportAttributeInstance(const Attribute& attribute, const AttributeFilter& filter, SettingIdWithContext& path,
                                  AttributeBytesRawList& out, bool inIdOrder, bool& anySpecified) const;
+    // The same walk writing each record straight in its stored form (see
+    // ExportSettings): the list's records are appended to `out`, members in
+    // id order; `count` tells how many, `nesting` the deepest list inside.
+    class StoredRecordWriter;
+    void ExportAttributeListStored(const ListValue& list, const AttributeFilter& filter, SettingIdWithContext& path,
+                                   StoredRecordWriter& out, bool& anySpecified, uint32_t& count,
+                                   unsigned& nesting) const;
+    // Appends the attribute's record; false when it has none.
+    bool ExportAttributeInstanceStored(const Attribute& attribute, const AttributeFilter& filter,
+                                       SettingIdWithContext& path, StoredRecordWriter& out, bool& anySpecified,
+                                       unsigned& nesting) const;
     // The import walks one key the same way: `path` (`parent`) has each
     // record's entries appended while the record is read.
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,

@@ -624,6 +624,114 @@ TEST_F(BytesTest, GoldenExportOfTheDemoSettingsReadsBackEqual)
     EXPECT_EQ(other.GetOptionValue(Key({FEATURE_SHEET_COLLATE}), v), 2);
 }
 
+// Every shape the export writes, pinned byte for byte: a scalar of every
+// kind, options by number and by name, texts empty and at the name limit
+// and beyond it, a list of values, an empty list (not written), collections
+// two levels deep set out of id order, an unspecified collection with a
+// specified member and an unspecified scalar.
+TEST_F(BytesTest, GoldenExportOfEveryShape)
+{
+    const uint8_t raw[] = {0, 1, 2, 250, 255};
+    const Dimension a4(210, Dimension::UNITS_MMS), a3(297, Dimension::UNITS_MMS);
+    const std::pair<AVK::AttributeValueEnum, std::function<void(Settings&, const FeatureIdWithContext&)>> kinds[] = {
+        {AVK::AVTE_INTEGER, [](Settings& s, const FeatureIdWithContext& k) { s.SetIntegerValue(k, -7); }},
+        {AVK::AVTE_BOOLEAN, [](Settings& s, const FeatureIdWithContext& k) { s.SetBooleanValue(k, true); }},
+        {AVK::AVTE_RANGEOFINTEGER, [](Settings& s, const FeatureIdWithContext& k) { s.SetRangeValue(k, -2, 9); }},
+        {AVK::AVTE_RANGEOFDIMENSION,
+         [&](Settings& s, const FeatureIdWithContext& k) { s.SetRangeOfDimensionValue(k, a4, a3); }},
+        {AVK::AVTE_RESOLUTION,
+         [](Settings& s, const FeatureIdWithContext& k) { s.SetResolutionValue(k, 600, 300, ResolutionValue::UNITS_DPI); }},
+        {AVK::AVTE_BYTES, [&](Settings& s, const FeatureIdWithContext& k) { s.SetBytesValue(k, ByteBuffer(raw, sizeof raw)); }},
+        {AVK::AVTE_DATETIME, [](Settings& s, const FeatureIdWithContext& k) { s.SetDateTimeValue(k, UtcTime(1700000000)); }},
+    };
+    for (const auto& [kind, set] : kinds)
+        if (const tagFeatureEnum feature = handletest::FindFeature(kind, kind); feature != FEATURE_ANY)
+            set(settings, Key({feature}));
+    // Members set out of id order, at both levels.
+    settings.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+    settings.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}), a3);
+    settings.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}), a4);
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL}), false);
+    settings.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"one-sided"), true);
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 1);
+    settings.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(std::u16string(AttributeBytesListTranslator::kuMaxNameLength, u'j').c_str()));
+    settings.SetOptionsList(Key({FEATURE_FINISHINGS}),
+                            {Value(FEATURE_FINISHINGS, u"punch"), Value(FEATURE_FINISHINGS, u"staple")});
+    // Another list of options, left empty.
+    for (int32_t n = FEATURE_FINISHINGS + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
+        const auto feature = static_cast<tagFeatureEnum>(n);
+        if (FeatureId::DoesFeatureIdExist(feature) && !FeatureId::IsDeprecatedFeature(feature) &&
+            FeatureId(feature).GetSyntax() == FeatureId(FEATURE_FINISHINGS).GetSyntax() &&
+            FeatureId(feature).GetUniqueSyntax() == FeatureId(FEATURE_FINISHINGS).GetUniqueSyntax()) {
+            settings.SetOptionsList(Key({feature}), {});
+            break;
+        }
+    }
+    settings.SetOptionValue(Key({FEATURE_OUTPUT_BIN}),
+                            ValueId::CreateNewValue(FeatureId(FEATURE_OUTPUT_BIN), CKString(u"kovra-golden-bin"),
+                                                    VALUE_UNSPECIFIED),
+                            true);
+    settings.SetOptionValue(Key({FEATURE_SHEET_COLLATE}), Value(FEATURE_SHEET_COLLATE, u"collated"), true);
+    settings.SetIsSpecified(Key({FEATURE_SHEET_COLLATE}), false);
+    // An empty text beside the one at the name limit.
+    if (const tagFeatureEnum empty = handletest::FindFeature(AVK::AVTE_STRING, AVK::AVTE_STRING);
+        empty != FEATURE_ANY && empty != FEATURE_JOB_NAME)
+        settings.SetStringValue(Key({empty}), CKString(u""));
+
+    for (int32_t valuesClass : {1, 2, 3}) {
+        ByteBuffer state;
+        Export(settings, All(valuesClass)).GetAttributeBytesRawListState(state);
+        const std::string name = "every_shape_" + std::to_string(valuesClass) + ".attribute-bytes";
+        std::ifstream in(std::string(KOVRA_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+        const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<uint8_t> actual(state.data(), state.data() + state.size());
+        if (actual != golden) {
+            std::ofstream(::testing::TempDir() + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(actual.data()), static_cast<std::streamsize>(actual.size()));
+        }
+        EXPECT_EQ(actual, golden) << name << ": actual bytes written to " << ::testing::TempDir();
+        // The records of the export are those of its stored bytes.
+        EXPECT_EQ(Export(settings, All(valuesClass)), AttributeBytesRawList(state)) << name;
+    }
+}
+
+// Collections nested deeper than the stored form allows are exported as
+// records, which read as they were set; storing them is refused.
+TEST_F(BytesTest, CollectionsNestedTooDeepToStoreAreRecordsThatCannotBeStored)
+{
+    for (const unsigned levels : {AttributeBytesFormat::kMaxListNesting, AttributeBytesFormat::kMaxListNesting + 1}) {
+        Settings deep(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr, nullptr, &policies,
+                                      nullptr, false, IOECONTEXT_EXCLUSIVE, true, false, 0));
+        FeatureIdWithContext key;
+        for (unsigned i = 0; i < levels; ++i)
+            key.PushFeature(FeatureId(i % 2 == 0 ? FEATURE_MEDIA_COL : FEATURE_MEDIA_SIZE));
+        key.PushFeature(FeatureId(FEATURE_X_DIMENSION));
+        try {
+            deep.SetDimensionValue(key, Dimension(210, Dimension::UNITS_MMS));
+        } catch (const KovraException&) {
+            GTEST_SKIP() << "settings do not nest " << levels << " collections";
+        }
+        const AttributeBytesRawList out = Export(deep);
+        ASSERT_EQ(out.GetNumberOfAttributeBytes(), 1u);
+        unsigned depth = 0;
+        for (const AttributeBytesList* list = &out; list->GetNumberOfAttributeBytes() != 0;) {
+            const AttributeBytesValue& value = list->Records().front()->GetAttributeBytesValue();
+            if (!value.IsList())
+                break;
+            ++depth;
+            list = &static_cast<const AttributeBytesListValue&>(value).GetList();
+        }
+        EXPECT_EQ(depth, levels);
+        ByteBuffer state;
+        if (levels <= AttributeBytesFormat::kMaxListNesting) {
+            out.GetAttributeBytesRawListState(state);
+            EXPECT_EQ(AttributeBytesRawList(state), out);
+        } else {
+            EXPECT_THROW(out.GetAttributeBytesRawListState(state), ExceptionUnhandledSyntax);
+        }
+    }
+}
+
 // Members of a collection are written in id order whatever order they were
 // set in, at every level: two instances set in opposite orders store the
 // same bytes.
