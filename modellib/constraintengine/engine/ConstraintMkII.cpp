@@ -402,7 +402,7 @@ __attribute__((always_inline)) inline void ConstraintMkII::RunAfreshWith(MassSet
     massSet.Open(host);
     if (!IsExecutable()) {
         massSet.Settle();
-        NoteQuietRun(stamp, epoch);
+        NoteQuietRun(host, stamp, epoch);
         return;
     }
     bool inForce = true;
@@ -426,12 +426,11 @@ __attribute__((always_inline)) inline void ConstraintMkII::RunAfreshWith(MassSet
     m_bInForce = inForce;
     m_bHasRun = true;
     massSet.Settle();
-    NoteQuietRun(stamp, epoch);
+    NoteQuietRun(host, stamp, epoch);
 }
 
-void ConstraintMkII::NoteQuietRun(uint64_t stamp, uint64_t epoch) noexcept
+void ConstraintMkII::NoteQuietRun(const IConstraintEngineMkIIHost& host, uint64_t stamp, uint64_t epoch) noexcept
 {
-    IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
     m_bQuietRun = stamp == host.GetRunInputsStamp() && epoch == FeatureInfo::GetCapabilityEpoch();
     m_uQuietStamp = stamp;
     m_uQuietEpoch = epoch;
