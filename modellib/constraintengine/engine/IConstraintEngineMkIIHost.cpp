@@ -63,7 +63,10 @@ void IConstraintEngineMkIIHost::EnterRegistered(const FeatureIdWithContext& key,
                                                 Registry::iterator hint)
 {
     const size_t before = m_registry.size();
-    const auto it = m_registry.try_emplace(hint, key, state);
+    // The node is made first and placed by one test of the hint (a
+    // try_emplace with a hint tests it, then the parent it found, again);
+    // an entry of the key held already stays, and takes the state.
+    const auto it = m_registry.emplace_hint(hint, key, state);
     if (m_registry.size() == before) {
         it->second = state;
         return;
