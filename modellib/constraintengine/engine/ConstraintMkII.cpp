@@ -448,7 +448,10 @@ int32_t ConstraintMkII::ForcedOrNotMet(const IConditionMkII& target) noexcept
                                                                                           : kConditionNotMet;
 }
 
-void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
+// In line in the runs (nearly every run is a restriction's): its flags stay
+// in registers.
+__attribute__((always_inline)) inline void ConstraintMkII::Restriction(bool isDefault, bool& inForce,
+                                                                      bool& rectified)
 {
     // SimpleCondition::AreFeaturesApplicable, in line for a plain
     // single-value target.
