@@ -287,45 +287,7 @@ bool SimpleCondition::MayMemoiseExecutableState()
     return !state->IsUserDefinable();
 }
 
-IConditionMkII::ConditionExecutableStateEnum SimpleCondition::MemoisedExecutableState(
-    const SharedPtr<AttributeValue>* testValue)
-{
-    // The two answers found without working anything out come first and
-    // call nothing (most first runs of a model's rules end here); the rest
-    // is WorkOutExecutableState's.
-    ExecutableStateMemo& memo = m_executableMemo;
-    const uint64_t epoch = FeatureInfo::GetCapabilityEpoch();
-    FeatureInfo* state = m_pFeatureInfo.get();
-    if (m_bExecutableMemoValid && memo.epoch == epoch && memo.state == state) {
-        SetConditionEvaluationOverrideEnum(memo.override);
-        return memo.answer;
-    }
-    // An answer another condition left on the option state for the same
-    // options, value and comparison in this epoch is the one this condition
-    // would work out, and it was kept only where a memo may hold it (only
-    // option states keep any: another state answers none at once).
-    const FeatureInfo::SharedExecutableAnswer* known =
-        testValue && state ? state->FindSharedExecutableAnswer(epoch, m_pOptions.get(), testValue->get(), m_eComparison)
-                           : nullptr;
-    if (!known) {
-        // Only a value that many conditions hold is worth the table (the
-        // rules read from one document share their values; others rarely
-        // meet again).
-        constexpr int32_t kManyHolders = 8;
-        const bool keep = testValue && state && state->GetKind() == FeatureInfo::E_OPTION &&
-                          testValue->GetReferenceCount() > kManyHolders;
-        return WorkOutExecutableState(keep ? testValue : nullptr, epoch);
-    }
-    const auto answer = static_cast<ConditionExecutableStateEnum>(known->answer);
-    const auto override = static_cast<ConditionEvaluationOverrideEnum>(known->override);
-    SetConditionEvaluationOverrideEnum(override);
-    m_bExecutableMemoValid = true;
-    memo.epoch = epoch;
-    memo.state = state;
-    memo.answer = answer;
-    memo.override = override;
-    return answer;
-}
+// MemoisedExecutableState: in line, in the header.
 
 IConditionMkII::ConditionExecutableStateEnum SimpleCondition::WorkOutExecutableState(
     const SharedPtr<AttributeValue>* sharedValue, uint64_t epoch)

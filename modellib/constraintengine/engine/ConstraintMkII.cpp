@@ -443,7 +443,7 @@ __attribute__((always_inline)) inline void ConstraintMkII::RunAfreshWith(MassSet
     massSet.Open(host);
     if (!IsExecutable()) {
         massSet.Settle();
-        NoteQuietRun(stamp, epoch);
+        NoteQuietRun(host, stamp, epoch);
         return;
     }
     bool inForce = true;
@@ -467,12 +467,11 @@ __attribute__((always_inline)) inline void ConstraintMkII::RunAfreshWith(MassSet
     m_bInForce = inForce;
     m_bHasRun = true;
     massSet.Settle();
-    NoteQuietRun(stamp, epoch);
+    NoteQuietRun(host, stamp, epoch);
 }
 
-void ConstraintMkII::NoteQuietRun(uint64_t stamp, uint64_t epoch) noexcept
+void ConstraintMkII::NoteQuietRun(const IConstraintEngineMkIIHost& host, uint64_t stamp, uint64_t epoch) noexcept
 {
-    IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
     m_bQuietRun = stamp == host.GetRunInputsStamp() && epoch == FeatureInfo::GetCapabilityEpoch();
     m_uQuietStamp = stamp;
     m_uQuietEpoch = epoch;
@@ -490,7 +489,10 @@ int32_t ConstraintMkII::ForcedOrNotMet(const IConditionMkII& target) noexcept
                                                                                           : kConditionNotMet;
 }
 
-void ConstraintMkII::Restriction(bool isDefault, bool& inForce, bool& rectified)
+// In line in the runs (nearly every run is a restriction's): its flags stay
+// in registers.
+__attribute__((always_inline)) inline void ConstraintMkII::Restriction(bool isDefault, bool& inForce,
+                                                                      bool& rectified)
 {
     // SimpleCondition::AreFeaturesApplicable, in line for a plain
     // single-value target.

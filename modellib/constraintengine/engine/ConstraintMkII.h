@@ -33,6 +33,7 @@ class IConditionMkII;
 class IConstraintMsgRequest;
 class FeatureIdWithContext;
 class HeldRunMassSet;
+class IConstraintEngineMkIIHost;
 class SingleValueCondition;
 
 class alignas(64) ConstraintMkII {
@@ -204,9 +205,9 @@ private:
     int32_t Ask(IConditionMkII& condition, int32_t state, bool hold, int32_t mode, FeaturePriority& blocking,
                 SharedPtr<IConditionMkII>& blocker);
     bool IsDisableCondition(const IConditionMkII& condition) const;
-    // Records whether the run that began at the host's stamp and the
-    // capability epoch given left both where they were.
-    void NoteQuietRun(uint64_t stamp, uint64_t epoch) noexcept;
+    // Records whether the run that began at the stamp of the engine's host
+    // and the capability epoch given left both where they were.
+    void NoteQuietRun(const IConstraintEngineMkIIHost& host, uint64_t stamp, uint64_t epoch) noexcept;
 
     // What every run reads (and the id that orders the states' sets of
     // constraints) comes first, within one cache line (see the alignment of

@@ -680,10 +680,13 @@ void FeatureInfo::ProcessCurrentValueChange()
     if (GetHost().IsFirstCycle())
         ClearPreviousValue();
     // A special-page feature without a value of its own follows the
-    // job-level value: its constraints must run again.
-    const DependentFeatures dependents = m_dependentFeatures;
-    for (const auto& f : dependents) {
-        SharedPtr<FeatureInfo> dependent = GetHost().GetFeatureInfo(*f, true);
+    // job-level value: its constraints must run again. Those listed now are
+    // asked; the list only grows at its end meanwhile (each key is held by
+    // the list, which may move: it is read by index).
+    const size_t count = m_dependentFeatures.size();
+    for (size_t i = 0; i < count; ++i) {
+        const FeatureIdWithContext& key = *m_dependentFeatures[i];
+        SharedPtr<FeatureInfo> dependent = GetHost().GetFeatureInfo(key, true);
         if (dependent && dependent->IsEnclosingContextSpecified() && !dependent->IsCurrentValueSpecified())
             GetHost().ScheduleFeatureInfo(dependent);
     }

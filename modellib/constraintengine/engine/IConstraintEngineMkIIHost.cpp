@@ -63,7 +63,10 @@ void IConstraintEngineMkIIHost::EnterRegistered(const FeatureIdWithContext& key,
                                                 Registry::iterator hint)
 {
     const size_t before = m_registry.size();
-    const auto it = m_registry.try_emplace(hint, key, state);
+    // The node is made first and placed by one test of the hint (a
+    // try_emplace with a hint tests it, then the parent it found, again);
+    // an entry of the key held already stays, and takes the state.
+    const auto it = m_registry.emplace_hint(hint, key, state);
     if (m_registry.size() == before) {
         it->second = state;
         return;
@@ -211,10 +214,19 @@ void IConstraintEngineMkIIHost::NotifyDescendants(const FeatureIdWithContext& pa
 
 void IConstraintEngineMkIIHost::ProcessChangedSettings(const std::vector<SharedPtr<SettingIdWithContext>>& settings)
 {
+    std::vector<const SettingIdWithContext*> keys;
+    keys.reserve(settings.size());
+    for (const auto& setting : settings)
+        keys.push_back(setting.get());
+    ProcessChangedSettings(keys);
+}
+
+void IConstraintEngineMkIIHost::ProcessChangedSettings(std::span<const SettingIdWithContext* const> settings)
+{
     if (!m_pEngine)
         return;
     NoteRunInputsChange();
-    for (const auto& setting : settings) {
+    for (const SettingIdWithContext* setting : settings) {
         if (!setting)
             continue;
         FeatureIdWithContext key(*setting);
@@ -538,6 +550,8 @@ void IConstraintEngineMkIIHost::RunFeatureConstraintsWith(FeatureInfo& state, un
     // such a run, and while the context is still on the stack (declared
     // after it), as each run's own was.
     std::conditional_t<kHeldMassSet, HeldRunMassSet, NoHeldRunMassSet> massSet(*this);
+    // The engine stays while its states run.
+    const ConstraintEngineMkII* const ownEngine = m_pEngine.get();
     for (size_t i = 0; i < count; ++i) {
         ConstraintMkII* constraint = constraints[i];
         // The next constraint's run fields (one cache line) load while this one runs.
@@ -555,12 +569,12 @@ void IConstraintEngineMkIIHost::RunFeatureConstraintsWith(FeatureInfo& state, un
         // Run's own first test, in line (a constraint of this host's engine
         // reads this host's stamp).
         ConstraintEngineMkII* engine = constraint->GetEngine();
-        const bool ownEngine = engine == m_pEngine.get();
-        const uint64_t stamp = ownEngine ? m_uRunInputsStamp : engine->GetHost().GetRunInputsStamp();
+        const bool own = engine == ownEngine;
+        const uint64_t stamp = own ? m_uRunInputsStamp : engine->GetHost().GetRunInputsStamp();
         if (!constraint->CountsAsRepeatedQuietRun(stamp)) {
             context.Hold();
             if constexpr (kHeldMassSet) {
-                if (ownEngine) {
+                if (own) {
                     constraint->RunAfreshInHeldMassSet(massSet);
                     continue;
                 }

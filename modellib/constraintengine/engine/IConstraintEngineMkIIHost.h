@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -190,6 +191,8 @@ public:
     // Puts the state into the set of each of its constraint priorities.
     void ScheduleFeatureInfo(const SharedPtr<FeatureInfo>& state);
     void ProcessChangedSettings(const std::vector<SharedPtr<SettingIdWithContext>>& settings);
+    // The same for keys the caller holds while this runs (null ones skipped).
+    void ProcessChangedSettings(std::span<const SettingIdWithContext* const> settings);
     void ProcessChangedSetting(const SettingIdWithContext& setting);
     void ProcessDeletedListItems(const FeatureIdWithContext& listFeature,
                                  const std::vector<ListOfValuesItemId>& deleted);

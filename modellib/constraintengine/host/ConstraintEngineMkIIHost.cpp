@@ -800,7 +800,11 @@ void ConstraintEngineMkIIHost::ProcessCacheDirtyBundle(const INotification& noti
         return;
     KOVRA_HOST_CONTEXT(context);
     std::set<FeatureIdWithContext, SettingIdWithContextLessThanComparator> capabilityChanged;
-    std::vector<SharedPtr<SettingIdWithContext>> changed;
+    // The keys of the current settings' changes, read in place: the
+    // notifications are held here while they are processed (the bundle
+    // itself may lose them meanwhile).
+    std::vector<SharedPtr<Notification>> held;
+    std::vector<const SettingIdWithContext*> changed;
     for (const auto& n : bundle->GetNotificationSet()) {
         const auto* change = dynamic_cast<const FeatureChangeNotification*>(n.get());
         if (!change)
@@ -824,7 +828,8 @@ void ConstraintEngineMkIIHost::ProcessCacheDirtyBundle(const INotification& noti
                 break;
             }
         } else if (instance == SETTINGS_CURRENT) {
-            changed.push_back(SharedPtr<SettingIdWithContext>(setting.Clone().release()));
+            held.push_back(n);
+            changed.push_back(&setting);
         }
     }
     {

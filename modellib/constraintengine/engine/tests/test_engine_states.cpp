@@ -468,6 +468,35 @@ TEST_F(ListItemsTest, DeletedItemsMoveTheLaterStatesDownAndTheDeletedToTheEnd)
     EXPECT_EQ(at(1), before[0]);
 }
 
+// A move onto an item that does not move itself re-keys the moved item's
+// state onto a key the registry holds: the entry of that key takes the moved
+// state, and both ways of finding a state (by the exact key and by the
+// registry's order) answer it.
+TEST_F(ListItemsTest, AStateMovedOntoAKeptItemTakesOverThatItemsEntry)
+{
+    const int32_t member = FindOptionFeatures(1)[0];
+    engine->Initialize();
+    host->listCounts[FEATURE_PAGE_OVERRIDES] = 3;
+    std::vector<FeatureInfo*> before;
+    for (uint32_t i = 0; i < 3; ++i)
+        before.push_back(host->GetFeatureInfo(ItemMember(i, member), true).get());
+    ASSERT_TRUE(host->GetFeatureInfo(Key(FEATURE_PAGE_OVERRIDES), true));
+    const size_t entries = host->GetFeatureInfoRegistry().size();
+
+    host->ProcessMovedListItems(Key(FEATURE_PAGE_OVERRIDES), {{ListOfValuesItemId(0), ListOfValuesItemId(1)}});
+    EXPECT_EQ(host->GetFeatureInfoRegistry().size(), entries - 1);
+    EXPECT_FALSE(host->GetFeatureInfo(ItemMember(0, member), false));
+    EXPECT_EQ(host->GetFeatureInfo(ItemMember(1, member), false).get(), before[0]);
+    EXPECT_EQ(host->GetFeatureInfo(ItemMember(2, member), false).get(), before[2]);
+    EXPECT_TRUE(before[0]->GetFeatureIdWithContext().IsEqual(ItemMember(1, member)));
+    // The same key spelt anew (another object) is found through the order.
+    FeatureIdWithContext spelt;
+    spelt.PushSettingIdWithContext(ItemMember(1, member));
+    const auto it = host->GetFeatureInfoRegistry().find(spelt);
+    ASSERT_NE(it, host->GetFeatureInfoRegistry().end());
+    EXPECT_EQ(it->second.get(), before[0]);
+}
+
 TEST_F(ListItemsTest, TheHostWithdrawsItsRegistrationsWhenTheEngineDies)
 {
     const size_t exact = model.featureChanges.GetNumberOfExactSubjects();
