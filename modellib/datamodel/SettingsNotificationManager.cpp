@@ -212,16 +212,36 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
     }
     // What PostRecordedChanges does with a set of this one key. A key that
     // needs no item ids is copied only when the reported set holds no equal one.
-    SharedPtr<SettingIdWithContext> key;
-    if (setting.LacksParentListOfValuesItemIds()) {
-        const SharedPtr<SettingIdWithContext> made = CopyWithItemIds(setting);
-        key = m_reported[change].RemoveUnsharedIdsAndInsertSettingEqualTo(*made, made);
-    } else {
-        key = m_reported[change].RemoveUnsharedIdsAndInsertSettingEqualTo(setting, SharedPtr<SettingIdWithContext>());
+    SharedPtr<SettingIdWithContext> made;
+    if (setting.LacksParentListOfValuesItemIds())
+        made = CopyWithItemIds(setting);
+    const SettingIdWithContext& value = made ? *made : setting;
+    // Where nothing runs between the key's report and its send (no status
+    // feature to tell), what the send reaches is found first. One that
+    // reaches no one leaves the reported set as its key would (put in
+    // unshared, taken out by the next sweep), and the key is neither taken
+    // nor copied.
+    FeatureChangeObserverManager::SettingChangePlan plan;
+    bool planned = false;
+    if (!(m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)) {
+        const SharedPtr<SettingIdWithContext> probe =
+            made ? made : SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&setting), false);
+        planned = m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, probe, change, plan);
     }
+    SetOfSettingIds& reported = m_reported[change];
     const auto deferred = m_deferred.find(change);
+    if (planned && !plan.ReachesAnyone() && reported.RemoveUnsharedIdsLeavingRoomForOne()) {
+        if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
+            deferred->second.RemoveSetting(value);
+        return;
+    }
+    const SharedPtr<SettingIdWithContext> key = reported.RemoveUnsharedIdsAndInsertSettingEqualTo(value, made);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
         deferred->second.RemoveSetting(*key);
+    if (planned) {
+        m_pFeatureChangeManager->AddPlannedFeatureChangeNotification(m_instance, key, change, plan);
+        return;
+    }
     if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
         m_pStatusFeatureManager->ReportCapabilitiesChangesForStatusFeatureValueChange(m_instance, key);
     m_pFeatureChangeManager->AddFeatureChangeNotification(m_instance, key, change);

@@ -386,6 +386,50 @@ TEST(SetOfSettingIds, RemoveUnsharedIdsAndInsertEqualIdKeepsTheOrderOfTheTwoStep
     }
 }
 
+// Where the sweep answers that there is room for one id more, putting one
+// in leaves the held ids in their order (the table does not grow): a change
+// no one hears may then be left out of the set it would only pass through.
+TEST(SetOfSettingIds, RoomForOneMoreKeepsTheOrderOfTheHeldIds)
+{
+    auto order = [](const SetOfSettingIds& set, uint32_t leftOut) {
+        std::vector<uint32_t> checksums;
+        for (const auto& key : set)
+            if (key->GetSettingIdWithContextChecksum() != leftOut)
+                checksums.push_back(key->GetSettingIdWithContextChecksum());
+        return checksums;
+    };
+    size_t roomy = 0, full = 0;
+    for (int count = 0; count < 120; ++count) {
+      for (const bool unshared : {false, true}) {
+        SCOPED_TRACE(std::to_string(count) + (unshared ? " with unshared ids" : ""));
+        SetOfSettingIds set;
+        std::vector<SharedPtr<SettingIdWithContext>> held;
+        for (int f = 0; f < count; ++f) {
+            held.push_back(KeyPtr({1000 + 7 * f}));
+            set.InsertSetting(held.back());
+            // An id no one else holds between the held ones: the sweep takes it.
+            if (unshared)
+                set.InsertSetting(KeyPtr({5000 + f}));
+        }
+        if (!set.RemoveUnsharedIdsLeavingRoomForOne()) {
+            ++full;
+            EXPECT_EQ(set.GetSize(), static_cast<uint32_t>(count));
+            continue;
+        }
+        ++roomy;
+        ASSERT_EQ(set.GetSize(), static_cast<uint32_t>(count));
+        const SharedPtr<SettingIdWithContext> extra = KeyPtr({999});
+        const uint32_t extraSum = extra->GetSettingIdWithContextChecksum();
+        const std::vector<uint32_t> before = order(set, extraSum);
+        set.InsertSetting(extra);
+        EXPECT_EQ(order(set, extraSum), before);
+      }
+    }
+    // Both answers occur: a fresh set has no room, a grown one mostly has.
+    EXPECT_GT(roomy, 0u);
+    EXPECT_GT(full, 0u);
+}
+
 TEST(SetOfSettingIds, Operators)
 {
     SetOfSettingIds set;
