@@ -391,6 +391,51 @@ TEST(NotifyWatchedSettings, AChangeIsHeardOnlyOnceSomeoneWatchesIt)
     }
 }
 
+// A reported set is heard wherever any of its keys is watched, also when
+// the others are not: only a set none of whose keys is heard goes nowhere.
+TEST(NotifyWatchedSettings, ASetIsHeardWhereAnyOfItsKeysIsWatched)
+{
+    FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+    SettingsNotificationManager snm(SETTINGS_CURRENT, &changes, nullptr);
+    std::vector<Delivery> log;
+    std::vector<Delivery> nowLog;
+    RecordingObserver bystander(log);
+    RecordingObserver watcher(log);
+    RecordingObserver now(nowLog);
+    changes.RegisterObserver(bystander, SETTINGS_CURRENT, Key(F(30)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    SetOfSettingIds set;
+    for (int32_t f : {40, 41, 42, 43})
+        set.InsertSetting(*Key(F(f)));
+    const auto report = [&] {
+        log.clear();
+        nowLog.clear();
+        snm.ReportChanges(set, FEAT_CHANGE_VALUE_CHANGED);
+        changes.NotifyObservers();
+    };
+    report();
+    EXPECT_TRUE(log.empty());
+
+    changes.RegisterObserver(watcher, SETTINGS_CURRENT, Key(F(42)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (int32_t f : {41, 43})
+        changes.RegisterObserver(now, SETTINGS_CURRENT, Key(F(f)), FEAT_CHANGE_VALUE_CHANGED,
+                                 OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        report();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].features, std::vector<int32_t>{F(42)});
+        std::vector<int32_t> heardAtOnce;
+        for (const Delivery& d : nowLog)
+            heardAtOnce.insert(heardAtOnce.end(), d.features.begin(), d.features.end());
+        std::sort(heardAtOnce.begin(), heardAtOnce.end());
+        std::vector<int32_t> watchedAtOnce{F(41), F(43)};
+        std::sort(watchedAtOnce.begin(), watchedAtOnce.end());
+        EXPECT_EQ(heardAtOnce, watchedAtOnce);
+    }
+}
+
 // A change no one hears leaves nothing in flight, and one that is heard
 // stays in flight beside it: moving the list's items re-indexes the heard
 // one's pending notification and posts nothing for the other.
