@@ -101,57 +101,56 @@ void ObserverManagerWithNotificationBundling::ReportEnableWithoutDisable() const
                                       u"%s: EnableObserverNotification without a matching disable ignored", GetName());
 }
 
-// Flattened: the spare notification's round trip is most of the work
-// besides the send.
-[[gnu::flatten]] void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
-    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
+bool ObserverManagerWithNotificationBundling::PlanFeatureChangeNotification(
+    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,
+    SettingChangePlan& plan)
+{
+    if (setting->GetAttributeIdType() != AttributeId::E_CAPABILITY_ID) {
+        // The subject is the instance, the setting and the change as they
+        // are: what the send reaches is found before anything is made.
+        return PlanFeatureChangeSend(instance, setting, change, plan.send);
+    }
+    // The subject of a capability setting whose feature key is kept (or
+    // made and kept now): that key and the change its capability type tells.
+    const CapabilityFeature* kept = KeptOrNewCapabilityFeature(*setting);
+    if (!kept)
+        return false;
+    plan.feature = kept->feature;
+    plan.type = kept->type;
+    return PlanFeatureChangeSend(instance, plan.feature, FeatureChangeObserverSubject::ChangeOfCapability(change, plan.type),
+                                 plan.send);
+}
+
+inline void ObserverManagerWithNotificationBundling::SendAlongPlan(const SettingsInstanceId& instance,
+                                                                   const SharedPtr<SettingIdWithContext>& setting,
+                                                                   const FeatureChangeId& change,
+                                                                   SettingChangePlan& plan)
 {
     // Made for the send, so that the first observers it reaches share it
     // without a clone; one that a delivered bundle left, or that served no
-    // observer, is made anew in place.
-    // A send whose reach was found first: nothing is made when it reaches
-    // no one; otherwise the spare notification (or a new one) is made into
-    // the plan's subject by `assign` and sent along the plan.
-    const auto sendPlanned = [this](FeatureChangeSendPlan& plan, auto&& assign) {
-        if (!plan.ReachesAnyone())
-            return;
-        SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
-        assign(made);
-        if (SharedPtr<Notification> unserved = SendPlannedAndReturnUnserved(std::move(made), plan))
-            m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
-    };
-    if (setting->GetAttributeIdType() != AttributeId::E_CAPABILITY_ID) {
-        // The subject is the instance, the setting and the change as they
-        // are: what the send reaches is found before anything is made, and
-        // a change that reaches no one makes nothing.
-        FeatureChangeSendPlan plan;
-        if (PlanFeatureChangeSend(instance, setting, change, plan)) {
-            sendPlanned(plan, [&](SharedPtr<Notification>& made) {
-                if (made)
-                    static_cast<FeatureChangeNotification&>(*made).ReassignHashed(instance, setting, change, plan.hash);
-                else
-                    made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
-            });
-            return;
-        }
-    } else if (const CapabilityFeature* kept = KeptOrNewCapabilityFeature(*setting)) {
-        // The subject of a capability setting whose feature key is kept (or
-        // made and kept now): that key and the change its capability type
-        // tells.
-        const SharedPtr<SettingIdWithContext> feature = kept->feature;
-        const DataModelIds::CapabilityTypeEnum type = kept->type;
-        FeatureChangeSendPlan plan;
-        if (PlanFeatureChangeSend(instance, feature, FeatureChangeObserverSubject::ChangeOfCapability(change, type),
-                                  plan)) {
-            sendPlanned(plan, [&](SharedPtr<Notification>& made) {
-                if (!made)
-                    made = SharedPtr<Notification>(new FeatureChangeNotification(instance, feature, change));
-                static_cast<FeatureChangeNotification&>(*made).ReassignCapabilityFeatureHashed(instance, feature, type,
-                                                                                               change, plan.hash);
-            });
-            return;
-        }
+    // observer, is made anew in place. A change that reaches no one makes
+    // nothing.
+    if (!plan.ReachesAnyone())
+        return;
+    SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
+    if (!plan.feature) {
+        if (made)
+            static_cast<FeatureChangeNotification&>(*made).ReassignHashed(instance, setting, change, plan.send.hash);
+        else
+            made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
+    } else {
+        if (!made)
+            made = SharedPtr<Notification>(new FeatureChangeNotification(instance, plan.feature, change));
+        static_cast<FeatureChangeNotification&>(*made).ReassignCapabilityFeatureHashed(instance, plan.feature, plan.type,
+                                                                                       change, plan.send.hash);
     }
+    if (SharedPtr<Notification> unserved = SendPlannedAndReturnUnserved(std::move(made), plan.send))
+        m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
+}
+
+[[gnu::noinline]] void ObserverManagerWithNotificationBundling::SendUnplanned(
+    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
+{
     SharedPtr<Notification> made = m_stagingArea.TakeSpareFeatureChangeNotification();
     if (setting->GetAttributeIdType() == AttributeId::E_CAPABILITY_ID)
         AssignCapabilityNotification(made, instance, setting, change);
@@ -161,6 +160,25 @@ void ObserverManagerWithNotificationBundling::ReportEnableWithoutDisable() const
         made = SharedPtr<Notification>(new FeatureChangeNotification(instance, setting, change));
     if (SharedPtr<Notification> unserved = SendNotificationAndReturnUnserved(std::move(made)))
         m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
+}
+
+[[gnu::flatten]] void ObserverManagerWithNotificationBundling::AddPlannedFeatureChangeNotification(
+    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,
+    SettingChangePlan& plan)
+{
+    SendAlongPlan(instance, setting, change, plan);
+}
+
+// Flattened: the spare notification's round trip is most of the work
+// besides the send.
+[[gnu::flatten]] void ObserverManagerWithNotificationBundling::AddFeatureChangeNotification(
+    const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)
+{
+    SettingChangePlan plan;
+    if (PlanFeatureChangeNotification(instance, setting, change, plan))
+        SendAlongPlan(instance, setting, change, plan);
+    else
+        SendUnplanned(instance, setting, change);
 }
 
 ObserverManagerWithNotificationBundling::CapabilityFeature& ObserverManagerWithNotificationBundling::CapabilityFeatureSlot(

@@ -46,6 +46,26 @@ public:
     // kept for the next one.
     void AddFeatureChangeNotification(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
                                       const FeatureChangeId& change);
+    // What AddFeatureChangeNotification of the setting and the change
+    // reaches, found as it finds it (a capability setting's feature key is
+    // kept or made); false, with the plan unused, when the send is not
+    // planned (it goes as AddFeatureChangeNotification sends it then).
+    struct SettingChangePlan {
+        FeatureChangeSendPlan send;
+        // A capability setting's feature key and type; null for a setting
+        // sent as it is.
+        SharedPtr<SettingIdWithContext> feature;
+        DataModelIds::CapabilityTypeEnum type = DataModelIds::CAPTYPE_ANY;
+        bool ReachesAnyone() const noexcept { return send.ReachesAnyone(); }
+    };
+    bool PlanFeatureChangeNotification(const SettingsInstanceId& instance,
+                                       const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change,
+                                       SettingChangePlan& plan);
+    // AddFeatureChangeNotification along the plan made for an equal setting
+    // and the same instance and change, when nothing changed the registry since.
+    void AddPlannedFeatureChangeNotification(const SettingsInstanceId& instance,
+                                             const SharedPtr<SettingIdWithContext>& setting,
+                                             const FeatureChangeId& change, SettingChangePlan& plan);
     void AddFeatureChangeNotifications(const SettingsInstanceId& instance,
                                        const std::vector<SharedPtr<SettingIdWithContext>>& settings,
                                        const FeatureChangeId& change);
@@ -94,6 +114,13 @@ protected:
 private:
     // Writes an enable without a matching disable to the debug facility.
     void ReportEnableWithoutDisable() const;
+    // The send of a plan that reaches someone: the spare notification (or
+    // a new one) is made into the plan's subject and sent.
+    void SendAlongPlan(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                       const FeatureChangeId& change, SettingChangePlan& plan);
+    // The unplanned send.
+    void SendUnplanned(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                       const FeatureChangeId& change);
 
     // The feature key that a capability setting sent lately became, with
     // the setting (a copy of its value) and its capability type: a subject

@@ -330,6 +330,17 @@ void SetOfSettingIds::RemoveUnsharedIds()
     }
 }
 
+bool SetOfSettingIds::RemoveUnsharedIdsLeavingRoomFor(size_t count)
+{
+    RemoveUnsharedIds();
+    // The table grows (and rehashes its ids in a new order) when an
+    // insertion would bring its load to its bucket count, and at its first
+    // insertion, which makes room for 11 at least.
+    const size_t buckets = m_oTable.bucket_count();
+    const double load = static_cast<double>(m_oTable.size() + count) / m_oTable.max_load_factor();
+    return buckets > 11 && load < static_cast<double>(buckets);
+}
+
 SetOfSettingIds::KeyPtr SetOfSettingIds::RemoveUnsharedIdsAndInsertSettingEqualTo(const SettingIdWithContext& id,
                                                                                   const KeyPtr& made)
 {

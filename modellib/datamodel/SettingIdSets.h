@@ -218,6 +218,10 @@ public:
     void RemoveSettingsIfInThisSet(const SetOfSettingIds& other);
     // Removes the ids that no one but this set holds.
     void RemoveUnsharedIds();
+    // RemoveUnsharedIds; true when the table then has room for `count` ids
+    // more without growing, so that ids put in and taken out again before
+    // the next insertion leave every other id where it was.
+    bool RemoveUnsharedIdsLeavingRoomFor(size_t count);
     // RemoveUnsharedIds, then InsertSettingAndSyncSource of an id equal to
     // `id` (the place of one removed id serves the inserted one): answers
     // the object the set then holds for it. That is the set's equal object

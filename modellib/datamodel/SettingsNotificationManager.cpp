@@ -24,6 +24,26 @@ int64_t ItemIndexAfter(const SettingIdWithContext& id, const SettingIdWithContex
     return static_cast<const ListOfValuesItemId&>(entry).GetItemIndex();
 }
 
+// A shared pointer to a caller's setting for the length of a lookup, its
+// block in this object: nothing is allocated, and the setting is not
+// deleted. Whoever is handed the pointer keeps no copy of it.
+class BorrowedSetting {
+public:
+    explicit BorrowedSetting(const SettingIdWithContext& setting) noexcept
+        : m_pSetting(SharedPtr<SettingIdWithContext>::OwningEmbedded(const_cast<SettingIdWithContext*>(&setting),
+                                                                     m_room))
+    {
+        m_pSetting.SetOwnsObject(false);
+    }
+    BorrowedSetting(const BorrowedSetting&) = delete;
+    BorrowedSetting& operator=(const BorrowedSetting&) = delete;
+    const SharedPtr<SettingIdWithContext>& Get() const noexcept { return m_pSetting; }
+
+private:
+    SharedPtrEmbeddedBlock m_room;
+    SharedPtr<SettingIdWithContext> m_pSetting;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -212,16 +232,39 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
     }
     // What PostRecordedChanges does with a set of this one key. A key that
     // needs no item ids is copied only when the reported set holds no equal one.
-    SharedPtr<SettingIdWithContext> key;
-    if (setting.LacksParentListOfValuesItemIds()) {
-        const SharedPtr<SettingIdWithContext> made = CopyWithItemIds(setting);
-        key = m_reported[change].RemoveUnsharedIdsAndInsertSettingEqualTo(*made, made);
-    } else {
-        key = m_reported[change].RemoveUnsharedIdsAndInsertSettingEqualTo(setting, SharedPtr<SettingIdWithContext>());
+    SharedPtr<SettingIdWithContext> made;
+    if (setting.LacksParentListOfValuesItemIds())
+        made = CopyWithItemIds(setting);
+    const SettingIdWithContext& value = made ? *made : setting;
+    // Where nothing runs between the key's report and its send (no status
+    // feature to tell), what the send reaches is found first. One that
+    // reaches no one leaves the reported set as its key would (put in
+    // unshared, taken out by the next sweep), and the key is neither taken
+    // nor copied.
+    FeatureChangeObserverManager::SettingChangePlan plan;
+    bool planned = false;
+    if (!(m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)) {
+        if (made) {
+            planned = m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, made, change, plan);
+        } else {
+            const BorrowedSetting probe(setting);
+            planned = m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, probe.Get(), change, plan);
+        }
     }
+    SetOfSettingIds& reported = m_reported[change];
     const auto deferred = m_deferred.find(change);
+    if (planned && !plan.ReachesAnyone() && reported.RemoveUnsharedIdsLeavingRoomFor(1)) {
+        if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
+            deferred->second.RemoveSetting(value);
+        return;
+    }
+    const SharedPtr<SettingIdWithContext> key = reported.RemoveUnsharedIdsAndInsertSettingEqualTo(value, made);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
         deferred->second.RemoveSetting(*key);
+    if (planned) {
+        m_pFeatureChangeManager->AddPlannedFeatureChangeNotification(m_instance, key, change, plan);
+        return;
+    }
     if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
         m_pStatusFeatureManager->ReportCapabilitiesChangesForStatusFeatureValueChange(m_instance, key);
     m_pFeatureChangeManager->AddFeatureChangeNotification(m_instance, key, change);
@@ -240,8 +283,35 @@ void SettingsNotificationManager::ReportChanges(const SetOfSettingIds& settings,
     const bool enabled = AreNotificationsEnabled();
     if (!enabled && !AreChangesRecorded())
         return;
+    if (enabled && ReachesNoOneAndPassesThrough(settings, change))
+        return;
     SetOfSettingIds copy(settings);
     PostRecordedChanges(copy, change, !enabled, false);
+}
+
+bool SettingsNotificationManager::ReachesNoOneAndPassesThrough(const SetOfSettingIds& settings,
+                                                               const FeatureChangeId& change)
+{
+    // Nothing else may run for the set: no status feature to tell, no
+    // deferred change to withdraw.
+    if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
+        return false;
+    const auto deferred = m_deferred.find(change);
+    if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
+        return false;
+    // The keys as they are sent (they carry their item ids): no send is
+    // made until each is found to reach no one, so the registry stays.
+    for (const SharedPtr<SettingIdWithContext>& id : settings) {
+        if (id->LacksParentListOfValuesItemIds())
+            return false;
+        FeatureChangeObserverManager::SettingChangePlan plan;
+        if (!m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, id, change, plan) ||
+            plan.ReachesAnyone())
+            return false;
+    }
+    // Their copies would go into the reported set and, held by no
+    // notification, out again at its next sweep.
+    return m_reported[change].RemoveUnsharedIdsLeavingRoomFor(settings.GetSize());
 }
 
 void SettingsNotificationManager::PostChanges(SetOfSettingIds& settings, const FeatureChangeId& change,

@@ -173,6 +173,10 @@ private:
     // PostChanges once the caller has found the changes recorded.
     void PostRecordedChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
                              bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent);
+    // A set of keys whose changes reach no one, where nothing else runs for
+    // them and the reported set has room for them: that set is swept as
+    // their post would sweep it, and true is answered (nothing more to do).
+    bool ReachesNoOneAndPassesThrough(const SetOfSettingIds& settings, const FeatureChangeId& change);
     bool AnythingInFlight();
     void ReindexChangeSets(ChangeMap& changes, const SharedPtr<SettingIdWithContext>& list,
                            const std::map<uint32_t, uint32_t>& moves, bool queue);

@@ -318,4 +318,151 @@ TEST_F(NotifySettings, ACopyReleasesItsOwnDeferredChanges)
     EXPECT_TRUE(sawFive);
 }
 
+// A change of a setting is heard exactly when someone watches it, each
+// report once in a bundle and each at once by an observer called at once:
+// whether no one hears it is found before its key is taken, and that
+// answer must not hold for a setting watched exactly, through a wildcard,
+// or as a capability's feature.
+TEST(NotifyWatchedSettings, AChangeIsHeardOnlyOnceSomeoneWatchesIt)
+{
+    const SharedPtr<SettingIdWithContext> nine = Key(F(9));
+    struct Case {
+        const char* name;
+        SettingsEnum instance;
+        SharedPtr<SettingIdWithContext> reported;
+        SharedPtr<SettingIdWithContext> watched;
+        FeatureChangeEnum watchedChange;
+        int32_t toldFeature;
+        FeatureChangeEnum toldChange;
+    };
+    const Case cases[] = {
+        {"exact", SETTINGS_CURRENT, Key(F(20)), Key(F(20)), FEAT_CHANGE_VALUE_CHANGED, F(20), FEAT_CHANGE_VALUE_CHANGED},
+        {"wildcard", SETTINGS_CURRENT, Key(F(21)), Key(FEATURE_ANY), FEAT_CHANGE_VALUE_CHANGED, F(21),
+         FEAT_CHANGE_VALUE_CHANGED},
+        {"capability", SETTINGS_CAPABILITIES,
+         SharedPtr<SettingIdWithContext>(
+             new CapabilityIdWithContext(static_cast<const FeatureIdWithContext&>(*nine), CAPTYPE_SUPPORTED_FEATURES)),
+         nine, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED, F(9), FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+        SettingsNotificationManager snm(c.instance, &changes, nullptr);
+        std::vector<Delivery> log;
+        std::vector<Delivery> nowLog;
+        RecordingObserver bystander(log);
+        RecordingObserver watcher(log);
+        RecordingObserver now(nowLog);
+        // Someone watches something else: the reports pass the gates.
+        changes.RegisterObserver(bystander, c.instance, Key(F(30)), FEAT_CHANGE_VALUE_CHANGED,
+                                 OBSERVER_PRIORITY_FEATURE_SYNC);
+        const auto report = [&](int times) {
+            log.clear();
+            nowLog.clear();
+            for (int i = 0; i < times; ++i)
+                snm.ReportChange(*c.reported, FEAT_CHANGE_VALUE_CHANGED);
+            changes.NotifyObservers();
+        };
+
+        report(2);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(changes.GetNotificationStagingArea().GetNumberOfPendingBundles(), 0u);
+
+        changes.RegisterObserver(watcher, c.instance, c.watched, c.watchedChange, OBSERVER_PRIORITY_FEATURE_SYNC);
+        changes.RegisterObserver(now, c.instance, c.watched, c.watchedChange,
+                                 OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        report(2);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].observerId, watcher.GetObserverId());
+        EXPECT_EQ(log[0].features, std::vector<int32_t>{c.toldFeature});
+        EXPECT_EQ(log[0].changes, std::vector<int32_t>{c.toldChange});
+        ASSERT_EQ(nowLog.size(), 2u);
+        for (const Delivery& d : nowLog) {
+            EXPECT_EQ(d.features, std::vector<int32_t>{c.toldFeature});
+            EXPECT_EQ(d.changes, std::vector<int32_t>{c.toldChange});
+        }
+
+        changes.UnregisterObserver(watcher, c.instance, c.watched, c.watchedChange, OBSERVER_PRIORITY_FEATURE_SYNC);
+        changes.UnregisterObserver(now, c.instance, c.watched, c.watchedChange,
+                                   OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        report(1);
+        EXPECT_TRUE(log.empty());
+        EXPECT_TRUE(nowLog.empty());
+    }
+}
+
+// A reported set is heard wherever any of its keys is watched, also when
+// the others are not: only a set none of whose keys is heard goes nowhere.
+TEST(NotifyWatchedSettings, ASetIsHeardWhereAnyOfItsKeysIsWatched)
+{
+    FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+    SettingsNotificationManager snm(SETTINGS_CURRENT, &changes, nullptr);
+    std::vector<Delivery> log;
+    std::vector<Delivery> nowLog;
+    RecordingObserver bystander(log);
+    RecordingObserver watcher(log);
+    RecordingObserver now(nowLog);
+    changes.RegisterObserver(bystander, SETTINGS_CURRENT, Key(F(30)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    SetOfSettingIds set;
+    for (int32_t f : {40, 41, 42, 43})
+        set.InsertSetting(*Key(F(f)));
+    const auto report = [&] {
+        log.clear();
+        nowLog.clear();
+        snm.ReportChanges(set, FEAT_CHANGE_VALUE_CHANGED);
+        changes.NotifyObservers();
+    };
+    report();
+    EXPECT_TRUE(log.empty());
+
+    changes.RegisterObserver(watcher, SETTINGS_CURRENT, Key(F(42)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (int32_t f : {41, 43})
+        changes.RegisterObserver(now, SETTINGS_CURRENT, Key(F(f)), FEAT_CHANGE_VALUE_CHANGED,
+                                 OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        report();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].features, std::vector<int32_t>{F(42)});
+        std::vector<int32_t> heardAtOnce;
+        for (const Delivery& d : nowLog)
+            heardAtOnce.insert(heardAtOnce.end(), d.features.begin(), d.features.end());
+        std::sort(heardAtOnce.begin(), heardAtOnce.end());
+        std::vector<int32_t> watchedAtOnce{F(41), F(43)};
+        std::sort(watchedAtOnce.begin(), watchedAtOnce.end());
+        EXPECT_EQ(heardAtOnce, watchedAtOnce);
+    }
+}
+
+// A change no one hears leaves nothing in flight, and one that is heard
+// stays in flight beside it: moving the list's items re-indexes the heard
+// one's pending notification and posts nothing for the other.
+TEST(NotifyWatchedSettings, AChangeNoOneHearsIsNotReindexedWhenItemsMove)
+{
+    FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+    SettingsNotificationManager snm(SETTINGS_CURRENT, &changes, nullptr);
+    std::vector<Delivery> log;
+    RecordingObserver watcher(log);
+    const int32_t list = 9;
+    // Member 11 is watched at items 0 and 2; member 12 only at item 0,
+    // where a change at item 2 would move.
+    for (uint32_t index : {0u, 2u})
+        changes.RegisterObserver(watcher, SETTINGS_CURRENT, Item(list, index, 11), FEAT_CHANGE_VALUE_CHANGED,
+                                 OBSERVER_PRIORITY_FEATURE_SYNC);
+    changes.RegisterObserver(watcher, SETTINGS_CURRENT, Item(list, 0, 12), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    snm.ReportChange(*Item(list, 0, 11), FEAT_CHANGE_VALUE_CHANGED);
+    snm.ReportChange(*Item(list, 2, 12), FEAT_CHANGE_VALUE_CHANGED);
+    snm.ReportChange(*Item(list, 1, 12), FEAT_CHANGE_VALUE_CHANGED);
+    // The member at item 2 is now at item 0 and the other way round.
+    snm.ReportListItemsReordered(*Key(F(list)), {{ListOfValuesItemId(0), ListOfValuesItemId(2)},
+                                                 {ListOfValuesItemId(2), ListOfValuesItemId(0)}});
+    changes.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{F(11)});
+    EXPECT_EQ(log[0].items, std::vector<int64_t>{2});
+}
+
 } // namespace

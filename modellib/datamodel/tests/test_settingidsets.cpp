@@ -386,6 +386,53 @@ TEST(SetOfSettingIds, RemoveUnsharedIdsAndInsertEqualIdKeepsTheOrderOfTheTwoStep
     }
 }
 
+// Where the sweep answers that there is room for some ids more, putting
+// them in leaves the held ids in their order (the table does not grow):
+// changes no one hears may then be left out of the set they would only
+// pass through.
+TEST(SetOfSettingIds, RoomForMoreIdsKeepsTheOrderOfTheHeldIds)
+{
+    auto order = [](const SetOfSettingIds& set) {
+        std::vector<uint32_t> checksums;
+        for (const auto& key : set)
+            if (key.GetReferenceCount() > 1)
+                checksums.push_back(key->GetSettingIdWithContextChecksum());
+        return checksums;
+    };
+    size_t roomy = 0, full = 0;
+    for (int count = 0; count < 120; ++count) {
+        for (const bool unshared : {false, true}) {
+            for (const size_t more : {size_t(1), size_t(3)}) {
+                SCOPED_TRACE(std::to_string(count) + (unshared ? " with unshared ids, " : ", ") +
+                             std::to_string(more) + " more");
+                SetOfSettingIds set;
+                std::vector<SharedPtr<SettingIdWithContext>> held;
+                for (int f = 0; f < count; ++f) {
+                    held.push_back(KeyPtr({1000 + 7 * f}));
+                    set.InsertSetting(held.back());
+                    // An id no one else holds between the held ones: the sweep takes it.
+                    if (unshared)
+                        set.InsertSetting(KeyPtr({5000 + f}));
+                }
+                if (!set.RemoveUnsharedIdsLeavingRoomFor(more)) {
+                    ++full;
+                    EXPECT_EQ(set.GetSize(), static_cast<uint32_t>(count));
+                    continue;
+                }
+                ++roomy;
+                ASSERT_EQ(set.GetSize(), static_cast<uint32_t>(count));
+                const std::vector<uint32_t> before = order(set);
+                for (size_t i = 0; i < more; ++i)
+                    set.InsertSetting(KeyPtr({900 + static_cast<int>(i)}));
+                EXPECT_EQ(order(set), before);
+            }
+        }
+    }
+    // Both answers occur: a fresh set has no room, a grown one mostly has.
+    EXPECT_GT(roomy, 0u);
+    EXPECT_GT(full, 0u);
+}
+
 TEST(SetOfSettingIds, Operators)
 {
     SetOfSettingIds set;
