@@ -1,7 +1,10 @@
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 
+#include <typeinfo>
+
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -257,6 +260,29 @@ void IConstraintsIntegratorMkII::AddConstraintDefinitionCopies(const ConstraintD
     AddConstraintDefinitions(batch.data(), batch.size());
 }
 
+// SimpleCondition::Initialize, for the class that never overrides it.
+inline void SingleValueCondition::InitializeSingleValue(ConstraintEngineMkII* engine)
+{
+    RecordEngine(engine);
+    if (engine)
+        engine->GetHost().InternConstrainableFeature(m_pFeature);
+}
+
+namespace {
+
+// A condition initialised as its class does it; a plain single-value one
+// (the class is final, told by its type_info object) without the call.
+inline void InitializeCondition(IConditionMkII& condition, ConstraintEngineMkII* engine,
+                                DataModelIds::ObserverPriorityEnum priority)
+{
+    if (&typeid(condition) == &typeid(SingleValueCondition))
+        static_cast<SingleValueCondition&>(condition).InitializeSingleValue(engine);
+    else
+        condition.Initialize(engine, priority);
+}
+
+}  // namespace
+
 void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
 {
     m_pEngine = engine;
@@ -265,10 +291,10 @@ void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
         m_bOwnOptions = true;
     }
     const DataModelIds::ObserverPriorityEnum priority = m_pOptions->GetPriority();
-    if (!m_oTrigger.IsEmpty())
-        m_oTrigger.GetICondition()->Initialize(engine, priority);
-    if (!m_oTarget.IsEmpty())
-        m_oTarget.GetICondition()->Initialize(engine, priority);
+    if (IConditionMkII* trigger = m_oTrigger.GetICondition())
+        InitializeCondition(*trigger, engine, priority);
+    if (IConditionMkII* target = m_oTarget.GetICondition())
+        InitializeCondition(*target, engine, priority);
     NormalizeConstraintDefinition();
 }
 

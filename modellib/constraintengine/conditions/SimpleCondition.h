@@ -236,6 +236,11 @@ public:
 
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
+    // What Initialize does, without the virtual call: a rule definition's
+    // initialisation binds its single-value conditions so, thousands per
+    // model (defined with it, in line there).
+    void InitializeSingleValue(ConstraintEngineMkII* engine);
+
     // Ends the life of a copy that dies with its model's rules (ReleaseAll):
     // its members are released in the destructor's order, without the
     // destructor's passes through the base classes, whose destructors only
