@@ -42,7 +42,10 @@ SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::MakePattern(
     ConstraintMkIIDefinition* pattern =
         new ConstraintMkIIDefinition(trigger, target, options, metaData, XmlRuleOrigin::Share(std::move(origin)));
     pattern->m_bIsXml = isXml;
-    return SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(pattern, pattern->m_oHandleBlock);
+    SharedPtr<ConstraintMkIIDefinition> shared =
+        SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(pattern, pattern->m_oHandleBlock);
+    pattern->KeepSpareCopies();
+    return shared;
 }
 
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
@@ -221,7 +224,9 @@ Condition PreSpecializeCopyOf(const Condition& pattern)
 
 }  // namespace
 
-ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy)
+// In line in CopyForAnotherEngine, its one caller.
+inline __attribute__((always_inline)) ConstraintMkIIDefinition::ConstraintMkIIDefinition(
+    const ConstraintMkIIDefinition& pattern, EngineCopy)
     : m_oTrigger(PreSpecializeCopyOf(pattern.m_oTrigger)), m_oTarget(PreSpecializeCopyOf(pattern.m_oTarget)),
       m_pOptions(pattern.m_pOptions), m_pMetaData(pattern.m_pMetaData), m_oTexts(pattern.m_oTexts),
       m_bIsXml(pattern.m_bIsXml), m_bOwnOptions(false), m_uId(TakeNextId())
@@ -240,8 +245,67 @@ ConstraintMkIIOptions& ConstraintMkIIDefinition::GetOwnConstraintOptions()
 
 SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngine() const
 {
+    const bool keepsSpares = m_uSpareRole >= kKeepsSpares;
+    // Only a pattern copied before can have a spare.
+    if (m_uSpareRole == kKeepsSparesCopied) [[unlikely]] {
+        if (SharedPtr<ConstraintMkIIDefinition> spare = TakeSpareCopy())
+            return spare;
+    }
     ConstraintMkIIDefinition* copy = new ConstraintMkIIDefinition(*this, EngineCopy());
-    return SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
+    SharedPtr<ConstraintMkIIDefinition> shared =
+        SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
+    // The first copy is left out: a pattern copied once may never be again.
+    if (keepsSpares) [[unlikely]] {
+        if (m_uSpareRole == kKeepsSpares)
+            m_uSpareRole = kKeepsSparesCopied;
+        else
+            JoinKeeper(*copy);
+    }
+    return shared;
+}
+
+SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::TakeSpareCopy() const
+{
+    if (!m_pKeeper || !m_pKeeper->spare)
+        return SharedPtr<ConstraintMkIIDefinition>();
+    // Made over when its engine let go of it.
+    SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
+    spare->m_uId = TakeNextId();
+    return spare;
+}
+
+void ConstraintMkIIDefinition::JoinKeeper(ConstraintMkIIDefinition& copy) const
+{
+    if (!m_pKeeper) {
+        SpareCopyKeeper* keeper = new SpareCopyKeeper();
+        keeper->pattern = this;
+        m_pKeeper = SharedPtr<SpareCopyKeeper>::OwningEmbedded(keeper, keeper->block);
+    }
+    copy.m_pKeeper = m_pKeeper;
+    copy.m_uSpareRole = kSpareCopy;
+}
+
+void ConstraintMkIIDefinition::DropSpareCopy() noexcept
+{
+    if (m_uSpareRole >= kKeepsSpares && m_pKeeper && m_pKeeper->spare) {
+        SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
+    }
+}
+
+bool ConstraintMkIIDefinition::HoldsSpareCopy() const noexcept
+{
+    return m_uSpareRole >= kKeepsSpares && m_pKeeper && m_pKeeper->spare;
+}
+
+void ConstraintMkIIDefinition::LetGoOfKeeper() noexcept
+{
+    if (m_uSpareRole >= kKeepsSpares) {
+        // The spare's own reference to the keeper goes with it.
+        m_pKeeper->pattern = nullptr;
+        SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
+    }
+    m_uSpareRole = kNoSpares;
+    m_pKeeper.Unshare();
 }
 
 void IConstraintsIntegratorMkII::AddConstraintDefinitionCopies(const ConstraintDefinitionHandOver* patterns,
