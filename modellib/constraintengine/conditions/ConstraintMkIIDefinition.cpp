@@ -1,7 +1,10 @@
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 
+#include <typeinfo>
+
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/FeatureInfo.h"
 #include "toolbox/core/KovraUtilities.h"
@@ -39,7 +42,10 @@ SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::MakePattern(
     ConstraintMkIIDefinition* pattern =
         new ConstraintMkIIDefinition(trigger, target, options, metaData, XmlRuleOrigin::Share(std::move(origin)));
     pattern->m_bIsXml = isXml;
-    return SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(pattern, pattern->m_oHandleBlock);
+    SharedPtr<ConstraintMkIIDefinition> shared =
+        SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(pattern, pattern->m_oHandleBlock);
+    pattern->KeepSpareCopies();
+    return shared;
 }
 
 ConstraintMkIIDefinition::ConstraintMkIIDefinition(const Condition& trigger, const Condition& target,
@@ -218,7 +224,9 @@ Condition PreSpecializeCopyOf(const Condition& pattern)
 
 }  // namespace
 
-ConstraintMkIIDefinition::ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy)
+// In line in CopyForAnotherEngine, its one caller.
+inline __attribute__((always_inline)) ConstraintMkIIDefinition::ConstraintMkIIDefinition(
+    const ConstraintMkIIDefinition& pattern, EngineCopy)
     : m_oTrigger(PreSpecializeCopyOf(pattern.m_oTrigger)), m_oTarget(PreSpecializeCopyOf(pattern.m_oTarget)),
       m_pOptions(pattern.m_pOptions), m_pMetaData(pattern.m_pMetaData), m_oTexts(pattern.m_oTexts),
       m_bIsXml(pattern.m_bIsXml), m_bOwnOptions(false), m_uId(TakeNextId())
@@ -237,8 +245,67 @@ ConstraintMkIIOptions& ConstraintMkIIDefinition::GetOwnConstraintOptions()
 
 SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngine() const
 {
+    const bool keepsSpares = m_uSpareRole >= kKeepsSpares;
+    // Only a pattern copied before can have a spare.
+    if (m_uSpareRole == kKeepsSparesCopied) [[unlikely]] {
+        if (SharedPtr<ConstraintMkIIDefinition> spare = TakeSpareCopy())
+            return spare;
+    }
     ConstraintMkIIDefinition* copy = new ConstraintMkIIDefinition(*this, EngineCopy());
-    return SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
+    SharedPtr<ConstraintMkIIDefinition> shared =
+        SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
+    // The first copy is left out: a pattern copied once may never be again.
+    if (keepsSpares) [[unlikely]] {
+        if (m_uSpareRole == kKeepsSpares)
+            m_uSpareRole = kKeepsSparesCopied;
+        else
+            JoinKeeper(*copy);
+    }
+    return shared;
+}
+
+SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::TakeSpareCopy() const
+{
+    if (!m_pKeeper || !m_pKeeper->spare)
+        return SharedPtr<ConstraintMkIIDefinition>();
+    // Made over when its engine let go of it.
+    SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
+    spare->m_uId = TakeNextId();
+    return spare;
+}
+
+void ConstraintMkIIDefinition::JoinKeeper(ConstraintMkIIDefinition& copy) const
+{
+    if (!m_pKeeper) {
+        SpareCopyKeeper* keeper = new SpareCopyKeeper();
+        keeper->pattern = this;
+        m_pKeeper = SharedPtr<SpareCopyKeeper>::OwningEmbedded(keeper, keeper->block);
+    }
+    copy.m_pKeeper = m_pKeeper;
+    copy.m_uSpareRole = kSpareCopy;
+}
+
+void ConstraintMkIIDefinition::DropSpareCopy() noexcept
+{
+    if (m_uSpareRole >= kKeepsSpares && m_pKeeper && m_pKeeper->spare) {
+        SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
+    }
+}
+
+bool ConstraintMkIIDefinition::HoldsSpareCopy() const noexcept
+{
+    return m_uSpareRole >= kKeepsSpares && m_pKeeper && m_pKeeper->spare;
+}
+
+void ConstraintMkIIDefinition::LetGoOfKeeper() noexcept
+{
+    if (m_uSpareRole >= kKeepsSpares) {
+        // The spare's own reference to the keeper goes with it.
+        m_pKeeper->pattern = nullptr;
+        SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
+    }
+    m_uSpareRole = kNoSpares;
+    m_pKeeper.Unshare();
 }
 
 void IConstraintsIntegratorMkII::AddConstraintDefinitionCopies(const ConstraintDefinitionHandOver* patterns,
@@ -257,6 +324,29 @@ void IConstraintsIntegratorMkII::AddConstraintDefinitionCopies(const ConstraintD
     AddConstraintDefinitions(batch.data(), batch.size());
 }
 
+// SimpleCondition::Initialize, for the class that never overrides it.
+inline void SingleValueCondition::InitializeSingleValue(ConstraintEngineMkII* engine)
+{
+    RecordEngine(engine);
+    if (engine)
+        engine->GetHost().InternConstrainableFeature(m_pFeature);
+}
+
+namespace {
+
+// A condition initialised as its class does it; a plain single-value one
+// (the class is final, told by its type_info object) without the call.
+inline void InitializeCondition(IConditionMkII& condition, ConstraintEngineMkII* engine,
+                                DataModelIds::ObserverPriorityEnum priority)
+{
+    if (&typeid(condition) == &typeid(SingleValueCondition))
+        static_cast<SingleValueCondition&>(condition).InitializeSingleValue(engine);
+    else
+        condition.Initialize(engine, priority);
+}
+
+}  // namespace
+
 void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
 {
     m_pEngine = engine;
@@ -265,10 +355,10 @@ void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
         m_bOwnOptions = true;
     }
     const DataModelIds::ObserverPriorityEnum priority = m_pOptions->GetPriority();
-    if (!m_oTrigger.IsEmpty())
-        m_oTrigger.GetICondition()->Initialize(engine, priority);
-    if (!m_oTarget.IsEmpty())
-        m_oTarget.GetICondition()->Initialize(engine, priority);
+    if (IConditionMkII* trigger = m_oTrigger.GetICondition())
+        InitializeCondition(*trigger, engine, priority);
+    if (IConditionMkII* target = m_oTarget.GetICondition())
+        InitializeCondition(*target, engine, priority);
     NormalizeConstraintDefinition();
 }
 

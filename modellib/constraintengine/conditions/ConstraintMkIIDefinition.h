@@ -25,6 +25,7 @@
 #include "modellib/constraintengine/conditions/LazyDebugText.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "toolbox/core/CKString.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class ConstraintEngineMkII;
@@ -175,7 +176,32 @@ public:
     // changes them (initialisation's normalisation, GetOwnConstraintOptions),
     // which takes a copy of its own first. This definition is only read (it
     // may be a pattern that is never handed to an engine itself).
+    //
+    // A pattern that keeps spare copies (MakePattern's, KeepSpareCopies)
+    // keeps one: a copy of it (from its second on: many patterns are copied
+    // once only) that its engine's ReleaseAll lets go of while nothing else
+    // holds it or its conditions (both plain single-value ones, without
+    // states) is made over into the state a fresh copy starts in, the
+    // engine's bindings and changes dropped, and kept by the pattern; the
+    // pattern's next copy is that one, with a new id. Such a pattern is not
+    // changed once a copy of it is made (MakePattern's are a kept rule
+    // set's). The spare goes with the pattern (or DropSpareCopy).
     SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const;
+    // Makes this definition a pattern that keeps a spare copy (see above):
+    // for a pattern that a cache of one thread keeps and hands copies of
+    // (the spare and the pattern's parts are used on that thread only), and
+    // that it does not change. Nothing for a copy of a pattern that keeps
+    // them.
+    void KeepSpareCopies() noexcept
+    {
+        if (m_uSpareRole == kNoSpares)
+            m_uSpareRole = kKeepsSpares;
+    }
+    // Lets go of the spare copy a pattern keeps (nothing for other
+    // definitions): its storage is the calling thread's.
+    void DropSpareCopy() noexcept;
+    // Whether this pattern keeps a spare copy now (diagnostics and tests).
+    bool HoldsSpareCopy() const noexcept;
     // Empties an engine's list of definitions, last first, with each
     // definition's destruction inlined here (nothing observes their order).
     static void ReleaseAll(std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions) noexcept;
@@ -201,6 +227,39 @@ public:
     static uint32_t PeekNextConstraintDefinitionId() noexcept { return s_uiNextConstraintDefinitionId.load(); }
 
 private:
+    // The spare copy of a pattern, shared by the pattern and its copies (a
+    // copy goes back to it). `pattern` is cleared when the pattern goes.
+    struct SpareCopyKeeper {
+        KOVRA_POOLED_ALLOCATION
+        const ConstraintMkIIDefinition* pattern = nullptr;
+        SharedPtr<ConstraintMkIIDefinition> spare;
+        SharedPtrEmbeddedBlock block;
+    };
+    // What a definition is to the spare copies: neither a pattern that
+    // keeps them nor a copy of one; a copy of one (m_pKeeper is its
+    // pattern's keeper); such a pattern not copied yet, or copied (m_pKeeper
+    // its own, made at its second copy).
+    enum SpareRole : uint8_t { kNoSpares = 0, kSpareCopy = 1, kKeepsSpares = 2, kKeepsSparesCopied = 3 };
+    // CopyForAnotherEngine's parts for a pattern that keeps spare copies:
+    // the spare taken with a new id (none: null); a new copy (not the
+    // first) put under the pattern's keeper, made now when there is none.
+    SharedPtr<ConstraintMkIIDefinition> TakeSpareCopy() const;
+    void JoinKeeper(ConstraintMkIIDefinition& copy) const;
+    // Makes this copy what a fresh copy of `pattern` would be, but for its
+    // id (the engine's bindings dropped). False when its conditions and the
+    // pattern's are not all plain single-value ones, or its are held
+    // elsewhere (nothing is changed then), or a pattern's condition has had
+    // no copy made (the copy is then only fit to be destroyed).
+    bool MakeOverAsCopyOf(const ConstraintMkIIDefinition& pattern) noexcept;
+    // The keeper goes: a pattern's with its spare copy (the pattern goes),
+    // a copy's reference only.
+    void ReleaseSpareCopyKeeper() noexcept
+    {
+        if (m_uSpareRole != kNoSpares && m_pKeeper) [[unlikely]]
+            LetGoOfKeeper();
+    }
+    void LetGoOfKeeper() noexcept;
+
     // CopyForAnotherEngine's copy of `pattern`.
     struct EngineCopy {};
     ConstraintMkIIDefinition(const ConstraintMkIIDefinition& pattern, EngineCopy);
@@ -225,10 +284,13 @@ private:
     // False while m_pOptions is the pattern's of a copy for another engine:
     // a change then takes a copy first.
     bool m_bOwnOptions = true;
+    // SpareRole.
+    mutable uint8_t m_uSpareRole = kNoSpares;
     uint32_t m_uId;
     // IsListOfCollectionsFeatureInvolved's answers, made at its first call
     // (most rules are never asked).
     std::unique_ptr<std::map<FeatureIdWithContext, bool>> m_pInvolvementCache;
+    mutable SharedPtr<SpareCopyKeeper> m_pKeeper;
     // The control block of CopyForAnotherEngine's SharedPtr (every model
     // is handed a copy of each rule).
     SharedPtrEmbeddedBlock m_oHandleBlock;

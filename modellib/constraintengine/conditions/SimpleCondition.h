@@ -136,6 +136,10 @@ protected:
     // The state at the index for a copy made bound (as TakeState checks it).
     static const SharedPtr<FeatureInfo>& StateAt(const FeatureInfoVector& states, unsigned int index);
 
+    // Makes this part what the pattern-copy constructor makes of
+    // `pattern`'s (SingleValueCondition::MakeOverAsPatternCopyOf).
+    bool MakeOverAsPatternCopy(const SimpleCondition& pattern) noexcept;
+
     // This part's members released, last to first, as its destructor
     // releases them (SingleValueCondition::DestroyInTeardown).
     void ReleaseMembersInTeardown() noexcept;
@@ -237,6 +241,17 @@ public:
     CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
 
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
+
+    // What Initialize does, without the virtual call: a rule definition's
+    // initialisation binds its single-value conditions so, thousands per
+    // model (defined with it, in line there).
+    void InitializeSingleValue(ConstraintEngineMkII* engine);
+
+    // Makes this condition what CloneToPreSpecializeState of `pattern` makes
+    // (its handle block left as it is): a rule's copy kept for another
+    // engine starts again. False, with nothing changed, while the pattern
+    // has no cell of specialised options yet (no copy of it was made).
+    bool MakeOverAsPatternCopyOf(const SingleValueCondition& pattern) noexcept;
 
     // Ends the life of a copy that dies with its model's rules (ReleaseAll):
     // its members are released in the destructor's order, without the

@@ -167,9 +167,94 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
     constraints.clear();
 }
 
+// A copy its engine let go of, made over as a fresh copy of its pattern to
+// be the pattern's next copy (ConstraintMkIIDefinition::CopyForAnotherEngine):
+// in line in ReleaseAll.
+
+// Member by member as the pattern-copy constructors set them; a member
+// that is the pattern's already is left alone.
+inline bool SimpleCondition::MakeOverAsPatternCopy(const SimpleCondition& pattern) noexcept
+{
+    if (!pattern.m_pSpecialisedOptions)
+        return false;
+    IConditionMkII::operator=(pattern);
+    RecordEngine(nullptr);
+    SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
+    if (m_pFeature.get() != pattern.m_pFeature.get())
+        m_pFeature = pattern.m_pFeature;
+    if (m_pFeatureInfo)
+        m_pFeatureInfo = SharedPtr<FeatureInfo>();
+    if (m_pOptions.get() != pattern.m_pOptions.get())
+        m_pOptions = pattern.m_pOptions;
+    m_eComparison = pattern.m_eComparison;
+    m_bExecutableMemoValid = false;
+    m_executableMemo = ExecutableStateMemo();
+    if (m_pSpecialisedOptions.get() != pattern.m_pSpecialisedOptions.get())
+        m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
+    return true;
+}
+
+inline bool SingleValueCondition::MakeOverAsPatternCopyOf(const SingleValueCondition& pattern) noexcept
+{
+    if (!MakeOverAsPatternCopy(pattern))
+        return false;
+    if (m_pValue.get() != pattern.m_pValue.get())
+        m_pValue = pattern.m_pValue;
+    m_eTestValue = pattern.m_eTestValue;
+    m_bValueIsUnspecified = pattern.m_bValueIsUnspecified;
+    return true;
+}
+
+namespace {
+
+// The plain single-value condition a copy of `pattern` holds in `copy`, for
+// a copy made over; null when the two do not fit (either not plain, the
+// copy's held elsewhere too, or it holds a state, which a definition's
+// never does: specialisation binds copies of it). Told by the identity of
+// the type_info object, as the teardown tells it.
+inline SingleValueCondition* MadeOverSingleValue(const Condition& copy, const Condition& pattern) noexcept
+{
+    IConditionMkII* own = copy.GetICondition();
+    const IConditionMkII* of = pattern.GetICondition();
+    if (!own || !of || &typeid(*own) != &typeid(SingleValueCondition) ||
+        &typeid(*of) != &typeid(SingleValueCondition) || copy.GetSharedICondition().GetReferenceCount() != 1)
+        return nullptr;
+    SingleValueCondition* single = static_cast<SingleValueCondition*>(own);
+    return single->GetFeatureInfo() ? nullptr : single;
+}
+
+}  // namespace
+
+inline bool ConstraintMkIIDefinition::MakeOverAsCopyOf(const ConstraintMkIIDefinition& pattern) noexcept
+{
+    SingleValueCondition* const trigger = MadeOverSingleValue(m_oTrigger, pattern.m_oTrigger);
+    SingleValueCondition* const target = trigger ? MadeOverSingleValue(m_oTarget, pattern.m_oTarget) : nullptr;
+    if (!target)
+        return false;
+    const auto& triggerPattern = static_cast<const SingleValueCondition&>(*pattern.m_oTrigger.GetICondition());
+    const auto& targetPattern = static_cast<const SingleValueCondition&>(*pattern.m_oTarget.GetICondition());
+    // False only for a pattern's condition that no copy was made of (it has
+    // no cell of specialised options yet): the copy is then not kept.
+    if (!trigger->MakeOverAsPatternCopyOf(triggerPattern))
+        return false;
+    if (!target->MakeOverAsPatternCopyOf(targetPattern))
+        return false;
+    m_pEngine = nullptr;
+    if (m_pOptions.get() != pattern.m_pOptions.get())
+        m_pOptions = pattern.m_pOptions;
+    m_bOwnOptions = false;
+    if (m_pMetaData.get() != pattern.m_pMetaData.get())
+        m_pMetaData = pattern.m_pMetaData;
+    m_oTexts = pattern.m_oTexts;
+    m_bIsXml = pattern.m_bIsXml;
+    m_pInvolvementCache.reset();
+    return true;
+}
+
 // The members die in their order: a model's definitions die in ReleaseAll,
-// which has let go of the conditions and the options before.
-ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
+// which has let go of the conditions and the options before. A pattern's
+// spare copy goes first (it refers to the pattern's parts).
+ConstraintMkIIDefinition::~ConstraintMkIIDefinition() { ReleaseSpareCopyKeeper(); }
 
 // As ConstraintMkII::ReleaseAll. A definition's options die right after
 // its conditions, ahead of the texts and the metadata, which hold nothing
@@ -185,7 +270,20 @@ ConstraintMkIIDefinition::~ConstraintMkIIDefinition() = default;
         OwnPoolFor(E_POOL_CONSTRAINT_MK_II_OPTIONS, sizeof(ConstraintMkIIOptions));
     SharedPtr<ConstraintMkIIDefinition>* const first = definitions.data();
     for (SharedPtr<ConstraintMkIIDefinition>* each = first + definitions.size(); each != first;) {
-        (--each)->ReleaseWith([&](ConstraintMkIIDefinition* definition) {
+        // A copy of a pattern that keeps a spare, held here alone, becomes
+        // the spare, made over, when the pattern has none
+        // (CopyForAnotherEngine); any other copy or pattern that dies here
+        // lets go of its keeper first, as its destructor would.
+        if (ConstraintMkIIDefinition* copy = (--each)->get();
+            copy && copy->m_uSpareRole != kNoSpares && each->GetReferenceCount() == 1) [[unlikely]] {
+            SpareCopyKeeper* keeper = copy->m_uSpareRole == kSpareCopy ? copy->m_pKeeper.get() : nullptr;
+            if (keeper && keeper->pattern && !keeper->spare && copy->MakeOverAsCopyOf(*keeper->pattern)) {
+                keeper->spare = std::move(*each);
+                continue;
+            }
+            copy->ReleaseSpareCopyKeeper();
+        }
+        each->ReleaseWith([&](ConstraintMkIIDefinition* definition) {
             if (!definition)
                 return;
             definition->m_oTarget.ReleaseCondition(blocks);

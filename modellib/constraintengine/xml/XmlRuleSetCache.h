@@ -7,7 +7,9 @@
 // Every import, the first included, hands the engine copies
 // (ConstraintMkIIDefinition::CopyForAnotherEngine) that share the patterns'
 // immutable parts, so a model only binds and specialises them; what one
-// model's engine does to its rules never reaches another model's.
+// model's engine does to its rules never reaches another model's. Each
+// pattern keeps the copy a model's teardown left it, made over as a fresh
+// copy, for the next model's import.
 //
 // An entry serves an import of the same bytes (compared whole, not by a
 // checksum), under the same document name and limits, read under the same
@@ -26,7 +28,9 @@
 // (XmlRuleSet::vocabularyIndependent) is not torn down: it goes to the
 // process's shelf, under a lock, and the next thread that imports the same
 // document while its own vocabulary is the generated one takes it over as
-// its own, instead of walking the document again. A set is owned by one
+// its own, instead of walking the document again (the spare copies its
+// patterns keep stay with the thread that made them: they go before the
+// set is shelved). A set is owned by one
 // thread at a time: the shelf hands it over whole, and the lock orders
 // the last owner's writes before the next owner's reads. The shelf keeps
 // at most kMaximumShelved sets (the oldest goes) and is cleared with the
@@ -63,6 +67,9 @@ struct XmlRuleSet {
 
     // Hands the integrator a copy of every rule, in order.
     void HandOver(IConstraintsIntegratorMkII& integrator) const;
+    // Lets go of the spare copies the patterns keep
+    // (ConstraintMkIIDefinition::CopyForAnotherEngine).
+    void DropSpareCopies() const noexcept;
 };
 
 class XmlRuleSetCache {

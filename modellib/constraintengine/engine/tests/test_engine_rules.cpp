@@ -608,6 +608,152 @@ TEST_F(RulesTest, CopiesOfPatternsAreTakenAsABatchOfCopies)
     EXPECT_EQ(engine->GetRemovals().size(), 2u);
 }
 
+namespace {
+
+// A model of RulesTest's features with an engine of its own, over settings
+// of its own.
+struct OwnModel {
+    explicit OwnModel(const std::vector<int32_t>& features, std::map<int32_t, ValueId>* values[3])
+        : host(new TestHost(model)), engine(std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(host)))
+    {
+        for (int32_t feature : features)
+            host->options[feature] = {(*values[0])[feature], (*values[1])[feature], (*values[2])[feature]};
+    }
+    void Start()
+    {
+        engine->Initialize();
+        model.services.RecordTransactions();
+    }
+    void Set(int32_t feature, const ValueId& value) { model.services.GetOptionFeature(Key(feature)).SetValue(value); }
+    ValueId Get(int32_t feature)
+    {
+        ValueId v(VALUE_UNSPECIFIED);
+        return model.settings.GetOptionValue(Key(feature), v) == Settings::E_SPECIFIED ? v : ValueId(VALUE_UNSPECIFIED);
+    }
+    const SingleValueCondition& Trigger(size_t i) const
+    {
+        return static_cast<const SingleValueCondition&>(engine->GetDefinitions()[i]->GetTriggerCondition());
+    }
+
+    Model model;
+    TestHost* host;
+    std::unique_ptr<ConstraintEngineMkII> engine;
+};
+
+}  // namespace
+
+// A kept rule set's patterns keep the copy an engine's teardown leaves (from
+// their second copy on), made over as a fresh copy: the next engine's copy
+// is that one, with a new
+// id, none of the first engine's bindings or changes, and it resolves as a
+// fresh copy does, while another model alive meanwhile keeps its own. A
+// copy, or a condition of one, held elsewhere is not taken; nor is a copy
+// while the pattern keeps one; and a pattern that goes takes its spare along.
+TEST_F(RulesTest, APatternsNextCopyIsTheOneAGoneEngineLeftMadeOverAsNew)
+{
+    const int32_t x = f[0], y = f[1];
+    std::map<int32_t, ValueId>* values[3] = {&a, &b, &c};
+    const SharedPtr<ConstraintMkIIOptions> options(new Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    const SharedPtr<ConstraintMetaData> metaData(new ConstraintMetaData(CKString(u"stack")));
+    // x = a requires y = b; x = b requires y = c.
+    std::vector<ConstraintDefinitionHandOver> patterns = {
+        {ConstraintMkIIDefinition::MakePattern(Is(x, a[x]), Is(y, b[y]), options, metaData, nullptr, true), false},
+        {ConstraintMkIIDefinition::MakePattern(Is(x, b[x]), Is(y, c[y]), options, metaData, nullptr, true), false}};
+    const auto patternTrigger = [&](size_t i) -> const SingleValueCondition& {
+        return static_cast<const SingleValueCondition&>(patterns[i].definition->GetTriggerCondition());
+    };
+    const auto build = [&] {
+        auto built = std::make_unique<OwnModel>(f, values);
+        built->engine->AddConstraintDefinitionCopies(patterns.data(), patterns.size());
+        return built;
+    };
+
+    // A pattern's first copy is never kept (most patterns are copied once).
+    build()->Start();
+    EXPECT_FALSE(patterns[0].definition->HoldsSpareCopy());
+    auto first = build();
+    auto other = build();
+    first->Start();
+    other->Start();
+    ConstraintMkIIDefinition& used = *first->engine->GetDefinitions()[0];
+    const ConstraintMkIIDefinition* const usedAt = &used;
+    EXPECT_NE(usedAt, other->engine->GetDefinitions()[0].get());
+    EXPECT_NE(first->Trigger(0).GetConstrainableFeature().get(), patternTrigger(0).GetConstrainableFeature().get());
+    first->Set(y, c[y]);
+    first->Set(x, a[x]);
+    EXPECT_EQ(first->Get(y), b[y]);
+    // What an engine or its clients may change in a copy.
+    used.GetOwnConstraintOptions().SetPriority(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+    used.SetConstraintMetaData(SharedPtr<ConstraintMetaData>(new ConstraintMetaData(CKString(u"other"))));
+    used.SetDebugOriginLocationString(CKString(u"changed"));
+    used.IsListOfCollectionsFeatureInvolved(Key(x));
+    const uint32_t lastId = other->engine->GetDefinitions()[1]->GetConstraintDefinitionId();
+    first.reset();
+    EXPECT_TRUE(patterns[0].definition->HoldsSpareCopy());
+    EXPECT_TRUE(patterns[1].definition->HoldsSpareCopy());
+    // The other model works on alone.
+    other->Set(x, b[x]);
+    EXPECT_EQ(other->Get(y), c[y]);
+
+    auto next = build();
+    EXPECT_FALSE(patterns[0].definition->HoldsSpareCopy());
+    const ConstraintMkIIDefinition& copy = *next->engine->GetDefinitions()[0];
+    EXPECT_EQ(&copy, usedAt) << "the copy the gone engine left";
+    EXPECT_GT(copy.GetConstraintDefinitionId(), lastId);
+    EXPECT_LT(copy.GetConstraintDefinitionId(), next->engine->GetDefinitions()[1]->GetConstraintDefinitionId());
+    EXPECT_EQ(copy.GetConstraintEngineMkII(), nullptr);
+    EXPECT_EQ(copy.GetSharedConstraintOptions().get(), options.get());
+    EXPECT_EQ(copy.GetConstraintMetaData().get(), metaData.get());
+    EXPECT_TRUE(copy.GetDebugOriginLocationString().IsEmpty());
+    EXPECT_TRUE(copy.GetIsXmlConstraint());
+    EXPECT_TRUE(copy.Equals(*patterns[0].definition));
+    for (const IConditionMkII* condition : {&copy.GetTriggerCondition(), &copy.GetTargetCondition()}) {
+        const auto& own = static_cast<const SingleValueCondition&>(*condition);
+        const auto& of = static_cast<const SingleValueCondition&>(
+            condition == &copy.GetTriggerCondition() ? patterns[0].definition->GetTriggerCondition()
+                                                     : patterns[0].definition->GetTargetCondition());
+        EXPECT_EQ(own.GetConstraintEngineMkII(), nullptr);
+        EXPECT_EQ(own.GetConstrainableFeature().get(), of.GetConstrainableFeature().get());
+        EXPECT_EQ(own.GetSharedConditionOptions().get(), of.GetSharedConditionOptions().get());
+        EXPECT_EQ(own.GetValue().get(), of.GetValue().get());
+        EXPECT_EQ(own.GetFeatureInfo().get(), nullptr);
+        EXPECT_EQ(own.GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_NONE);
+    }
+    next->Start();
+    EXPECT_EQ(copy.GetPriority(), patterns[0].definition->GetPriority());
+    EXPECT_EQ(next->Trigger(0).GetConstrainableFeature()->GetConstraintEngineMkII(), next->engine.get());
+    next->Set(y, c[y]);
+    next->Set(x, a[x]);
+    EXPECT_EQ(next->Get(y), b[y]);
+    EXPECT_EQ(other->Get(x), b[x]) << "a change in one model never shows in another";
+
+    // Held elsewhere: the copy of the first rule, a condition of the second's.
+    const SharedPtr<ConstraintMkIIDefinition> heldCopy = other->engine->GetDefinitions()[0];
+    const SharedPtr<IConditionMkII> heldCondition = other->engine->GetDefinitions()[1]->GetTarget().GetSharedICondition();
+    const ConstraintEngineMkII* const otherEngine = other->engine.get();
+    other.reset();
+    EXPECT_FALSE(patterns[0].definition->HoldsSpareCopy());
+    EXPECT_FALSE(patterns[1].definition->HoldsSpareCopy());
+    EXPECT_EQ(heldCopy->GetConstraintEngineMkII(), otherEngine);
+    EXPECT_EQ(heldCondition->GetConstraintEngineMkII(), otherEngine);
+    auto fresh = build();
+    EXPECT_NE(fresh->engine->GetDefinitions()[0].get(), heldCopy.get());
+    // One spare per pattern: of two engines that go, the first's is kept.
+    const ConstraintMkIIDefinition* const nextAt = next->engine->GetDefinitions()[1].get();
+    next.reset();
+    fresh.reset();
+    EXPECT_TRUE(patterns[1].definition->HoldsSpareCopy());
+    EXPECT_EQ(build()->engine->GetDefinitions()[1].get(), nextAt);
+    // The spares go with their pattern or on demand; copies outlive it.
+    patterns[0].definition->DropSpareCopy();
+    EXPECT_FALSE(patterns[0].definition->HoldsSpareCopy());
+    auto last = build();
+    patterns.clear();
+    last->Start();
+    last->Set(x, a[x]);
+    EXPECT_EQ(last->Get(y), b[y]);
+}
+
 TEST_F(RulesTest, CycleRequestsTheTypesDefaultPriorities)
 {
     const int32_t x = f[0], y = f[1];

@@ -499,6 +499,49 @@ TEST_F(EngineHostTest, ModelsOfOneDocumentShareItsRulesAndResolveIndependently)
     EXPECT_EQ(DisabledSides(*second), std::vector<std::string>{"two-sided-long-edge"});
 }
 
+// A model that goes leaves its copy of each rule to the rule's pattern,
+// made over as a fresh copy: the next model of the document binds that one
+// to its own engine and features and resolves as the gone model did, and a
+// model alive meanwhile keeps its own rules and settings.
+TEST_F(EngineHostTest, ARuleCopyAGoneModelLeftServesTheNextModelAfresh)
+{
+    XmlRuleSetCache::ForThisThread().Clear();
+    source.documents = {kWorkedExample};
+    // The reading's model: a pattern's first copy is never kept.
+    Build();
+    auto gone = Build();
+    auto kept = Build();
+    const ConstraintMkIIDefinition* const left = Engine(*gone).GetEngine().GetDefinitions().begin()->get();
+    const uint32_t keptId = (*Engine(*kept).GetEngine().GetDefinitions().begin())->GetConstraintDefinitionId();
+    Set(*gone, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*gone, FEATURE_SIDES), oneSided);
+    gone.reset();
+
+    auto next = Build();
+    ConstraintEngineMkII& engine = Engine(*next).GetEngine();
+    ASSERT_EQ(engine.GetDefinitions().size(), 1u);
+    const ConstraintMkIIDefinition& rule = **engine.GetDefinitions().begin();
+    EXPECT_EQ(&rule, left);
+    EXPECT_GT(rule.GetConstraintDefinitionId(), keptId);
+    EXPECT_EQ(rule.GetConstraintEngineMkII(), &engine);
+    const auto& trigger = dynamic_cast<const SimpleCondition&>(rule.GetTriggerCondition());
+    EXPECT_EQ(trigger.GetConstrainableFeature()->GetConstraintEngineMkII(), &engine);
+    EXPECT_TRUE(rule.GetIsXmlConstraint());
+    EXPECT_EQ(rule.GetDebugOriginLocationString().ToUtf8(), "Added in XML constraints - Line: 3");
+    EXPECT_EQ(Engine(*next).GetNumberOfConstraints(), 1u);
+    EXPECT_EQ(Get(*next, FEATURE_MEDIA_TYPE), stationery);
+    EXPECT_EQ(Get(*next, FEATURE_SIDES), twoSided);
+    EXPECT_TRUE(DisabledSides(*next).empty());
+    Set(*next, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*next, FEATURE_SIDES), oneSided);
+    EXPECT_EQ(DisabledSides(*next), std::vector<std::string>{"two-sided-long-edge"});
+    EXPECT_EQ(Get(*kept, FEATURE_MEDIA_TYPE), stationery);
+    EXPECT_TRUE(DisabledSides(*kept).empty());
+    next.reset();
+    Set(*kept, FEATURE_MEDIA_TYPE, u"transparency");
+    EXPECT_EQ(Get(*kept, FEATURE_SIDES), oneSided);
+}
+
 // A read that stopped at a fault is not kept: the next model of the
 // document reads it again and reports the fault too.
 TEST_F(EngineHostTest, ADocumentReadWithAFaultIsReadAgainForTheNextModel)
