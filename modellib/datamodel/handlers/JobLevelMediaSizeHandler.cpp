@@ -2,6 +2,8 @@
 
 #include "modellib/datamodel/handlers/JobLevelMediaSizeHandler.h"
 
+#include <optional>
+
 #include "modellib/datamodel/EventNotification.h"
 
 using namespace coherence;
@@ -123,15 +125,24 @@ void JobLevelMediaSizeHandler::WorkPass(bool effChanged, bool appChanged, bool j
     const OptionFeatureRef eff = services.GetOptionFeature(m_oEff);
     const OptionFeatureRef app = services.GetOptionFeature(m_oApp);
     const OptionFeatureRef job = services.GetOptionFeature(m_oJob);
-    if (effChanged && eff.GetValue() == mixed)
-        app.SetValue(mixed, true, false);
+    // The effective size read first stands for the one read below unless
+    // the write between them (mixed sizes) may have changed it.
+    std::optional<ValueId> effRead;
+    if (effChanged) {
+        effRead = eff.GetValue();
+        if (*effRead == mixed) {
+            app.SetValue(mixed, true, false);
+            effRead.reset();
+        }
+    }
     if (effChanged || appChanged) {
         const bool autoScale = services.GetOptionFeature(m_oFit).GetValue() == AutoScaleValue();
         const ValueId av = app.GetValue();
-        const ValueId ev = eff.GetValue();
+        const ValueId ev = effRead ? *effRead : eff.GetValue();
         if (!autoScale && ev == av)
             services.GetOptionFeature(m_oHonor).SetValue(HonorFalse(), true, false);
-        if (autoScale || Supported(m_oClientDefaultSize) || ev != av)
+        // The capability is asked only when the sizes alone do not decide.
+        if (autoScale || ev != av || Supported(m_oClientDefaultSize))
             Assign(job, ev);
         else
             job.SetIsSpecifiedIfChanging(false);

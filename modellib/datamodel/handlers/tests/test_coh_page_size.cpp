@@ -361,6 +361,47 @@ TEST_F(CohJobLevel, EffectiveJobAndApplicationSizesStayConsistent)
     EXPECT_EQ("Mixed_Sizes", m.Option(kApp));
 }
 
+// Equal effective and application sizes without auto-scale: the job's size
+// option goes unless the client defaults offer a media size; different sizes
+// keep it whatever the client defaults offer.
+TEST_F(CohJobLevel, ClientDefaultMediaSizeKeepsTheJobSizeOfEqualSizes)
+{
+    struct Case {
+        const char* name;
+        bool clientDefaultSize;
+        const char16_t* eff;
+        const char* job;
+    };
+    const std::vector<Case> cases = {
+        {"equal, no client default size", false, u"na-letter", "unspecified"},
+        {"equal, client default size", true, u"na-letter", "na-letter"},
+        {"different, no client default size", false, u"iso-a4", "iso-a4"},
+        {"different, client default size", true, u"iso-a4", "iso-a4"},
+    };
+    for (const Case& c : cases) {
+        DeviceSource source;
+        if (c.clientDefaultSize)
+            source.more = [](SourceDataIntegratorInterfaces& integrator) {
+                ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+                caps.AddListOfFeaturesSupportedCapability(
+                    FeatureIdWithContext(), std::vector<FeatureId>{Feat(FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL)}, true);
+                caps.AddListOfFeaturesSupportedCapability(Path({FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL}),
+                                                          std::vector<FeatureId>{Feat(FEATURE_MEDIA_COL)}, true);
+                DeviceSource::Members(caps, Path({FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL}), false);
+            };
+        Model m(source, [](ApplicationFeatureServicesBase*) {
+            return std::vector<std::shared_ptr<DataSource>>{CreateJobLevelMediaSizeHandler()};
+        });
+        FeatureServices& fs = m.Fs();
+        m.Set(kApp, u"na-letter");
+        m.Set(kEff, u"iso-a5");
+        ASSERT_EQ("iso-a5", m.Option(kJob)) << c.name;
+        m.Set(kEff, c.eff);
+        const bool jobSpecified = fs.GetOptionFeature(kJob).IsSpecified();
+        EXPECT_EQ(c.job, jobSpecified ? m.Option(kJob) : std::string("unspecified")) << c.name;
+    }
+}
+
 // Which size options of one delivery steer the work: the effective or the
 // application size before the job's own, and a size option of any other
 // collection never (the next change of the job's own is still followed).
