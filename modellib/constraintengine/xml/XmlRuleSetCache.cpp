@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "modellib/constraintengine/IConstraintsIntegratorMkII.h"
+#include "modellib/constraintengine/conditions/CacheLineAllocation.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/FeatureId.h"
@@ -159,6 +160,12 @@ bool XmlRuleSetCache::Entry::Matches(const ByteBuffer& other, const CKString& na
 
 XmlRuleSetCache& XmlRuleSetCache::ForThisThread()
 {
+    // The spare rule copies the cache's patterns keep go back to the thread's
+    // block lists when the cache goes: the lists are set up first, so that
+    // their clean-up (which hands them on to the next thread) runs after the
+    // cache's end.
+    thread_local const bool blockListsFirst = CacheLineAllocation::SetUpThisThread();
+    (void)blockListsFirst;
     thread_local XmlRuleSetCache cache;
     return cache;
 }

@@ -17,6 +17,7 @@
 
 #include "modellib/constraintengine/IStateInfoManager.h"
 #include "modellib/constraintengine/InterpretedState.h"
+#include "modellib/constraintengine/conditions/CacheLineAllocation.h"
 #include "modellib/constraintengine/conditions/ConstraintMkIIDefinition.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
@@ -748,6 +749,42 @@ struct Resolved {
 };
 
 }  // namespace
+
+// The rule copy a gone model left as its pattern's spare is let go of when
+// the thread's rule cache goes, at the thread's end; its blocks join the
+// thread's lists before those are left to the next thread, so that thread
+// builds its first rule copies from them instead of the general allocator.
+TEST_F(EngineHostTest, ASpareRuleCopysBlocksAreLeftToTheNextThread)
+{
+    XmlRuleSetCache::ForThisThread().Clear();
+    std::set<const void*> spareConditions;
+    OnNewThread([&] {
+        ProductStringLoader threadLoader;
+        RuleSource threadSource;
+        threadSource.documents = {kWorkedExample};
+        // The reading's model: a pattern's first copy is never kept.
+        BuildOnThisThread(threadLoader, threadSource);
+        auto gone = BuildOnThisThread(threadLoader, threadSource);
+        auto kept = BuildOnThisThread(threadLoader, threadSource);
+        const ConstraintMkIIDefinition& rule = **Engine(*gone).GetEngine().GetDefinitions().begin();
+        spareConditions = {dynamic_cast<const void*>(&rule.GetTriggerCondition()),
+                           dynamic_cast<const void*>(&rule.GetTargetCondition())};
+        gone.reset();
+    });
+    ASSERT_EQ(spareConditions.size(), 2u);
+    // The spare's two conditions were the thread's last releases of their
+    // size: the next thread's first two blocks of that size are theirs.
+    std::set<const void*> taken;
+    OnNewThread([&] {
+        void* first = CacheLineAllocation::Allocate(sizeof(SingleValueCondition));
+        void* second = CacheLineAllocation::Allocate(sizeof(SingleValueCondition));
+        taken = {first, second};
+        CacheLineAllocation::Release(second);
+        CacheLineAllocation::Release(first);
+    });
+    EXPECT_EQ(taken, spareConditions);
+    XmlRuleSetCache::ForThisThread().Clear();
+}
 
 // A thread that ends leaves its reading of a document to the next thread
 // that imports it: that thread's models run the same rules without reading
