@@ -31,6 +31,19 @@ using notifytest::RecordingObserver;
 
 namespace {
 
+// The eight change kinds a per-feature state of the constraint engine
+// observes on its setting, registered as one group.
+const FeatureChangeObserverManager::InstanceAndChange kStateObservations[] = {
+    {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED},
+    {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED},
+};
+
 class NotifyDelivery : public ::testing::Test {
 protected:
     FeatureChangeObserverManager manager{CKString(u"DataModelFeatureChangeObserverManager")};
@@ -458,16 +471,7 @@ TEST_F(NotifyDelivery, EntriesAddedToTheWalkedSetKeepTheWalkInOrder)
 TEST_F(NotifyDelivery, AGroupOfChangeKindsHearsOnlyItsKindsAndLosesOnlyTheOneUnregistered)
 {
     using Pair = FeatureChangeObserverManager::InstanceAndChange;
-    const Pair group[] = {
-        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED},
-    };
+    const auto& group = kStateObservations;
     const Pair unregistered[] = {
         {SETTINGS_CURRENT, FEAT_CHANGE_SUPPORTED_CHANGED},
         {SETTINGS_CAPABILITIES, FEAT_CHANGE_STATE_CHANGED},
@@ -1781,16 +1785,7 @@ TEST(NotifyGroups, EveryWayOfRegisteringJoinsTheSameSetsInPriorityOrder)
 TEST(NotifyGroups, AnExactGroupEndsAsItsPairsRegisteredOneByOne)
 {
     using Pair = FeatureChangeObserverManager::InstanceAndChange;
-    const Pair pairs[] = {
-        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_VALUE_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_REQUIRED_FEATURES_CHANGED},
-        {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED},
-    };
+    const auto& pairs = kStateObservations;
     // The pairs, and some that share their instance or change only.
     std::vector<Pair> sent(std::begin(pairs), std::end(pairs));
     sent.push_back({SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED});
