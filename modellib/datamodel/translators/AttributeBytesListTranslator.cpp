@@ -503,6 +503,25 @@ AttributeBytes AttributeBytesListTranslator::ConvertToAttributeBytes(const Attri
     return AttributeBytes(std::move(id), ScalarToBytes(attribute.GetValue()));
 }
 
+namespace {
+
+// The filter when it is of the class of every feature, whose answer on
+// export is its context rule; else null.
+const AttributeFilter* ContextRuleFilterOf(const AttributeFilter& filter)
+{
+    return typeid(filter) == typeid(AllFeaturesAttributeFilter) ? &filter : nullptr;
+}
+
+}  // namespace
+
+bool AttributeBytesListTranslator::IsIncludedOnExport(const AttributeFilter& filter,
+                                                      const SettingIdWithContext& setting, bool isList) const
+{
+    if (&filter == m_pContextRuleFilter)
+        return filter.PassesContextRule(setting);
+    return filter.IsIncludedOnExport(setting, isList);
+}
+
 bool AttributeBytesListTranslator::TakeNamedRecord(const CKString& name)
 {
     if (name.IsEmpty() || static_cast<uint32_t>(name.GetLength()) > kuMaxNameLength ||
@@ -876,6 +895,7 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
+    m_pContextRuleFilter = ContextRuleFilterOf(GetFilter());
     FeatureIdWithContext path;
     // The records are written straight in their stored form (a list body,
     // into the thread's buffer, whose room serves the next export); a
@@ -939,7 +959,6 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
     using Member = StoredRecordWriter::Member;
     std::vector<Member>& members = out.members;
     const size_t base = members.size();
-    bool inOrder = true;
     bool anyOther = false;
     ForEachAttributeOf(list, [&](const Attribute& attribute) {
         const AttributeId& id = attribute.GetAttributeId();
@@ -948,11 +967,19 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
             if (const auto& named = static_cast<const FeatureId&>(id); !named.IsDynamicallyGeneratedAttributeId())
                 feature = static_cast<int32_t>(named.GetFeatureEnum());
         anyOther = anyOther || feature == StoredRecordWriter::kOtherId;
-        if (inOrder && members.size() > base && (anyOther || feature < members.back().feature))
-            inOrder = false;
-        members.push_back(Member{&attribute, feature, members.size() - base});
+        const Member member{&attribute, feature, members.size() - base};
+        members.push_back(member);
+        if (anyOther)
+            return;
+        // Vocabulary features only so far: each goes after the ones of a
+        // number not greater (InOrder's first case, as an insertion).
+        size_t at = members.size() - 1;
+        for (; at > base && members[at - 1].feature > feature; --at)
+            members[at] = members[at - 1];
+        members[at] = member;
     });
-    if (!inOrder)
+    // Any other id: the whole collection in InOrder's order.
+    if (anyOther)
         std::sort(members.begin() + static_cast<std::ptrdiff_t>(base), members.end(), StoredRecordWriter::InOrder);
     // The walk below stacks its own members above these (the room may move).
     for (size_t i = base; i < members.size(); ++i)
@@ -985,7 +1012,7 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
     if (!setting)
         return false;
     const bool isList = value->IsList();
-    if (!takeAll && !filter.IsIncludedOnExport(*setting, isList))
+    if (!takeAll && !IsIncludedOnExport(filter, *setting, isList))
         return false;
     Writer& w = out.w;
     const size_t begin = w.Used();

@@ -141,6 +141,10 @@ private:
                                                             const AttributeBytesValue& value);
     // Counts a record by name against the per-import limit; false when it is spent.
     bool TakeNamedRecord(const CKString& name);
+    // The filter's answer for a setting of the export's walk. A filter of
+    // every feature (that very class) answers by its context rule alone,
+    // which is asked directly.
+    bool IsIncludedOnExport(const AttributeFilter& filter, const SettingIdWithContext& setting, bool isList) const;
 
     Settings& m_rSettings;
     uint32_t m_uNamedRecords = 0;
@@ -150,4 +154,7 @@ private:
     uint32_t m_uSecretsNotOpened = 0;
     // The import lists every setting it reads (old data with upgrade services).
     bool m_bListImported = false;
+    // The translator's filter while an export reads it, when it answers by
+    // its context rule alone (see IsIncludedOnExport); else null.
+    mutable const AttributeFilter* m_pContextRuleFilter = nullptr;
 };

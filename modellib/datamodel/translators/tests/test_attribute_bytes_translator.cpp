@@ -943,3 +943,27 @@ TEST_F(BytesTest, HeldValuesTheRecordsLeaveOutAreReportedUnderTheirOwnPaths)
         EXPECT_NE(std::find(paths.begin(), paths.end(), report.entries), paths.end())
             << report.change << " " << report.entries.size();
 }
+
+// The filter of every feature is answered by its context rule; a filter
+// derived from it keeps its own answers on export.
+TEST_F(BytesTest, AFilterDerivedFromTheFilterOfEveryFeatureKeepsItsOwnAnswers)
+{
+    class AllButSides final : public AllFeaturesAttributeFilter {
+    public:
+        AllButSides() : AllFeaturesAttributeFilter(nullptr, IOECONTEXT_EXCLUSIVE, E_INCLUDE_UNSPECIFIED) {}
+        bool IsIncludedOnExport(const SettingIdWithContext& setting, bool isList) const override
+        {
+            return setting.GetSetting().GetFeatureEnum() != FEATURE_SIDES &&
+                   AllFeaturesAttributeFilter::IsIncludedOnExport(setting, isList);
+        }
+        std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<AllButSides>(*this); }
+    };
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 3);
+    settings.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+    const AttributeBytesRawList all = Export(settings);
+    EXPECT_NE(Find(all, FEATURE_SIDES), nullptr);
+    EXPECT_NE(Find(all, FEATURE_COPIES), nullptr);
+    const AttributeBytesRawList some = Export(settings, std::make_unique<AllButSides>());
+    EXPECT_EQ(Find(some, FEATURE_SIDES), nullptr);
+    EXPECT_NE(Find(some, FEATURE_COPIES), nullptr);
+}
