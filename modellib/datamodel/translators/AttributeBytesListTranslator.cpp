@@ -431,6 +431,37 @@ const CKString& ExportFunctionName()
     KOVRA_CONTEXT_OF_PLACE(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(), function, line)
 
 // The class is final: its type alone tells a saved-settings filter.
+// The key of a walk's step to a child (see KeyCutBack): the child's entries
+// pushed onto the walk's key, and taken off again when this goes; for a key
+// of another kind, a key of the child's own. `setting` is null when the
+// child has no key.
+struct ChildStepKey {
+    KeyCutBack cutBack;
+    std::unique_ptr<SettingIdWithContext> owned;
+    SettingIdWithContext* setting;
+    ChildStepKey(Settings& settings, SettingIdWithContext& parent, const AttributeId& id)
+        : cutBack{nullptr, parent.GetMark()}, setting(&parent)
+    {
+        if (settings.PushChildSettingId(parent, id, true)) {
+            cutBack.key = &parent;
+        } else {
+            owned = settings.CreateChildSettingId(parent, id, true);
+            setting = owned.get();
+        }
+    }
+    // The parent's key beside the child's, where the child's entries went
+    // onto the walk's key `path`: that key cut back in a copy (else null,
+    // `path` is the parent's key).
+    std::unique_ptr<SettingIdWithContext> ParentKeyBeside(const SettingIdWithContext& path) const
+    {
+        if (!cutBack.key)
+            return nullptr;
+        std::unique_ptr<SettingIdWithContext> parent = path.Clone();
+        parent->CutBackTo(cutBack.mark);
+        return parent;
+    }
+};
+
 bool IsSavedSettingsFilter(const AttributeFilter& filter)
 {
     return typeid(filter) == typeid(SavedSettingsAttributeFilter);
@@ -1000,15 +1031,8 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
     const bool specified = value->IsSpecified();
     if (!specified && valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
         return false;
-    KeyCutBack cutBack{nullptr, path.GetMark()};
-    std::unique_ptr<SettingIdWithContext> owned;
-    SettingIdWithContext* setting = &path;
-    if (m_rSettings.PushChildSettingId(path, attribute.GetAttributeId(), true)) {
-        cutBack.key = &path;
-    } else {
-        owned = m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
-        setting = owned.get();
-    }
+    const ChildStepKey step(m_rSettings, path, attribute.GetAttributeId());
+    SettingIdWithContext* const setting = step.setting;
     if (!setting)
         return false;
     const bool isList = value->IsList();
@@ -1049,12 +1073,7 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
     if (attribute.GetAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID &&
         filter.FiltersFeatureValues())
         if (const FeatureId* named = FeatureOfOption(*value)) {
-            // The parent's key beside the child's: the walk's key cut back in a copy.
-            std::unique_ptr<SettingIdWithContext> parent;
-            if (cutBack.key) {
-                parent = path.Clone();
-                parent->CutBackTo(cutBack.mark);
-            }
+            const std::unique_ptr<SettingIdWithContext> parent = step.ParentKeyBeside(path);
             if (!filter.IsFeatureValueIncludedOnExport(parent ? *parent : path, *setting, *named))
                 return false;
         }
@@ -1105,15 +1124,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
     const bool nested = path.GetNumberOfEntries() != 0;
     // The child's entries go onto the walk's key and come off again however
     // this returns; other kinds of path get a key of their own.
-    KeyCutBack cutBack{nullptr, path.GetMark()};
-    std::unique_ptr<SettingIdWithContext> owned;
-    SettingIdWithContext* setting = &path;
-    if (m_rSettings.PushChildSettingId(path, attribute.GetAttributeId(), true)) {
-        cutBack.key = &path;
-    } else {
-        owned = m_rSettings.CreateChildSettingId(path, attribute.GetAttributeId(), true);
-        setting = owned.get();
-    }
+    const ChildStepKey step(m_rSettings, path, attribute.GetAttributeId());
+    SettingIdWithContext* const setting = step.setting;
     if (!setting)
         return;
     const bool isList = value->IsList();
@@ -1143,12 +1155,7 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& attr
     if (attribute.GetAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID &&
         filter.FiltersFeatureValues())
         if (const FeatureId* named = FeatureOfOption(*value)) {
-            // The parent's key beside the child's: the walk's key cut back in a copy.
-            std::unique_ptr<SettingIdWithContext> parent;
-            if (cutBack.key) {
-                parent = path.Clone();
-                parent->CutBackTo(cutBack.mark);
-            }
+            const std::unique_ptr<SettingIdWithContext> parent = step.ParentKeyBeside(path);
             if (!filter.IsFeatureValueIncludedOnExport(parent ? *parent : path, *setting, *named))
                 return;
         }
@@ -1277,15 +1284,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     // parent's key is needed beside the child's, the child's is copied out
     // and the walk's key cut back first (detach, into a key of the step
     // that needs it).
-    KeyCutBack cutBack{nullptr, parent.GetMark()};
-    std::unique_ptr<SettingIdWithContext> owned;
-    SettingIdWithContext* setting = &parent;
-    if (m_rSettings.PushChildSettingId(parent, *id, true)) {
-        cutBack.key = &parent;
-    } else {
-        owned = m_rSettings.CreateChildSettingId(parent, *id, true);
-        setting = owned.get();
-    }
+    ChildStepKey step(m_rSettings, parent, *id);
+    KeyCutBack& cutBack = step.cutBack;
+    SettingIdWithContext*& setting = step.setting;
     if (!setting)
         return;
     const auto detach = [&](FeatureIdWithContext& room) {
