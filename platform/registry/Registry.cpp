@@ -664,11 +664,13 @@ thread_local bool t_connectionClosed = false;
 // The connection a thread that ended left for the next thread that needs
 // one: opening a connection, checking the store and attaching a user's store
 // cost more than a thread's first calls. It is left only while it is to the
-// current store of this process, with no transaction open and every user's
-// store it tried attached. The taker gets a stamp and an epoch of its own and
-// keeps the caches, which every use checks as the thread's continuing
-// connection would (the stores' counters, their lifetime; keys of a user's
-// hive are kept under the uid they were found for).
+// current store of this process, with no transaction open. A user's store
+// it could not attach (absent, say) is forgotten first, so that the taker
+// tries it again as a new connection would. The taker gets a stamp and an
+// epoch of its own and keeps the caches, which every use checks as the
+// thread's continuing connection would (the stores' counters, their
+// lifetime; keys of a user's hive are kept under the uid they were found
+// for).
 std::mutex& LeftConnectionMutex() {
     static std::mutex* m = new std::mutex;
     return *m;
@@ -676,19 +678,17 @@ std::mutex& LeftConnectionMutex() {
 Connection* g_leftConnection = nullptr;
 
 bool CanBeLeft(const Connection& c) {
-    if (c.generation != g_generation.load(std::memory_order_acquire) ||
-        c.forkGeneration != g_forkGeneration.load() || g_failure.load(std::memory_order_acquire) != ERROR_SUCCESS ||
-        !c.db || sqlite3_get_autocommit(c.db) == 0)
-        return false;
-    for (const auto& [uid, state] : c.users)
-        if (state != ERROR_SUCCESS)
-            return false;
-    return true;
+    return c.generation == g_generation.load(std::memory_order_acquire) &&
+           c.forkGeneration == g_forkGeneration.load() &&
+           g_failure.load(std::memory_order_acquire) == ERROR_SUCCESS && c.db && sqlite3_get_autocommit(c.db) != 0;
 }
 
 // Keeps the ending thread's connection for the next thread, or disposes it.
 void LeaveOrDispose(Connection* c) {
     if (c && CanBeLeft(*c)) {
+        // Only attached stores stay known: one that failed (a store made
+        // since by another connection, or one now readable) is tried again.
+        std::erase_if(c->users, [](const auto& entry) { return entry.second != ERROR_SUCCESS; });
         std::lock_guard<std::mutex> hold(LeftConnectionMutex());
         if (!g_leftConnection) {
             g_leftConnection = c;

@@ -287,6 +287,38 @@ TEST(StoreTest, AConnectionLeftByAnEndedThreadFollowsLaterWrites) {
     EXPECT_EQ(read(HKEY_CURRENT_USER), u"mine");
 }
 
+// A thread that ended before the user had a store of their own leaves its
+// connection too: the next thread finds the store made since, and its keys,
+// through the user's hive by name as well.
+TEST(StoreTest, ALeftConnectionFindsAUserStoreMadeAfterItsThreadEnded) {
+    ScopedKovraRoot root;
+    const std::u16string hive = GetThreadUserSidString() + u"\\Software\\Late";
+    const auto read = [](HKEY base, std::u16string_view path) {
+        std::u16string text = u"<no key>";
+        std::thread([&] {
+            HKEY key = kNullKey;
+            if (RegOpenKeyEx(base, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+                text = GetString(key, u"v");
+                RegCloseKey(key);
+            }
+        }).join();
+        return text;
+    };
+    HKEY key = kNullKey;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Late", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"v", u"machine"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    // No store of the user's yet: the thread reaches the machine's keys only.
+    EXPECT_EQ(read(HKEY_LOCAL_MACHINE, u"Software\\Late"), u"machine");
+    // This thread makes the user's store; the next thread reads it.
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Late", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, u"v", u"user"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(read(HKEY_USERS, hive), u"user");
+    EXPECT_EQ(read(HKEY_CURRENT_USER, u"Software\\Late"), u"user");
+    EXPECT_EQ(read(HKEY_LOCAL_MACHINE, u"Software\\Late"), u"machine");
+}
+
 // A connection left by an ended thread keeps what that thread read: the next
 // thread's reads still follow every write made since (a key created, a value
 // changed, by another connection), and the keys of a user's hive found for
