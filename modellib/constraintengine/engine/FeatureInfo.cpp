@@ -543,12 +543,12 @@ void FeatureInfo::ComputeNaturalPriority()
         m_feature.GetCopyWithoutListOfValueItemIds(withoutItems);
     const SettingIdWithContext& f = hasItems ? static_cast<const SettingIdWithContext&>(withoutItems) : m_feature;
     // The levels are 0 or 1 (set below), 3, 5, then one number per level of
-    // the chain (at most one per entry): one block for all of them.
-    std::vector<uint32_t> levels;
-    levels.reserve(3 + f.GetNumberOfEntries());
-    levels.push_back(0u);
-    levels.push_back(3u);
-    levels.push_back(5u);
+    // the chain (at most one per entry): room for all of them at once.
+    FeaturePriority levels;
+    levels.Reserve(3 + f.GetNumberOfEntries());
+    levels.Append(0u);
+    levels.Append(3u);
+    levels.Append(5u);
     // The chain is walked as runs [from, to) of its entries (no item ids
     // are left in it): the number of a run is looked up without making its key.
     const uint64_t* keys = f.GetComparisonKeys().data();
@@ -569,7 +569,7 @@ void FeatureInfo::ComputeNaturalPriority()
             --to;
             number = engine.GetFeatureNaturalNumber(keys + from, to - from);
         }
-        levels.push_back(static_cast<uint32_t>(number));
+        levels.Append(static_cast<uint32_t>(number));
         // The whole rest of the chain was numbered: done.
         if (to == count)
             break;
@@ -580,8 +580,8 @@ void FeatureInfo::ComputeNaturalPriority()
             ++from;
         ++from;
     }
-    levels[0] = IsImmutable() ? 0u : 1u;
-    m_naturalPriority = FeaturePriority(std::move(levels));
+    levels.SetLevel(IsImmutable() ? 0u : 1u);
+    m_naturalPriority = std::move(levels);
     m_bNaturalPriorityKnown = true;
 }
 

@@ -54,6 +54,87 @@ TEST(FeaturePriorityTest, SetLevelReplacesOnlyItsOwnElement)
     EXPECT_EQ(P({1, 3, 5, 11}).GetDumpDisplayString(false), CKString(u"[1, 3, 5, 11]"));
 }
 
+// The order over the inline room and past it: a priority longer than
+// kInlineLevels keeps its levels in a heap block, and copies, comparisons,
+// SetLevel and the dump must not tell the two apart.
+TEST(FeaturePriorityTest, OrderTableAcrossTheInlineRoom)
+{
+    const uint32_t room = FeaturePriority::kInlineLevels;
+    auto chainOf = [](uint32_t length, uint32_t last) {
+        std::vector<uint32_t> v{1, 3, 5};
+        while (v.size() + 1 < length)
+            v.push_back(static_cast<uint32_t>(10 + v.size()));
+        v.push_back(last);
+        return v;
+    };
+    struct Case {
+        std::vector<uint32_t> lower, higher;  // lower > higher is expected
+    } cases[] = {
+        {{1, 3, 5, 12}, {1, 3, 5, 11}},
+        {{1, 3, 5, 11}, {0, 3, 5, 11, 12}},
+        {{1, 3, 5, 11, 0}, {1, 3, 5, 11}},                       // a proper prefix ranks higher
+        {chainOf(room, 9), chainOf(room, 8)},                    // full inline room
+        {chainOf(room + 1, 9), chainOf(room + 1, 8)},            // both spilled
+        {chainOf(room + 1, 0), chainOf(room, room + 9)},         // spilled one extends the inline one
+        {chainOf(3 * room, 2), chainOf(3 * room, 1)},            // far past the room, differing last
+        {chainOf(2 * room, 7), chainOf(room + 1, 7)},            // parting past the room
+    };
+    // The prefix case relies on chainOf(room, x) being chainOf(room + 1, ...)'s prefix.
+    const std::vector<uint32_t> extended = chainOf(room + 1, 0);
+    ASSERT_EQ(chainOf(room, room + 9), std::vector<uint32_t>(extended.begin(), extended.end() - 1));
+    for (const Case& test : cases) {
+        const FeaturePriority lower(test.lower), higher(test.higher);
+        SCOPED_TRACE(std::string(lower.GetDumpDisplayString(false).ToUtf8()) + " vs " +
+                     std::string(higher.GetDumpDisplayString(false).ToUtf8()));
+        EXPECT_TRUE(lower > higher);
+        EXPECT_FALSE(higher > lower);
+        EXPECT_TRUE(higher.IsHigherThan(lower));
+        EXPECT_FALSE(lower.IsHigherThan(higher));
+        EXPECT_TRUE(lower != higher);
+        EXPECT_EQ(lower.GetLevels(), test.lower);
+        // Copies and moves, inline or from a heap block.
+        FeaturePriority copy(lower);
+        EXPECT_TRUE(copy == lower);
+        EXPECT_FALSE(copy > lower);
+        EXPECT_FALSE(lower > copy);
+        FeaturePriority assigned(higher);
+        assigned = lower;
+        EXPECT_TRUE(assigned == lower);
+        FeaturePriority moved(std::move(copy));
+        EXPECT_TRUE(moved == lower);
+        FeaturePriority built;
+        for (uint32_t level : test.higher)
+            built.Append(level);
+        EXPECT_TRUE(built == higher);
+        EXPECT_TRUE(lower > built);
+    }
+    // Empty against short and spilled ones: never ordered, equal only to empty.
+    const FeaturePriority empty, spilled(chainOf(room + 3, 4));
+    EXPECT_FALSE(empty > spilled);
+    EXPECT_FALSE(spilled > empty);
+    EXPECT_FALSE(empty.IsHigherThan(spilled));
+    EXPECT_TRUE(empty == FeaturePriority());
+    EXPECT_TRUE(empty != spilled);
+    EXPECT_FALSE(spilled > spilled);
+    // SetLevel and the dump on a spilled priority touch only the three fixed levels.
+    FeaturePriority working(spilled);
+    working.SetLevel(0);
+    working.SetLevel(2);
+    working.SetLevel(4);
+    std::vector<uint32_t> expected = chainOf(room + 3, 4);
+    expected[0] = 0;
+    expected[1] = 2;
+    expected[2] = 4;
+    EXPECT_EQ(working.GetLevels(), expected);
+    EXPECT_TRUE(spilled > working);
+    EXPECT_EQ(working.GetDumpDisplayString(false),
+              CKString(u"[0, 2, 4, 13, 14, 15, 16, 17, 18, 19, 4]"));
+    working.Clear();
+    EXPECT_TRUE(working.IsEmpty());
+    working.Append(1);
+    EXPECT_EQ(working.GetDumpDisplayString(false), CKString(u"[1]"));
+}
+
 class StatesTest : public EngineFixture {};
 
 TEST_F(StatesTest, FactoryChoosesTheKindBySyntaxAndKeepsNoStateForOthers)
