@@ -442,6 +442,30 @@ TEST_F(CohJobLevel, OneDeliveryIsSteeredByTheEffectiveApplicationOrJobSizeOnly)
     }
 }
 
+// A handler that comes to serve a second model works on that model's
+// settings: the handles it made from the first model's services go with
+// them.
+TEST_F(CohJobLevel, AHandlerGivenAnotherModelsServicesWorksOnThatModel)
+{
+    const std::shared_ptr<DataSource> handler = CreateJobLevelMediaSizeHandler();
+    const auto only = [&handler](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{handler};
+    };
+    Model first(device, only);
+    first.Set(kApp, u"iso-a4");
+    ASSERT_EQ("iso-a4", first.Option(kEff));
+
+    DeviceSource otherDevice;
+    Model second(otherDevice, only);
+    // The delayed application pass and the work pass, both on the second.
+    second.Set(kApp, u"na-letter");
+    EXPECT_EQ("na-letter", second.Option(kEff));
+    second.Set(kEff, u"iso-a5");
+    EXPECT_EQ("iso-a5", second.Option(kJob));
+    EXPECT_EQ("iso-a4", first.Option(kEff));
+    EXPECT_FALSE(first.Fs().GetOptionFeature(kJob).IsSpecified());
+}
+
 TEST_F(CohJobLevel, SavedSettingsImportFollowsTheApplicationSize)
 {
     Model m(device, [](ApplicationFeatureServicesBase*) {
