@@ -206,6 +206,10 @@ namespace {
 
 std::unique_ptr<AttributeValue> CopyOf(const Settings& settings, const SettingIdWithContext& setting)
 {
+    // A store that holds nothing holds no default (most kinds of defaults
+    // stay empty): no walk into it.
+    if (settings.GetRootListOfAttributes().IsEmpty())
+        return nullptr;
     int code = Settings::E_ABSENT;
     std::unique_ptr<AttributeValue> value = settings.GetAttributeValueCopy(setting, code);
     if (code == Settings::E_ABSENT || !value)
