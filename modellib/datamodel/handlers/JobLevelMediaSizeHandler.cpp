@@ -53,6 +53,23 @@ void JobLevelMediaSizeHandler::RegisterForCurrentSettingsChanges(DataModelObserv
                                OBSERVER_PRIORITY_EVENT_DEFAULT);
 }
 
+void JobLevelMediaSizeHandler::UpdateCurrentSettings(FeatureServices& services)
+{
+    m_oHandles.reset();
+    CoherenceHandler::UpdateCurrentSettings(services);
+}
+
+const JobLevelMediaSizeHandler::Handles& JobLevelMediaSizeHandler::GetHandles()
+{
+    if (!m_oHandles) {
+        FeatureServices& services = *m_pFeatureServices;
+        m_oHandles.emplace(Handles{services.GetOptionFeature(m_oFit), services.GetOptionFeature(m_oEff),
+                                   services.GetOptionFeature(m_oJob), services.GetOptionFeature(m_oApp),
+                                   services.GetOptionFeature(m_oHonor), services.GetOptionFeature(m_oLast)});
+    }
+    return *m_oHandles;
+}
+
 void JobLevelMediaSizeHandler::ProcessNotification(const INotification& notification, unsigned priority)
 {
     if (!m_pFeatureServices)
@@ -87,14 +104,14 @@ void JobLevelMediaSizeHandler::ProcessNotification(const INotification& notifica
 
 void JobLevelMediaSizeHandler::ApplicationSizeChanged()
 {
-    FeatureServices& services = *m_pFeatureServices;
-    if (services.GetOptionFeature(m_oHonor).GetValue() == HonorTrue())
+    const Handles& h = GetHandles();
+    if (h.honor.GetValue() == HonorTrue())
         return;
-    const ValueId app = services.GetOptionFeature(m_oApp).GetValue();
-    if (services.GetOptionFeature(m_oLast).GetValue() == app)
+    const ValueId app = h.app.GetValue();
+    if (h.last.GetValue() == app)
         return;
-    Assign(services.GetOptionFeature(m_oEff), app);
-    Assign(services.GetOptionFeature(m_oLast), app);
+    Assign(h.eff, app);
+    Assign(h.last, app);
 }
 
 void JobLevelMediaSizeHandler::AfterSavedSettingsImport()
@@ -120,11 +137,11 @@ void JobLevelMediaSizeHandler::WorkPass(bool effChanged, bool appChanged, bool j
 {
     if (!effChanged && !appChanged && !jobChanged)
         return;
-    FeatureServices& services = *m_pFeatureServices;
+    const Handles& h = GetHandles();
     const ValueId& mixed = MixedSizesValue();
-    const OptionFeatureRef eff = services.GetOptionFeature(m_oEff);
-    const OptionFeatureRef app = services.GetOptionFeature(m_oApp);
-    const OptionFeatureRef job = services.GetOptionFeature(m_oJob);
+    const OptionFeatureRef& eff = h.eff;
+    const OptionFeatureRef& app = h.app;
+    const OptionFeatureRef& job = h.job;
     // The effective size read first stands for the one read below unless
     // the write between them (mixed sizes) may have changed it.
     std::optional<ValueId> effRead;
@@ -136,11 +153,11 @@ void JobLevelMediaSizeHandler::WorkPass(bool effChanged, bool appChanged, bool j
         }
     }
     if (effChanged || appChanged) {
-        const bool autoScale = services.GetOptionFeature(m_oFit).GetValue() == AutoScaleValue();
+        const bool autoScale = h.fit.GetValue() == AutoScaleValue();
         const ValueId av = app.GetValue();
         const ValueId ev = effRead ? *effRead : eff.GetValue();
         if (!autoScale && ev == av)
-            services.GetOptionFeature(m_oHonor).SetValue(HonorFalse(), true, false);
+            h.honor.SetValue(HonorFalse(), true, false);
         // The capability is asked only when the sizes alone do not decide.
         if (autoScale || ev != av || Supported(m_oClientDefaultSize))
             Assign(job, ev);
@@ -152,7 +169,7 @@ void JobLevelMediaSizeHandler::WorkPass(bool effChanged, bool appChanged, bool j
             Assign(eff, jv);
         } else {
             Assign(eff, app.GetValue());
-            services.GetOptionFeature(m_oHonor).SetValue(HonorFalse(), true, false);
+            h.honor.SetValue(HonorFalse(), true, false);
         }
     }
 }

@@ -15,6 +15,7 @@
 // THREADING: the data model's thread, inside notification delivery.
 
 #include <memory>
+#include <optional>
 
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandlerSupport.h"
 
@@ -26,8 +27,17 @@ public:
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override { return CKString(u"JobLevelMediaSizeHandler"); }
+    // New feature services: the handles made from the ones before go.
+    void UpdateCurrentSettings(FeatureServices& services) override;
 
 private:
+    // The handles of the size options the passes read and write, made from
+    // the feature services when first asked (a handle is its services'
+    // components and a path: one made again would be the same).
+    struct Handles {
+        OptionFeatureRef fit, eff, job, app, honor, last;
+    };
+    const Handles& GetHandles();
     void ApplicationSizeChanged();
     void AfterSavedSettingsImport();
     // The work for a delivery that changed the effective, application or
@@ -47,6 +57,7 @@ private:
     const FeatureIdWithContext m_oLast = coherence::Path({DataModelIds::FEATURE_KDRV_LAST_UI_APP_MEDIA_SIZE_OPTION});
     const FeatureIdWithContext m_oClientDefaultSize = coherence::Path(
         {DataModelIds::FEATURE_CLIENT_DEFAULT_ATTRIBUTES_COL, DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_MEDIA_SIZE});
+    std::optional<Handles> m_oHandles;
 };
 
 // For the handler controller.

@@ -39,6 +39,29 @@ void ProcessPageSizeChangeHandler::RegisterForCurrentSettingsChanges(DataModelOb
                                    FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
 }
 
+void ProcessPageSizeChangeHandler::UpdateCurrentSettings(FeatureServices& services)
+{
+    m_vHandles.clear();
+    CoherenceHandler::UpdateCurrentSettings(services);
+}
+
+ProcessPageSizeChangeHandler::SizeHandles& ProcessPageSizeChangeHandler::HandlesFor(
+    const FeatureIdWithContext& msPath, const FeatureIdWithContext& optPath, std::unique_ptr<SizeHandles>& unkept)
+{
+    for (const std::unique_ptr<SizeHandles>& held : m_vHandles)
+        if (held->ms.IsEqual(msPath))
+            return *held;
+    FeatureServices& services = *m_pFeatureServices;
+    OptionFeatureRef opt = services.GetOptionFeature(optPath);
+    auto made = std::make_unique<SizeHandles>(SizeHandles{msPath, opt, services.GetListOfFeatures(msPath), {}, {}});
+    if (m_vHandles.size() >= kMaxKeptCollections) {
+        unkept = std::move(made);
+        return *unkept;
+    }
+    m_vHandles.push_back(std::move(made));
+    return *m_vHandles.back();
+}
+
 void ProcessPageSizeChangeHandler::ProcessNotification(const INotification& notification, unsigned)
 {
     if (!m_pFeatureServices)
@@ -73,20 +96,21 @@ void ProcessPageSizeChangeHandler::SizeStep(const FeatureIdWithContext& changed,
                                             const FeatureIdWithContext& optPath)
 {
     FeatureServices& services = *m_pFeatureServices;
-    const OptionFeatureRef opt = services.GetOptionFeature(optPath);
-    const ListOfFeaturesRef ms = services.GetListOfFeatures(msPath);
+    std::unique_ptr<SizeHandles> unkept;
+    SizeHandles& handles = HandlesFor(msPath, optPath, unkept);
+    const OptionFeatureRef& opt = handles.opt;
+    const ListOfFeaturesRef& ms = handles.list;
     // The dimensions' handles, made when first used: a step that neither
     // reads nor writes them (its collection unspecified) makes none.
-    std::optional<DimensionFeatureRef> xRef, yRef;
     auto x = [&]() -> const DimensionFeatureRef& {
-        if (!xRef)
-            xRef.emplace(services.GetDimensionFeature(Under(msPath, {FEATURE_X_DIMENSION})));
-        return *xRef;
+        if (!handles.x)
+            handles.x.emplace(services.GetDimensionFeature(Under(msPath, {FEATURE_X_DIMENSION})));
+        return *handles.x;
     };
     auto y = [&]() -> const DimensionFeatureRef& {
-        if (!yRef)
-            yRef.emplace(services.GetDimensionFeature(Under(msPath, {FEATURE_Y_DIMENSION})));
-        return *yRef;
+        if (!handles.y)
+            handles.y.emplace(services.GetDimensionFeature(Under(msPath, {FEATURE_Y_DIMENSION})));
+        return *handles.y;
     };
 
     const ValueId v = opt.GetValue();

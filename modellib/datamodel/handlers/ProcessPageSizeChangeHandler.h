@@ -13,6 +13,8 @@
 // THREADING: the data model's thread, inside notification delivery.
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "modellib/datamodel/handlers/MediaNameChangedSettingsHandlerSupport.h"
 
@@ -27,14 +29,32 @@ public:
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
     void ProcessNotification(const INotification& notification, unsigned priority) override;
     CKString GetObserverClassNameHeirarchy() const override { return CKString(u"ProcessPageSizeChangeHandler"); }
+    // New feature services: the handles made from the ones before go.
+    void UpdateCurrentSettings(FeatureServices& services) override;
 
 private:
+    // The handles of one collection's size option, size and dimensions,
+    // made from the feature services when first used (a handle is its
+    // services' components and a path: one made again would be the same).
+    struct SizeHandles {
+        FeatureIdWithContext ms;
+        OptionFeatureRef opt;
+        ListOfFeaturesRef list;
+        std::optional<DimensionFeatureRef> x, y;
+    };
+    // The collections' handles are kept for up to this many collections.
+    static constexpr size_t kMaxKeptCollections = 16;
+    SizeHandles& HandlesFor(const FeatureIdWithContext& msPath, const FeatureIdWithContext& optPath,
+                            std::unique_ptr<SizeHandles>& unkept);
     void SizeStep(const FeatureIdWithContext& changed, const FeatureIdWithContext& mediaSize,
                   const FeatureIdWithContext& sizeOption);
     ApplicationFeatureServicesBase* m_pApplication;
     // The job's size option, whose listed options a transient size joins.
     const FeatureIdWithContext m_oJobSizeOption =
         coherence::Path({DataModelIds::FEATURE_MEDIA_COL, DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION});
+    // Each entry has its own block: a step that a step's writes start keeps
+    // the outer step's entry in place when it adds one.
+    std::vector<std::unique_ptr<SizeHandles>> m_vHandles;
 };
 
 // For the handler controller.

@@ -206,6 +206,10 @@ namespace {
 
 std::unique_ptr<AttributeValue> CopyOf(const Settings& settings, const SettingIdWithContext& setting)
 {
+    // A store that holds nothing holds no default (most kinds of defaults
+    // stay empty): no walk into it.
+    if (settings.GetRootListOfAttributes().IsEmpty())
+        return nullptr;
     int code = Settings::E_ABSENT;
     std::unique_ptr<AttributeValue> value = settings.GetAttributeValueCopy(setting, code);
     if (code == Settings::E_ABSENT || !value)
@@ -259,12 +263,9 @@ std::unique_ptr<AttributeValue> DefaultSettings::GetDefaultAttributeValue(
         return nullptr;
     // The walk: the feature itself, its more general contexts made from the
     // whole context (the exact phase), then the rest, ending with the
-    // feature alone.
-    std::vector<CapabilityContextWalker::Candidate> steps{{feature, true}};
-    const CapabilityContextWalker walker(feature, true);
-    for (const CapabilityContextWalker::Candidate& candidate : walker.GetCandidates())
-        if (!candidate.context.IsEqual(feature))
-            steps.push_back(candidate);
+    // feature alone. The steps are visited where they are held (no copy of
+    // the walk), and the walk is made only when the feature's own default
+    // does not decide.
     const FeatureId& id = feature.GetFeatureId();
     const bool stopAfterExact = id.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES &&
                                 id.GetSyntax() == AttributeValueKinds::AVTE_LISTOFATTRIBUTES &&
@@ -283,22 +284,29 @@ std::unique_ptr<AttributeValue> DefaultSettings::GetDefaultAttributeValue(
     };
 
     bool exactPhase = true;
-    for (const CapabilityContextWalker::Candidate& step : steps) {
-        if (exactPhase && !step.exact) {
+    std::unique_ptr<AttributeValue> answer;
+    // One step of the walk: true when it ends the walk with answer (which
+    // may be null).
+    const auto visit = [&](const FeatureIdWithContext& context, bool exact) {
+        if (exactPhase && !exact) {
             exactPhase = false;
-            if (best)
-                return take(std::move(best), bestKind, *bestAt, false);
+            if (best) {
+                answer = take(std::move(best), bestKind, *bestAt, false);
+                return true;
+            }
             if (stopAfterExact)
-                return nullptr;
+                return true;
         }
         DefaultSettingsEnum kind = DEFAULT_SETTINGS_ACTIVE;
-        std::unique_ptr<AttributeValue> value = FindDefaultValue(step.context, kind);
+        std::unique_ptr<AttributeValue> value = FindDefaultValue(context, kind);
         if (!value)
-            continue;
-        if (!exactPhase)
+            return false;
+        if (!exactPhase) {
             // A default of a more general context only stands in for the
             // feature's own: reported unspecified.
-            return take(std::move(value), kind, step.context, true);
+            answer = take(std::move(value), kind, context, true);
+            return true;
+        }
         const bool fallback =
             !value->IsSpecified() && (kind == DEFAULT_SETTINGS_SUPPLEMENTAL || kind == DEFAULT_SETTINGS_PRINTER ||
                                       (kind == DEFAULT_SETTINGS_STANDARD && m_eActive == DEFAULT_SETTINGS_OVERRIDDEN));
@@ -308,13 +316,23 @@ std::unique_ptr<AttributeValue> DefaultSettings::GetDefaultAttributeValue(
             if (better) {
                 best = std::move(value);
                 bestKind = kind;
-                bestAt = &step.context;
+                bestAt = &context;
             }
-            continue;
+            return false;
         }
-        if (better)
-            return take(std::move(value), kind, step.context, false);
-    }
+        if (!better)
+            return false;
+        answer = take(std::move(value), kind, context, false);
+        return true;
+    };
+
+    if (visit(feature, true))
+        return answer;
+    // The held best may point into the walk: it is taken while the walk lives.
+    const CapabilityContextWalker walker(feature, true);
+    for (const CapabilityContextWalker::Candidate& candidate : walker.GetCandidates())
+        if (!candidate.context.IsEqual(feature) && visit(candidate.context, candidate.exact))
+            return answer;
     if (best)
         return take(std::move(best), bestKind, *bestAt, false);
     return nullptr;

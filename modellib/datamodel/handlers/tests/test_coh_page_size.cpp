@@ -282,6 +282,29 @@ TEST_F(CohPageSize, TwoDictionaryMatchesKeepTheOptionElseTheExactElseTheBest)
     EXPECT_EQ("iso-a4", model->Option(option));
 }
 
+// A handler that comes to serve a second model works on that model's
+// settings: the handles it made for the first model's collections go with
+// that model's services.
+TEST_F(CohPageSize, AHandlerGivenAnotherModelsServicesWorksOnThatModel)
+{
+    model->Set(option, u"na-letter");
+    ASSERT_EQ(215900, Dim(FEATURE_X_DIMENSION));
+    const std::shared_ptr<DataSource> handler = model->handlers.front();
+    DeviceSource otherDevice;
+    Model second(otherDevice, [&handler](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{handler};
+    });
+    second.Set(option, u"iso-a4");
+    Dimension x, y;
+    EXPECT_TRUE(second.Specified(size));
+    second.Fs().GetDimensionFeature(Path({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION})).GetValue(x);
+    second.Fs().GetDimensionFeature(Path({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION})).GetValue(y);
+    EXPECT_EQ(210000, static_cast<int64_t>(x.GetDoubleValue(Dimension::UNITS_1000THS_OF_MMS, 0.499999)));
+    EXPECT_EQ(297000, static_cast<int64_t>(y.GetDoubleValue(Dimension::UNITS_1000THS_OF_MMS, 0.499999)));
+    EXPECT_EQ("na-letter", model->Option(option));
+    EXPECT_EQ(215900, Dim(FEATURE_X_DIMENSION));
+}
+
 TEST_F(CohPageSize, SizeFirstChosenBecomesATransientListedOption)
 {
     const ValueId a5 = Val(FEATURE_KDRV_MEDIA_SIZE_OPTION, u"iso-a5");
@@ -440,6 +463,30 @@ TEST_F(CohJobLevel, OneDeliveryIsSteeredByTheEffectiveApplicationOrJobSizeOnly)
         m.Set(kJob, u"iso-a5");
         EXPECT_EQ("iso-a5", m.Option(kEff)) << c.name;
     }
+}
+
+// A handler that comes to serve a second model works on that model's
+// settings: the handles it made from the first model's services go with
+// them.
+TEST_F(CohJobLevel, AHandlerGivenAnotherModelsServicesWorksOnThatModel)
+{
+    const std::shared_ptr<DataSource> handler = CreateJobLevelMediaSizeHandler();
+    const auto only = [&handler](ApplicationFeatureServicesBase*) {
+        return std::vector<std::shared_ptr<DataSource>>{handler};
+    };
+    Model first(device, only);
+    first.Set(kApp, u"iso-a4");
+    ASSERT_EQ("iso-a4", first.Option(kEff));
+
+    DeviceSource otherDevice;
+    Model second(otherDevice, only);
+    // The delayed application pass and the work pass, both on the second.
+    second.Set(kApp, u"na-letter");
+    EXPECT_EQ("na-letter", second.Option(kEff));
+    second.Set(kEff, u"iso-a5");
+    EXPECT_EQ("iso-a5", second.Option(kJob));
+    EXPECT_EQ("iso-a4", first.Option(kEff));
+    EXPECT_FALSE(first.Fs().GetOptionFeature(kJob).IsSpecified());
 }
 
 TEST_F(CohJobLevel, SavedSettingsImportFollowsTheApplicationSize)
