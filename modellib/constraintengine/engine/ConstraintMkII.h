@@ -268,7 +268,8 @@ private:
     LazyDebugTextSet m_oDebugTexts;
     // The states the target took at specialisation, unless the target
     // keeps its one state itself (a block of the thread's pools: one or two
-    // states as a rule).
+    // states as a rule). Never touched when both conditions are in the
+    // block: ReleaseAll leaves its destructor out then.
     std::vector<SharedPtr<FeatureInfo>, PooledAllocator<SharedPtr<FeatureInfo>>> m_aTargetStates;
     // The control block of Make's SharedPtr.
     SharedPtrEmbeddedBlock m_oHandleBlock;
