@@ -203,17 +203,20 @@ inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
       m_bRestriction(m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
                      m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
       m_pOptions(OptionsOrDefault(options)),
+      // The handles are made by the bindings, trigger first.
+      m_pTrigger(BindCondition(trigger, cursor.rooms, reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII),
+                               m_oInPlace.trigger, states, cursor.index, true)),
+      m_pTarget((cursor.targetFrom = cursor.index,
+                 BindCondition(target, cursor.rooms,
+                               reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII) +
+                                   sizeof(SingleValueCondition),
+                               m_oInPlace.target, states, cursor.index, false))),
       m_oDebugTexts(debugTexts)
 {
     // Features first numbered here are numbered trigger first, so that the
     // order in which the conditions are asked does not decide the rank.
     // HigherNaturalPriorityThan of the target over the trigger, on the
     // priorities just taken (none ranks below or above another).
-    unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
-    m_pTrigger = BindCondition(trigger, cursor.rooms, rooms, m_oInPlace.trigger, states, cursor.index, true);
-    cursor.targetFrom = cursor.index;
-    m_pTarget = BindCondition(target, cursor.rooms, rooms + sizeof(SingleValueCondition), m_oInPlace.target, states,
-                              cursor.index, false);
     m_trigger = m_pTrigger.get();
     m_target = m_pTarget.get();
     const unsigned int index = cursor.index;
@@ -294,28 +297,32 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
 {
 }
 
+namespace {
+
+// The block holds the constraint and after it a room for the bound copy of
+// the trigger and one for the target's, used when they are plain
+// single-value conditions (nearly every rule's are). The class's operator
+// delete gives back a block of any size.
+constexpr size_t kBlockSize = sizeof(ConstraintMkII) + 2 * sizeof(SingleValueCondition);
+static_assert(sizeof(ConstraintMkII) % alignof(SingleValueCondition) == 0 &&
+              sizeof(SingleValueCondition) % alignof(SingleValueCondition) == 0);
+
+}  // namespace
+
 SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                                const IConditionMkII& target,
                                                const SharedPtr<ConstraintMkIIOptions>& options,
                                                const LazyDebugTextSet& debugTexts,
                                                const std::vector<SharedPtr<FeatureInfo>>& states)
 {
-    // The block holds the constraint and after it a room for the bound copy
-    // of the trigger and one for the target's, used when they are plain
-    // single-value conditions (nearly every rule's are). The class's
-    // operator delete gives back a block of any size.
-    static_assert(sizeof(ConstraintMkII) % alignof(SingleValueCondition) == 0 &&
-                  sizeof(SingleValueCondition) % alignof(SingleValueCondition) == 0);
-    void* block = CacheLineAllocation::Allocate(sizeof(ConstraintMkII) + 2 * sizeof(SingleValueCondition));
+    if (!IsPlacedInBlock(trigger) || !IsPlacedInBlock(target)) [[unlikely]]
+        return MakeWithRooms(engine, trigger, target, options, debugTexts, states);
+    void* block = CacheLineAllocation::Allocate(kBlockSize);
     ConstraintMkII* constraint;
     try {
-        if (IsPlacedInBlock(trigger) && IsPlacedInBlock(target)) [[likely]]
-            constraint = ::new (block)
-                ConstraintMkII(engine, static_cast<const SingleValueCondition&>(trigger),
-                               static_cast<const SingleValueCondition&>(target), options, debugTexts, states,
-                               PairInBlock());
-        else
-            constraint = ConstructInBlock(block, engine, trigger, target, options, debugTexts, states);
+        constraint = ::new (block)
+            ConstraintMkII(engine, static_cast<const SingleValueCondition&>(trigger),
+                           static_cast<const SingleValueCondition&>(target), options, debugTexts, states, PairInBlock());
     } catch (...) {
         CacheLineAllocation::Release(block);
         throw;
@@ -323,14 +330,22 @@ SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, con
     return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
 }
 
-__attribute__((noinline)) ConstraintMkII* ConstraintMkII::ConstructInBlock(
-    void* block, ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
+__attribute__((noinline)) SharedPtr<ConstraintMkII> ConstraintMkII::MakeWithRooms(
+    ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
     const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
     const std::vector<SharedPtr<FeatureInfo>>& states)
 {
+    void* block = CacheLineAllocation::Allocate(kBlockSize);
     BindCursor cursor;
     cursor.rooms = true;
-    return ::new (block) ConstraintMkII(engine, trigger, target, options, debugTexts, states, cursor);
+    ConstraintMkII* constraint;
+    try {
+        constraint = ::new (block) ConstraintMkII(engine, trigger, target, options, debugTexts, states, cursor);
+    } catch (...) {
+        CacheLineAllocation::Release(block);
+        throw;
+    }
+    return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
 }
 
 // The destructor and ReleaseAll: RuleTeardown.cpp.

@@ -196,13 +196,13 @@ private:
                    const SingleValueCondition& target, const SharedPtr<ConstraintMkIIOptions>& options,
                    const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states,
                    PairInBlock);
-    // Make's constructions of any other pair, out of line: the plain pair's
-    // path keeps its registers to itself.
-    static ConstraintMkII* ConstructInBlock(void* block, ConstraintEngineMkII* engine, const IConditionMkII& trigger,
-                                            const IConditionMkII& target,
-                                            const SharedPtr<ConstraintMkIIOptions>& options,
-                                            const LazyDebugTextSet& debugTexts,
-                                            const std::vector<SharedPtr<FeatureInfo>>& states);
+    // Make for any other pair, out of line: the plain pair's path keeps its
+    // registers to itself.
+    static SharedPtr<ConstraintMkII> MakeWithRooms(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
+                                                   const IConditionMkII& target,
+                                                   const SharedPtr<ConstraintMkIIOptions>& options,
+                                                   const LazyDebugTextSet& debugTexts,
+                                                   const std::vector<SharedPtr<FeatureInfo>>& states);
     bool IsExecutable();
     // RunAfreshInRunContext's work, with its mass set opened and ended
     // through `massSet` (Open, and Settle where the run's own mass set ends).
