@@ -241,6 +241,34 @@ TEST_F(KindsTest, APlainPairsTargetOutranksItsTriggerByNumberAndForRestrictionsB
     }
 }
 
+// A constraint still held when its engine ends keeps its bound conditions
+// and the states they took: a plain pair's (in the constraint's block) and
+// one of another kind alike. Its last holder lets go of them (under ASan a
+// state freed with the engine is reported, under LSan one left behind).
+TEST_F(KindsTest, AConstraintHeldPastItsEnginesEndKeepsItsConditionsAndStates)
+{
+    const int32_t x = f[0], y = f[1], w = f[2];
+    const Options restriction(Options::CT_INTERATTRIBUTE_RESTRICTION);
+    Add(Is(x, a[x]), Is(y, b[y]), restriction);
+    Add(Is(w, a[w]), Condition(Is(x, b[x]), Is(y, a[y]), ComplexConditionOptions()), restriction);
+    Start();
+    ASSERT_EQ(engine->GetConstraints().size(), 2u);
+    SharedPtr<ConstraintMkII> pair = engine->GetConstraints()[0];
+    SharedPtr<ConstraintMkII> other = engine->GetConstraints()[1];
+    engine.reset();
+    EXPECT_EQ(pair.GetReferenceCount(), 1);
+    EXPECT_EQ(other.GetReferenceCount(), 1);
+    const auto keyOf = [](const IConditionMkII& condition) {
+        return static_cast<const SimpleCondition&>(condition).GetFeatureInfo()->GetFeatureIdWithContext();
+    };
+    EXPECT_EQ(keyOf(pair->GetTriggerCondition()), Key(x));
+    EXPECT_EQ(keyOf(pair->GetTargetCondition()), Key(y));
+    EXPECT_EQ(keyOf(other->GetTriggerCondition()), Key(w));
+    EXPECT_TRUE(other->GetTargetCondition().DoesFeatureParticipate(Key(y)));
+    pair.Unshare();
+    other.Unshare();
+}
+
 TEST_F(KindsTest, InformationTextsAreJoinedOnceEach)
 {
     const int32_t x = f[0], y = f[1];
