@@ -203,60 +203,91 @@ inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
       m_bRestriction(m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
                      m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
       m_pOptions(OptionsOrDefault(options)),
+      // The handles are made by the bindings, trigger first.
+      m_pTrigger(BindCondition(trigger, cursor.rooms, reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII),
+                               m_oInPlace.trigger, states, cursor.index, true)),
+      m_pTarget((cursor.targetFrom = cursor.index,
+                 BindCondition(target, cursor.rooms,
+                               reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII) +
+                                   sizeof(SingleValueCondition),
+                               m_oInPlace.target, states, cursor.index, false))),
       m_oDebugTexts(debugTexts)
 {
     // Features first numbered here are numbered trigger first, so that the
     // order in which the conditions are asked does not decide the rank.
     // HigherNaturalPriorityThan of the target over the trigger, on the
     // priorities just taken (none ranks below or above another).
-    if (cursor.rooms && IsPlacedInBlock(trigger) && IsPlacedInBlock(target)) {
-        BindInPlace(static_cast<const SingleValueCondition&>(trigger), static_cast<const SingleValueCondition&>(target),
-                    states, cursor);
-        const SingleValueCondition* const boundTrigger = m_oInPlace.trigger;
-        const SingleValueCondition* const boundTarget = m_oInPlace.target;
-        m_trigger = m_oInPlace.trigger;
-        m_target = m_oInPlace.target;
+    m_trigger = m_pTrigger.get();
+    m_target = m_pTarget.get();
+    const unsigned int index = cursor.index;
+    const unsigned int targetFrom = cursor.targetFrom;
+    if (m_oInPlace.target ||
+        (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
+         typeid(*m_target) == typeid(SingleValueCondition))) {
         m_bTargetKeepsItsState = true;
-        // The single-value conditions' own answer (LowestNaturalPriorityOf):
-        // their state's priority, none without a state; asked of both, the
-        // trigger's first (asking may number the feature).
-        FeatureInfo* const triggerState = boundTrigger->GetFeatureInfo().get();
-        FeatureInfo* const targetState = boundTarget->GetFeatureInfo().get();
-        const FeaturePriority* const triggerNatural = triggerState ? &triggerState->GetNaturalPriority() : nullptr;
-        const FeaturePriority* const targetNatural = targetState ? &targetState->GetNaturalPriority() : nullptr;
-        m_bTargetOutranksTrigger = triggerNatural && targetNatural && *triggerNatural > *targetNatural;
     } else {
-        unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
-        m_pTrigger = BindCondition(trigger, cursor.rooms, rooms, m_oInPlace.trigger, states, cursor.index, true);
-        cursor.targetFrom = cursor.index;
-        m_pTarget = BindCondition(target, cursor.rooms, rooms + sizeof(SingleValueCondition), m_oInPlace.target, states,
-                                  cursor.index, false);
-        m_trigger = m_pTrigger.get();
-        m_target = m_pTarget.get();
-        const unsigned int index = cursor.index;
-        const unsigned int targetFrom = cursor.targetFrom;
-        if (m_oInPlace.target ||
-            (index - targetFrom == 1 && m_target->GetDerivedClassEnum() == IConditionMkII::SINGLE_VALUE_CONDITION &&
-             typeid(*m_target) == typeid(SingleValueCondition))) {
-            m_bTargetKeepsItsState = true;
-        } else {
-            m_aTargetStates.reserve(index - targetFrom);
-            for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
-                if (states[i])
-                    m_aTargetStates.push_back(states[i]);
-        }
-        FeaturePriority triggerScratch;
-        FeaturePriority targetScratch;
-        const FeaturePriority& triggerNatural = m_trigger->LowestNaturalPriorityOf(triggerScratch);
-        const FeaturePriority& targetNatural = m_target->LowestNaturalPriorityOf(targetScratch);
-        m_bTargetOutranksTrigger = triggerNatural > targetNatural;
+        m_aTargetStates.reserve(index - targetFrom);
+        for (unsigned int i = targetFrom; i < index && i < states.size(); ++i)
+            if (states[i])
+                m_aTargetStates.push_back(states[i]);
     }
+    FeaturePriority triggerScratch;
+    FeaturePriority targetScratch;
+    const FeaturePriority& triggerNatural = m_trigger->LowestNaturalPriorityOf(triggerScratch);
+    const FeaturePriority& targetNatural = m_target->LowestNaturalPriorityOf(targetScratch);
+    m_bTargetOutranksTrigger = triggerNatural > targetNatural;
     const int32_t type = GetConstraintType();
     if (m_bTargetOutranksTrigger && (type == 10 || type == 12))
         m_bTargetOutranksTrigger = !m_trigger->IsConditionInvalidDueToUnsupportedFeatures() &&
                                    !m_target->IsConditionInvalidDueToUnsupportedFeatures() &&
                                    m_target->IsValueChanged() == IConditionMkII::VALUE_UNCHANGED &&
                                    !IsDisableCondition(*m_target);
+}
+
+// The constructor above for two plain single-value patterns bound in the
+// block's rooms (Make), in line in Make. Their calls are made on the final
+// class: no virtual call.
+inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
+    ConstraintEngineMkII* engine, const SingleValueCondition& trigger, const SingleValueCondition& target,
+    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
+    const std::vector<SharedPtr<FeatureInfo>>& states, PairInBlock)
+    : m_pEngine(engine),
+      m_uId(s_uNextConstraintId.fetch_add(1)),
+      m_uPriority(options ? options->GetPriority() : ConstraintMkIIOptions().GetPriority()),
+      m_iType(options ? options->GetConstraintType() : ConstraintMkIIOptions().GetConstraintType()),
+      m_bRestriction(m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
+                     m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
+      m_pOptions(OptionsOrDefault(options)),
+      m_oDebugTexts(debugTexts)
+{
+    BindCursor cursor;
+    BindInPlace(trigger, target, states, cursor);
+    SingleValueCondition* const boundTrigger = m_oInPlace.trigger;
+    SingleValueCondition* const boundTarget = m_oInPlace.target;
+    m_trigger = boundTrigger;
+    m_target = boundTarget;
+    m_bTargetKeepsItsState = true;
+    FeatureInfo* const triggerState = boundTrigger->GetFeatureInfo().get();
+    FeatureInfo* const targetState = boundTarget->GetFeatureInfo().get();
+    const FeaturePriority* const triggerNatural = triggerState ? &triggerState->GetNaturalPriority() : nullptr;
+    const FeaturePriority* const targetNatural = targetState ? &targetState->GetNaturalPriority() : nullptr;
+    bool outranks = triggerNatural && targetNatural && *triggerNatural > *targetNatural;
+    const int32_t type = m_iType;
+    if (outranks && (type == 10 || type == 12)) {
+        // IsConditionInvalidDueToUnsupportedFeatures, its answer for a
+        // supported state in line (both have states here): the evaluation
+        // override cleared, not invalid.
+        const auto invalid = [](SingleValueCondition& bound, FeatureInfo& state) __attribute__((always_inline)) {
+            if (state.IsSupported()) {
+                bound.SetConditionEvaluationOverrideEnum(IConditionMkII::OVERRIDE_NONE);
+                return false;
+            }
+            return bound.IsConditionInvalidDueToUnsupportedFeatures();
+        };
+        outranks = !invalid(*boundTrigger, *triggerState) && !invalid(*boundTarget, *targetState) &&
+                   !targetState->WasChangedInCycle() && !IsDisableCondition(*boundTarget);
+    }
+    m_bTargetOutranksTrigger = outranks;
 }
 
 ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
@@ -266,19 +297,45 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkI
 {
 }
 
+namespace {
+
+// The block holds the constraint and after it a room for the bound copy of
+// the trigger and one for the target's, used when they are plain
+// single-value conditions (nearly every rule's are). The class's operator
+// delete gives back a block of any size.
+constexpr size_t kBlockSize = sizeof(ConstraintMkII) + 2 * sizeof(SingleValueCondition);
+static_assert(sizeof(ConstraintMkII) % alignof(SingleValueCondition) == 0 &&
+              sizeof(SingleValueCondition) % alignof(SingleValueCondition) == 0);
+
+}  // namespace
+
 SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
                                                const IConditionMkII& target,
                                                const SharedPtr<ConstraintMkIIOptions>& options,
                                                const LazyDebugTextSet& debugTexts,
                                                const std::vector<SharedPtr<FeatureInfo>>& states)
 {
-    // The block holds the constraint and after it a room for the bound copy
-    // of the trigger and one for the target's, used when they are plain
-    // single-value conditions (nearly every rule's are). The class's
-    // operator delete gives back a block of any size.
-    static_assert(sizeof(ConstraintMkII) % alignof(SingleValueCondition) == 0 &&
-                  sizeof(SingleValueCondition) % alignof(SingleValueCondition) == 0);
-    void* block = CacheLineAllocation::Allocate(sizeof(ConstraintMkII) + 2 * sizeof(SingleValueCondition));
+    if (!IsPlacedInBlock(trigger) || !IsPlacedInBlock(target)) [[unlikely]]
+        return MakeWithRooms(engine, trigger, target, options, debugTexts, states);
+    void* block = CacheLineAllocation::Allocate(kBlockSize);
+    ConstraintMkII* constraint;
+    try {
+        constraint = ::new (block)
+            ConstraintMkII(engine, static_cast<const SingleValueCondition&>(trigger),
+                           static_cast<const SingleValueCondition&>(target), options, debugTexts, states, PairInBlock());
+    } catch (...) {
+        CacheLineAllocation::Release(block);
+        throw;
+    }
+    return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
+}
+
+__attribute__((noinline)) SharedPtr<ConstraintMkII> ConstraintMkII::MakeWithRooms(
+    ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
+    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
+    const std::vector<SharedPtr<FeatureInfo>>& states)
+{
+    void* block = CacheLineAllocation::Allocate(kBlockSize);
     BindCursor cursor;
     cursor.rooms = true;
     ConstraintMkII* constraint;

@@ -188,6 +188,21 @@ private:
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
                    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
                    const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor cursor);
+    // Make's constructor for two plain single-value conditions (nearly every
+    // rule's), both bound in the block's rooms: the work of the one above
+    // for that case, with nothing left to tell apart at run time.
+    struct PairInBlock {};
+    ConstraintMkII(ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
+                   const SingleValueCondition& target, const SharedPtr<ConstraintMkIIOptions>& options,
+                   const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states,
+                   PairInBlock);
+    // Make for any other pair, out of line: the plain pair's path keeps its
+    // registers to itself.
+    static SharedPtr<ConstraintMkII> MakeWithRooms(ConstraintEngineMkII* engine, const IConditionMkII& trigger,
+                                                   const IConditionMkII& target,
+                                                   const SharedPtr<ConstraintMkIIOptions>& options,
+                                                   const LazyDebugTextSet& debugTexts,
+                                                   const std::vector<SharedPtr<FeatureInfo>>& states);
     bool IsExecutable();
     // RunAfreshInRunContext's work, with its mass set opened and ended
     // through `massSet` (Open, and Settle where the run's own mass set ends).
@@ -253,7 +268,8 @@ private:
     LazyDebugTextSet m_oDebugTexts;
     // The states the target took at specialisation, unless the target
     // keeps its one state itself (a block of the thread's pools: one or two
-    // states as a rule).
+    // states as a rule). Never touched when both conditions are in the
+    // block: ReleaseAll leaves its destructor out then.
     std::vector<SharedPtr<FeatureInfo>, PooledAllocator<SharedPtr<FeatureInfo>>> m_aTargetStates;
     // The control block of Make's SharedPtr.
     SharedPtrEmbeddedBlock m_oHandleBlock;

@@ -10,6 +10,7 @@
 // and options are found once; the holders' own destructors then find the
 // condition handles empty.
 
+#include <cassert>
 #include <typeinfo>
 #include <vector>
 
@@ -135,7 +136,8 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
 // of its single-value conditions and its own gathered; one shared
 // elsewhere only loses this reference. A constraint with both conditions
 // in its block (nearly all) has its members destroyed one by one, in the
-// destructor's order, except the two handles: they own nothing, and the
+// destructor's order, except the target's states (left empty) and the two
+// handles: they own nothing, and the
 // copies they stand for (their blocks inside them) die right here in any
 // case, so their counts are left as they are.
 [[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept
@@ -147,8 +149,11 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
             if (!constraint)
                 return;
             if (constraint->m_oInPlace.trigger && constraint->m_oInPlace.target) {
-                using TargetStates = decltype(constraint->m_aTargetStates);
-                constraint->m_aTargetStates.~TargetStates();
+                // Only Make's constructor of a plain pair binds both in the
+                // block, and it leaves the target's states empty (the target
+                // keeps its one state): their vector never held memory, and
+                // its destructor is left out.
+                assert(constraint->m_aTargetStates.capacity() == 0);
                 constraint->m_oDebugTexts.~LazyDebugTextSet();
                 // Both copies, target first, as InPlaceConditions::Destroy
                 // takes them: the room's pointers are not cleared, the block

@@ -194,6 +194,81 @@ TEST_F(KindsTest, SingleValueRulesBindTheStatesTheirFeaturesHaveInThePhase)
     }
 }
 
+// Make fixes for a plain pair whether the target outranks the trigger: its
+// state ranks above the trigger's by the natural numbers (a condition
+// without a state ranks nowhere), and for either restriction only while
+// both features are supported.
+TEST_F(KindsTest, APlainPairsTargetOutranksItsTriggerByNumberAndForRestrictionsBySupport)
+{
+    const int32_t x = f[0], y = f[1], u = f[2], w = f[3];
+    const std::vector<int32_t> stateless = FindFeaturesOfSyntax(AVK::AVTE_RESOLUTION, 1);
+    ASSERT_FALSE(stateless.empty());
+    const int32_t z = stateless[0];
+    // Numbered w, x, y, u; u and w unsupported.
+    host->priorityFeatures = {Key(w), Key(x), Key(y), Key(u)};
+    host->unsupported.insert(u);
+    host->unsupported.insert(w);
+    const ValueId none(VALUE_UNSPECIFIED);
+    const auto type = [](Options::ConstraintType t) { return Options(t); };
+    struct Row {
+        Condition trigger, target;
+        Options options;
+        bool outranks;
+    };
+    const std::vector<Row> rows = {
+        {Is(x, a[x]), Is(y, b[y]), type(Options::CT_INTERATTRIBUTE_RESTRICTION), false},
+        {Is(y, a[y]), Is(x, b[x]), type(Options::CT_INTERATTRIBUTE_RESTRICTION), true},
+        {Is(y, a[y]), Is(x, b[x]), type(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION), true},
+        {Is(y, a[y]), Is(x, b[x]), type(Options::CT_INTERATTRIBUTE_PREFERENCE), true},
+        {Is(x, a[x]), Is(y, b[y]), type(Options::CT_INTERATTRIBUTE_PREFERENCE), false},
+        {Is(u, a[u]), Is(x, b[x]), type(Options::CT_INTERATTRIBUTE_RESTRICTION), false},
+        {Is(u, a[u]), Is(x, b[x]), type(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION), false},
+        {Is(u, a[u]), Is(x, b[x]), type(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION), true},
+        {Is(y, a[y]), Is(w, b[w]), type(Options::CT_INTERATTRIBUTE_RESTRICTION), false},
+        {Is(y, a[y]), Is(w, b[w]), type(Options::CT_INTERATTRIBUTE_PREFERENCE), true},
+        {Is(z, none), Is(x, b[x]), type(Options::CT_INTERATTRIBUTE_PREFERENCE), false},
+        {Is(y, a[y]), Is(z, none), type(Options::CT_INTERATTRIBUTE_PREFERENCE), false},
+    };
+    for (const Row& row : rows)
+        Add(row.trigger, row.target, row.options);
+    Start();
+    const auto& constraints = engine->GetConstraints();
+    ASSERT_EQ(constraints.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const IConditionMkII& target = constraints[i]->GetTargetCondition();
+        EXPECT_EQ(typeid(target), typeid(SingleValueCondition)) << "constraint " << i;
+        EXPECT_EQ(constraints[i]->TargetOutranksTrigger(), rows[i].outranks) << "constraint " << i;
+    }
+}
+
+// A constraint still held when its engine ends keeps its bound conditions
+// and the states they took: a plain pair's (in the constraint's block) and
+// one of another kind alike. Its last holder lets go of them (under ASan a
+// state freed with the engine is reported, under LSan one left behind).
+TEST_F(KindsTest, AConstraintHeldPastItsEnginesEndKeepsItsConditionsAndStates)
+{
+    const int32_t x = f[0], y = f[1], w = f[2];
+    const Options restriction(Options::CT_INTERATTRIBUTE_RESTRICTION);
+    Add(Is(x, a[x]), Is(y, b[y]), restriction);
+    Add(Is(w, a[w]), Condition(Is(x, b[x]), Is(y, a[y]), ComplexConditionOptions()), restriction);
+    Start();
+    ASSERT_EQ(engine->GetConstraints().size(), 2u);
+    SharedPtr<ConstraintMkII> pair = engine->GetConstraints()[0];
+    SharedPtr<ConstraintMkII> other = engine->GetConstraints()[1];
+    engine.reset();
+    EXPECT_EQ(pair.GetReferenceCount(), 1);
+    EXPECT_EQ(other.GetReferenceCount(), 1);
+    const auto keyOf = [](const IConditionMkII& condition) {
+        return static_cast<const SimpleCondition&>(condition).GetFeatureInfo()->GetFeatureIdWithContext();
+    };
+    EXPECT_EQ(keyOf(pair->GetTriggerCondition()), Key(x));
+    EXPECT_EQ(keyOf(pair->GetTargetCondition()), Key(y));
+    EXPECT_EQ(keyOf(other->GetTriggerCondition()), Key(w));
+    EXPECT_TRUE(other->GetTargetCondition().DoesFeatureParticipate(Key(y)));
+    pair.Unshare();
+    other.Unshare();
+}
+
 TEST_F(KindsTest, InformationTextsAreJoinedOnceEach)
 {
     const int32_t x = f[0], y = f[1];
