@@ -75,6 +75,7 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
     m_pOptions = other.m_pOptions;
     m_bOwnOptions = other.m_bOwnOptions;
     m_pMetaData = other.m_pMetaData;
+    m_bMembersWritten = true;
     LazyDebugTextSet texts(other.m_oTexts);
     texts.Set(LazyDebugTextSet::kXml, m_oTexts.Part(LazyDebugTextSet::kXml));
     m_oTexts = texts;
@@ -95,6 +96,7 @@ void ConstraintMkIIDefinition::SetDebugOriginStrings(const char16_t* file, unsig
     const CKString fileText(file ? file : u"");
     const CKString trigger(triggerText ? triggerText : u"");
     const CKString target(targetText ? targetText : u"");
+    m_bMembersWritten = true;
     m_oTexts.Set(LazyDebugTextSet::kLocation, KovraUtilities::formatString(u"Added in %s - Line: %ld", fileText,
                                                                             static_cast<int32_t>(line)));
     if (xml.IsEmpty()) {
@@ -172,6 +174,7 @@ void ConstraintMkIIDefinition::SetXmlDebugOrigin(std::unique_ptr<XmlRuleOrigin> 
     static_assert(unsigned{XmlRuleOrigin::kLocationText} == LazyDebugTextSet::kLocation &&
                   unsigned{XmlRuleOrigin::kMacroText} == LazyDebugTextSet::kMacro &&
                   unsigned{XmlRuleOrigin::kXmlText} == LazyDebugTextSet::kXml);
+    m_bMembersWritten = true;
     m_oTexts = origin ? LazyDebugTextSet(XmlRuleOrigin::Share(std::move(origin))) : LazyDebugTextSet();
 }
 
@@ -239,6 +242,7 @@ ConstraintMkIIOptions& ConstraintMkIIDefinition::GetOwnConstraintOptions()
         if (m_pOptions)
             m_pOptions = m_pOptions->Clone();
         m_bOwnOptions = true;
+        m_bMembersWritten = true;
     }
     return *m_pOptions;
 }
@@ -353,6 +357,7 @@ void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
     if (!m_pOptions) {
         m_pOptions = SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions());
         m_bOwnOptions = true;
+        m_bMembersWritten = true;
     }
     const DataModelIds::ObserverPriorityEnum priority = m_pOptions->GetPriority();
     if (IConditionMkII* trigger = m_oTrigger.GetICondition())
@@ -373,8 +378,10 @@ void ConstraintMkIIDefinition::NormalizeConstraintDefinition()
 
 bool ConstraintMkIIDefinition::IsListOfCollectionsFeatureInvolved(const FeatureIdWithContext& listFeature)
 {
-    if (!m_pInvolvementCache)
+    if (!m_pInvolvementCache) {
         m_pInvolvementCache = std::make_unique<std::map<FeatureIdWithContext, bool>>();
+        m_bMembersWritten = true;
+    }
     auto cached = m_pInvolvementCache->find(listFeature);
     if (cached != m_pInvolvementCache->end())
         return cached->second;

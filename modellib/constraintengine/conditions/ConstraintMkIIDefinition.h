@@ -126,17 +126,25 @@ public:
     ConstraintEngineMkII* GetConstraintEngineMkII() const noexcept { return m_pEngine; }
 
     bool GetIsXmlConstraint() const noexcept { return m_bIsXml; }
-    void SetIsXmlConstraint() noexcept { m_bIsXml = true; }
+    void SetIsXmlConstraint() noexcept
+    {
+        m_bIsXml = true;
+        m_bMembersWritten = true;
+    }
     const SharedPtr<ConstraintMetaData>& GetConstraintMetaData() const noexcept { return m_pMetaData; }
-    void SetConstraintMetaData(const SharedPtr<ConstraintMetaData>& metaData) { m_pMetaData = metaData; }
+    void SetConstraintMetaData(const SharedPtr<ConstraintMetaData>& metaData)
+    {
+        m_pMetaData = metaData;
+        m_bMembersWritten = true;
+    }
 
     // The origin texts; those set as recipes are made when first asked for.
     const CKString& GetDebugOriginLocationString() const { return m_oTexts.Get(LazyDebugTextSet::kLocation); }
-    void SetDebugOriginLocationString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kLocation, text); }
+    void SetDebugOriginLocationString(const CKString& text) { SetText(LazyDebugTextSet::kLocation, text); }
     const CKString& GetDebugOriginMacroString() const { return m_oTexts.Get(LazyDebugTextSet::kMacro); }
-    void SetDebugOriginMacroString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kMacro, text); }
+    void SetDebugOriginMacroString(const CKString& text) { SetText(LazyDebugTextSet::kMacro, text); }
     const CKString& GetXmlDebugOutputString() const { return m_oTexts.Get(LazyDebugTextSet::kXml); }
-    void SetXmlDebugOutputString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kXml, text); }
+    void SetXmlDebugOutputString(const CKString& text) { SetText(LazyDebugTextSet::kXml, text); }
     // The texts as they stand (made or not), to share with a constraint.
     const LazyDebugTextSet& GetDebugTexts() const noexcept { return m_oTexts; }
     // "Added in <file> - Line: <line>"; "ADD_CONSTRAINT( t, g );", or with an
@@ -268,6 +276,11 @@ private:
                              const SharedPtr<ConstraintMetaData>& metaData, const SharedPtr<LazyDebugTexts>& texts);
 
     static uint32_t TakeNextId() noexcept { return s_uiNextConstraintDefinitionId.fetch_add(1); }
+    void SetText(unsigned which, const CKString& text)
+    {
+        m_oTexts.Set(which, text);
+        m_bMembersWritten = true;
+    }
 
     static std::atomic<uint32_t> s_uiNextConstraintDefinitionId;
 
@@ -286,6 +299,11 @@ private:
     bool m_bOwnOptions = true;
     // SpareRole.
     mutable uint8_t m_uSpareRole = kNoSpares;
+    // Set by every write of a member beside the engine after construction
+    // (options, metadata, texts, XML flag, conditions, involvement cache): a
+    // copy made over (MakeOverAsCopyOf) takes its members back from its
+    // pattern only then, its engine alone otherwise.
+    bool m_bMembersWritten = false;
     uint32_t m_uId;
     // IsListOfCollectionsFeatureInvolved's answers, made at its first call
     // (most rules are never asked).

@@ -172,36 +172,46 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
 // in line in ReleaseAll.
 
 // Member by member as the pattern-copy constructors set them; a member
-// that is the pattern's already is left alone.
-inline bool SimpleCondition::MakeOverAsPatternCopy(const SimpleCondition& pattern) noexcept
+// that is the pattern's already is left alone. What a copy takes from its
+// pattern (the kind, the options, the comparison, the cell, the value) is
+// only written again after a write since the copy (nearly every copy keeps
+// them): the engine, the override, the feature (interned by the engine) and
+// the state are what a model's life changes. The memo is read only while
+// it is marked valid.
+inline bool SimpleCondition::MakeOverAsPatternCopy(const SimpleCondition& pattern, bool all) noexcept
 {
-    if (!pattern.m_pSpecialisedOptions)
-        return false;
-    IConditionMkII::operator=(pattern);
+    if (all || m_oPatternMembersWritten.written) [[unlikely]] {
+        if (!pattern.m_pSpecialisedOptions)
+            return false;
+        IConditionMkII::operator=(pattern);
+        if (m_pOptions.get() != pattern.m_pOptions.get())
+            m_pOptions = pattern.m_pOptions;
+        m_eComparison = pattern.m_eComparison;
+        if (m_pSpecialisedOptions.get() != pattern.m_pSpecialisedOptions.get())
+            m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
+        m_oPatternMembersWritten.written = false;
+    }
     RecordEngine(nullptr);
     SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
-    if (m_pFeature.get() != pattern.m_pFeature.get())
+    if (!m_pFeature.SharesBlockWith(pattern.m_pFeature))
         m_pFeature = pattern.m_pFeature;
-    if (m_pFeatureInfo)
-        m_pFeatureInfo = SharedPtr<FeatureInfo>();
-    if (m_pOptions.get() != pattern.m_pOptions.get())
-        m_pOptions = pattern.m_pOptions;
-    m_eComparison = pattern.m_eComparison;
+    // No state: a condition that holds one is not made over
+    // (MadeOverSingleValue).
     m_bExecutableMemoValid = false;
-    m_executableMemo = ExecutableStateMemo();
-    if (m_pSpecialisedOptions.get() != pattern.m_pSpecialisedOptions.get())
-        m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
     return true;
 }
 
-inline bool SingleValueCondition::MakeOverAsPatternCopyOf(const SingleValueCondition& pattern) noexcept
+inline bool SingleValueCondition::MakeOverAsPatternCopyOf(const SingleValueCondition& pattern, bool all) noexcept
 {
-    if (!MakeOverAsPatternCopy(pattern))
+    const bool values = all || PatternMembersWritten();
+    if (!MakeOverAsPatternCopy(pattern, all))
         return false;
-    if (m_pValue.get() != pattern.m_pValue.get())
-        m_pValue = pattern.m_pValue;
-    m_eTestValue = pattern.m_eTestValue;
-    m_bValueIsUnspecified = pattern.m_bValueIsUnspecified;
+    if (values) [[unlikely]] {
+        if (m_pValue.get() != pattern.m_pValue.get())
+            m_pValue = pattern.m_pValue;
+        m_eTestValue = pattern.m_eTestValue;
+        m_bValueIsUnspecified = pattern.m_bValueIsUnspecified;
+    }
     return true;
 }
 
@@ -234,20 +244,26 @@ inline bool ConstraintMkIIDefinition::MakeOverAsCopyOf(const ConstraintMkIIDefin
     const auto& triggerPattern = static_cast<const SingleValueCondition&>(*pattern.m_oTrigger.GetICondition());
     const auto& targetPattern = static_cast<const SingleValueCondition&>(*pattern.m_oTarget.GetICondition());
     // False only for a pattern's condition that no copy was made of (it has
-    // no cell of specialised options yet): the copy is then not kept.
-    if (!trigger->MakeOverAsPatternCopyOf(triggerPattern))
+    // no cell of specialised options yet): the copy is then not kept. A
+    // definition whose members were written takes all of them again, its
+    // conditions' too (an assignment may have put others in their place).
+    const bool all = m_bMembersWritten;
+    if (!trigger->MakeOverAsPatternCopyOf(triggerPattern, all))
         return false;
-    if (!target->MakeOverAsPatternCopyOf(targetPattern))
+    if (!target->MakeOverAsPatternCopyOf(targetPattern, all))
         return false;
     m_pEngine = nullptr;
-    if (m_pOptions.get() != pattern.m_pOptions.get())
-        m_pOptions = pattern.m_pOptions;
-    m_bOwnOptions = false;
-    if (m_pMetaData.get() != pattern.m_pMetaData.get())
-        m_pMetaData = pattern.m_pMetaData;
-    m_oTexts = pattern.m_oTexts;
-    m_bIsXml = pattern.m_bIsXml;
-    m_pInvolvementCache.reset();
+    if (all) [[unlikely]] {
+        if (m_pOptions.get() != pattern.m_pOptions.get())
+            m_pOptions = pattern.m_pOptions;
+        m_bOwnOptions = false;
+        if (m_pMetaData.get() != pattern.m_pMetaData.get())
+            m_pMetaData = pattern.m_pMetaData;
+        m_oTexts = pattern.m_oTexts;
+        m_bIsXml = pattern.m_bIsXml;
+        m_pInvolvementCache.reset();
+        m_bMembersWritten = false;
+    }
     return true;
 }
 
