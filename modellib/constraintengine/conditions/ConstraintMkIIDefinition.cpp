@@ -227,7 +227,7 @@ Condition PreSpecializeCopyOf(const Condition& pattern)
 
 }  // namespace
 
-// In line in CopyForAnotherEngine, its one caller.
+// In line in MakeCopyForAnotherEngine, its one caller.
 inline __attribute__((always_inline)) ConstraintMkIIDefinition::ConstraintMkIIDefinition(
     const ConstraintMkIIDefinition& pattern, EngineCopy)
     : m_oTrigger(PreSpecializeCopyOf(pattern.m_oTrigger)), m_oTarget(PreSpecializeCopyOf(pattern.m_oTarget)),
@@ -247,14 +247,9 @@ ConstraintMkIIOptions& ConstraintMkIIDefinition::GetOwnConstraintOptions()
     return *m_pOptions;
 }
 
-SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngine() const
+SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::MakeCopyForAnotherEngine() const
 {
     const bool keepsSpares = m_uSpareRole >= kKeepsSpares;
-    // Only a pattern copied before can have a spare.
-    if (m_uSpareRole == kKeepsSparesCopied) [[unlikely]] {
-        if (SharedPtr<ConstraintMkIIDefinition> spare = TakeSpareCopy())
-            return spare;
-    }
     ConstraintMkIIDefinition* copy = new ConstraintMkIIDefinition(*this, EngineCopy());
     SharedPtr<ConstraintMkIIDefinition> shared =
         SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
@@ -266,16 +261,6 @@ SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngi
             JoinKeeper(*copy);
     }
     return shared;
-}
-
-SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::TakeSpareCopy() const
-{
-    if (!m_pKeeper || !m_pKeeper->spare)
-        return SharedPtr<ConstraintMkIIDefinition>();
-    // Made over when its engine let go of it.
-    SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
-    spare->m_uId = TakeNextId();
-    return spare;
 }
 
 void ConstraintMkIIDefinition::JoinKeeper(ConstraintMkIIDefinition& copy) const

@@ -194,7 +194,18 @@ public:
     // pattern's next copy is that one, with a new id. Such a pattern is not
     // changed once a copy of it is made (MakePattern's are a kept rule
     // set's). The spare goes with the pattern (or DropSpareCopy).
-    SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const;
+    SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const
+    {
+        // The spare, taken in line (only a pattern copied before has one):
+        // a further model of a product takes one of each of its rules.
+        if (m_uSpareRole == kKeepsSparesCopied && m_pKeeper && m_pKeeper->spare) {
+            // Made over when its engine let go of it.
+            SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
+            spare->m_uId = TakeNextId();
+            return spare;
+        }
+        return MakeCopyForAnotherEngine();
+    }
     // Makes this definition a pattern that keeps a spare copy (see above):
     // for a pattern that a cache of one thread keeps and hands copies of
     // (the spare and the pattern's parts are used on that thread only), and
@@ -248,10 +259,10 @@ private:
     // pattern's keeper); such a pattern not copied yet, or copied (m_pKeeper
     // its own, made at its second copy).
     enum SpareRole : uint8_t { kNoSpares = 0, kSpareCopy = 1, kKeepsSpares = 2, kKeepsSparesCopied = 3 };
-    // CopyForAnotherEngine's parts for a pattern that keeps spare copies:
-    // the spare taken with a new id (none: null); a new copy (not the
+    // CopyForAnotherEngine without a spare to take: a new copy.
+    SharedPtr<ConstraintMkIIDefinition> MakeCopyForAnotherEngine() const;
+    // Its part for a pattern that keeps spare copies: a new copy (not the
     // first) put under the pattern's keeper, made now when there is none.
-    SharedPtr<ConstraintMkIIDefinition> TakeSpareCopy() const;
     void JoinKeeper(ConstraintMkIIDefinition& copy) const;
     // Makes this copy what a fresh copy of `pattern` would be, but for its
     // id (the engine's bindings dropped). False when its conditions and the
