@@ -313,30 +313,32 @@ void IConstraintsIntegratorMkII::AddConstraintDefinitionCopies(const ConstraintD
     AddConstraintDefinitions(batch.data(), batch.size());
 }
 
-// SimpleCondition::Initialize, for the class that never overrides it.
-inline void SingleValueCondition::InitializeSingleValue(ConstraintEngineMkII* engine)
+// SimpleCondition::Initialize, for the class that never overrides it, with
+// the engine's host given (null for no engine).
+inline void SingleValueCondition::InitializeSingleValue(ConstraintEngineMkII* engine,
+                                                        IConstraintEngineMkIIHost* host)
 {
     RecordEngine(engine);
-    if (engine)
-        engine->GetHost().InternConstrainableFeature(m_pFeature);
+    if (host)
+        host->InternConstrainableFeature(m_pFeature);
 }
 
 namespace {
 
-// A condition initialised as its class does it; a plain single-value one
-// (the class is final, told by its type_info object) without the call.
-inline void InitializeCondition(IConditionMkII& condition, ConstraintEngineMkII* engine,
-                                DataModelIds::ObserverPriorityEnum priority)
+// A plain single-value condition (the class is final, told by its
+// type_info object).
+inline bool IsPlainSingleValue(const IConditionMkII& condition) noexcept
 {
-    if (&typeid(condition) == &typeid(SingleValueCondition))
-        static_cast<SingleValueCondition&>(condition).InitializeSingleValue(engine);
-    else
-        condition.Initialize(engine, priority);
+    return &typeid(condition) == &typeid(SingleValueCondition);
 }
 
 }  // namespace
 
-void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
+// Initialize's work, in line in Initialize and InitializeAll: a plain
+// single-value condition is initialised without the call (and without the
+// priority, which it does not take).
+inline __attribute__((always_inline)) void ConstraintMkIIDefinition::InitializeWith(ConstraintEngineMkII* engine,
+                                                                                  IConstraintEngineMkIIHost* host)
 {
     m_pEngine = engine;
     if (!m_pOptions) {
@@ -344,12 +346,31 @@ void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
         m_bOwnOptions = true;
         m_bMembersWritten = true;
     }
-    const DataModelIds::ObserverPriorityEnum priority = m_pOptions->GetPriority();
-    if (IConditionMkII* trigger = m_oTrigger.GetICondition())
-        InitializeCondition(*trigger, engine, priority);
-    if (IConditionMkII* target = m_oTarget.GetICondition())
-        InitializeCondition(*target, engine, priority);
+    IConditionMkII* const trigger = m_oTrigger.GetICondition();
+    IConditionMkII* const target = m_oTarget.GetICondition();
+    if (trigger && IsPlainSingleValue(*trigger))
+        static_cast<SingleValueCondition*>(trigger)->InitializeSingleValue(engine, host);
+    else if (trigger)
+        trigger->Initialize(engine, m_pOptions->GetPriority());
+    if (target && IsPlainSingleValue(*target))
+        static_cast<SingleValueCondition*>(target)->InitializeSingleValue(engine, host);
+    else if (target)
+        target->Initialize(engine, m_pOptions->GetPriority());
     NormalizeConstraintDefinition();
+}
+
+void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
+{
+    InitializeWith(engine, engine ? &engine->GetHost() : nullptr);
+}
+
+void ConstraintMkIIDefinition::InitializeAll(const std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions,
+                                             ConstraintEngineMkII& engine)
+{
+    IConstraintEngineMkIIHost* const host = &engine.GetHost();
+    // By index, the size asked each time, as the engine's own loop would.
+    for (size_t i = 0; i < definitions.size(); ++i)
+        definitions[i]->InitializeWith(&engine, host);
 }
 
 void ConstraintMkIIDefinition::NormalizeConstraintDefinition()

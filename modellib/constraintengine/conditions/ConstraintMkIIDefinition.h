@@ -30,6 +30,7 @@
 
 class ConstraintEngineMkII;
 class FeatureInfo;
+class IConstraintEngineMkIIHost;
 
 class ConstraintMetaData {
 public:
@@ -228,6 +229,9 @@ public:
     // Records the engine, initialises trigger then target with the options'
     // priority, then normalises.
     void Initialize(ConstraintEngineMkII* engine);
+    // Initialize(&engine) for each of an engine's definitions in turn.
+    static void InitializeAll(const std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions,
+                              ConstraintEngineMkII& engine);
     // A disable-condition target without a disable behaviour gets
     // DBE_DISABLE_CONTROLS (in options of its own, for a copy for another
     // engine).
@@ -259,6 +263,8 @@ private:
     // pattern's keeper); such a pattern not copied yet, or copied (m_pKeeper
     // its own, made at its second copy).
     enum SpareRole : uint8_t { kNoSpares = 0, kSpareCopy = 1, kKeepsSpares = 2, kKeepsSparesCopied = 3 };
+    // Initialize with the engine's host (null for no engine).
+    void InitializeWith(ConstraintEngineMkII* engine, IConstraintEngineMkIIHost* host);
     // CopyForAnotherEngine without a spare to take: a new copy.
     SharedPtr<ConstraintMkIIDefinition> MakeCopyForAnotherEngine() const;
     // Its part for a pattern that keeps spare copies: a new copy (not the

@@ -20,6 +20,7 @@
 #include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
+class IConstraintEngineMkIIHost;
 class RangeOfInteger;
 class RangeOfDimension;
 
@@ -263,10 +264,11 @@ public:
 
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
-    // What Initialize does, without the virtual call: a rule definition's
-    // initialisation binds its single-value conditions so, thousands per
-    // model (defined with it, in line there).
-    void InitializeSingleValue(ConstraintEngineMkII* engine);
+    // What Initialize does, without the virtual call, with the engine's
+    // host given (null for no engine): a rule definition's initialisation
+    // binds its single-value conditions so, thousands per model (defined
+    // with it, in line there).
+    void InitializeSingleValue(ConstraintEngineMkII* engine, IConstraintEngineMkIIHost* host);
 
     // Makes this condition what CloneToPreSpecializeState of `pattern` makes
     // (its handle block left as it is): a rule's copy kept for another
