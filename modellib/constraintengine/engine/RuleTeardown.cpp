@@ -221,13 +221,19 @@ namespace {
 // a copy made over; null when the two do not fit (either not plain, the
 // copy's held elsewhere too, or it holds a state, which a definition's
 // never does: specialisation binds copies of it). Told by the identity of
-// the type_info object, as the teardown tells it.
-inline SingleValueCondition* MadeOverSingleValue(const Condition& copy, const Condition& pattern) noexcept
+// the type_info object, as the teardown tells it. For a copy whose
+// conditions were never replaced (`asMade`), the copy's is what the
+// pattern's CloneToPreSpecializeState made: plain when the pattern's is.
+inline SingleValueCondition* MadeOverSingleValue(const Condition& copy, const Condition& pattern,
+                                                 bool asMade) noexcept
 {
     IConditionMkII* own = copy.GetICondition();
     const IConditionMkII* of = pattern.GetICondition();
-    if (!own || !of || &typeid(*own) != &typeid(SingleValueCondition) ||
-        &typeid(*of) != &typeid(SingleValueCondition) || copy.GetSharedICondition().GetReferenceCount() != 1)
+    if (!of || &typeid(*of) != &typeid(SingleValueCondition))
+        return nullptr;
+    if (!asMade && (!own || &typeid(*own) != &typeid(SingleValueCondition)))
+        return nullptr;
+    if (copy.GetSharedICondition().GetReferenceCount() != 1)
         return nullptr;
     SingleValueCondition* single = static_cast<SingleValueCondition*>(own);
     return single->GetFeatureInfo() ? nullptr : single;
@@ -237,8 +243,11 @@ inline SingleValueCondition* MadeOverSingleValue(const Condition& copy, const Co
 
 inline bool ConstraintMkIIDefinition::MakeOverAsCopyOf(const ConstraintMkIIDefinition& pattern) noexcept
 {
-    SingleValueCondition* const trigger = MadeOverSingleValue(m_oTrigger, pattern.m_oTrigger);
-    SingleValueCondition* const target = trigger ? MadeOverSingleValue(m_oTarget, pattern.m_oTarget) : nullptr;
+    // Only an assignment replaces the conditions, and it marks the members.
+    const bool all = m_bMembersWritten;
+    SingleValueCondition* const trigger = MadeOverSingleValue(m_oTrigger, pattern.m_oTrigger, !all);
+    SingleValueCondition* const target =
+        trigger ? MadeOverSingleValue(m_oTarget, pattern.m_oTarget, !all) : nullptr;
     if (!target)
         return false;
     const auto& triggerPattern = static_cast<const SingleValueCondition&>(*pattern.m_oTrigger.GetICondition());
@@ -247,7 +256,6 @@ inline bool ConstraintMkIIDefinition::MakeOverAsCopyOf(const ConstraintMkIIDefin
     // no cell of specialised options yet): the copy is then not kept. A
     // definition whose members were written takes all of them again, its
     // conditions' too (an assignment may have put others in their place).
-    const bool all = m_bMembersWritten;
     if (!trigger->MakeOverAsPatternCopyOf(triggerPattern, all))
         return false;
     if (!target->MakeOverAsPatternCopyOf(targetPattern, all))
