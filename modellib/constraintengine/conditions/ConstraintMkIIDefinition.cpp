@@ -75,6 +75,7 @@ ConstraintMkIIDefinition& ConstraintMkIIDefinition::operator=(const ConstraintMk
     m_pOptions = other.m_pOptions;
     m_bOwnOptions = other.m_bOwnOptions;
     m_pMetaData = other.m_pMetaData;
+    m_bMembersWritten = true;
     LazyDebugTextSet texts(other.m_oTexts);
     texts.Set(LazyDebugTextSet::kXml, m_oTexts.Part(LazyDebugTextSet::kXml));
     m_oTexts = texts;
@@ -95,6 +96,7 @@ void ConstraintMkIIDefinition::SetDebugOriginStrings(const char16_t* file, unsig
     const CKString fileText(file ? file : u"");
     const CKString trigger(triggerText ? triggerText : u"");
     const CKString target(targetText ? targetText : u"");
+    m_bMembersWritten = true;
     m_oTexts.Set(LazyDebugTextSet::kLocation, KovraUtilities::formatString(u"Added in %s - Line: %ld", fileText,
                                                                             static_cast<int32_t>(line)));
     if (xml.IsEmpty()) {
@@ -172,6 +174,7 @@ void ConstraintMkIIDefinition::SetXmlDebugOrigin(std::unique_ptr<XmlRuleOrigin> 
     static_assert(unsigned{XmlRuleOrigin::kLocationText} == LazyDebugTextSet::kLocation &&
                   unsigned{XmlRuleOrigin::kMacroText} == LazyDebugTextSet::kMacro &&
                   unsigned{XmlRuleOrigin::kXmlText} == LazyDebugTextSet::kXml);
+    m_bMembersWritten = true;
     m_oTexts = origin ? LazyDebugTextSet(XmlRuleOrigin::Share(std::move(origin))) : LazyDebugTextSet();
 }
 
@@ -224,7 +227,7 @@ Condition PreSpecializeCopyOf(const Condition& pattern)
 
 }  // namespace
 
-// In line in CopyForAnotherEngine, its one caller.
+// In line in MakeCopyForAnotherEngine, its one caller.
 inline __attribute__((always_inline)) ConstraintMkIIDefinition::ConstraintMkIIDefinition(
     const ConstraintMkIIDefinition& pattern, EngineCopy)
     : m_oTrigger(PreSpecializeCopyOf(pattern.m_oTrigger)), m_oTarget(PreSpecializeCopyOf(pattern.m_oTarget)),
@@ -239,18 +242,14 @@ ConstraintMkIIOptions& ConstraintMkIIDefinition::GetOwnConstraintOptions()
         if (m_pOptions)
             m_pOptions = m_pOptions->Clone();
         m_bOwnOptions = true;
+        m_bMembersWritten = true;
     }
     return *m_pOptions;
 }
 
-SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngine() const
+SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::MakeCopyForAnotherEngine() const
 {
     const bool keepsSpares = m_uSpareRole >= kKeepsSpares;
-    // Only a pattern copied before can have a spare.
-    if (m_uSpareRole == kKeepsSparesCopied) [[unlikely]] {
-        if (SharedPtr<ConstraintMkIIDefinition> spare = TakeSpareCopy())
-            return spare;
-    }
     ConstraintMkIIDefinition* copy = new ConstraintMkIIDefinition(*this, EngineCopy());
     SharedPtr<ConstraintMkIIDefinition> shared =
         SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
@@ -262,16 +261,6 @@ SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::CopyForAnotherEngi
             JoinKeeper(*copy);
     }
     return shared;
-}
-
-SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::TakeSpareCopy() const
-{
-    if (!m_pKeeper || !m_pKeeper->spare)
-        return SharedPtr<ConstraintMkIIDefinition>();
-    // Made over when its engine let go of it.
-    SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
-    spare->m_uId = TakeNextId();
-    return spare;
 }
 
 void ConstraintMkIIDefinition::JoinKeeper(ConstraintMkIIDefinition& copy) const
@@ -324,42 +313,64 @@ void IConstraintsIntegratorMkII::AddConstraintDefinitionCopies(const ConstraintD
     AddConstraintDefinitions(batch.data(), batch.size());
 }
 
-// SimpleCondition::Initialize, for the class that never overrides it.
-inline void SingleValueCondition::InitializeSingleValue(ConstraintEngineMkII* engine)
+// SimpleCondition::Initialize, for the class that never overrides it, with
+// the engine's host given (null for no engine).
+inline void SingleValueCondition::InitializeSingleValue(ConstraintEngineMkII* engine,
+                                                        IConstraintEngineMkIIHost* host)
 {
     RecordEngine(engine);
-    if (engine)
-        engine->GetHost().InternConstrainableFeature(m_pFeature);
+    if (host)
+        host->InternConstrainableFeature(m_pFeature);
 }
 
 namespace {
 
-// A condition initialised as its class does it; a plain single-value one
-// (the class is final, told by its type_info object) without the call.
-inline void InitializeCondition(IConditionMkII& condition, ConstraintEngineMkII* engine,
-                                DataModelIds::ObserverPriorityEnum priority)
+// A plain single-value condition (the class is final, told by its
+// type_info object).
+inline bool IsPlainSingleValue(const IConditionMkII& condition) noexcept
 {
-    if (&typeid(condition) == &typeid(SingleValueCondition))
-        static_cast<SingleValueCondition&>(condition).InitializeSingleValue(engine);
-    else
-        condition.Initialize(engine, priority);
+    return &typeid(condition) == &typeid(SingleValueCondition);
 }
 
 }  // namespace
 
-void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
+// Initialize's work, in line in Initialize and InitializeAll: a plain
+// single-value condition is initialised without the call (and without the
+// priority, which it does not take).
+inline __attribute__((always_inline)) void ConstraintMkIIDefinition::InitializeWith(ConstraintEngineMkII* engine,
+                                                                                  IConstraintEngineMkIIHost* host)
 {
     m_pEngine = engine;
     if (!m_pOptions) {
         m_pOptions = SharedPtr<ConstraintMkIIOptions>(new ConstraintMkIIOptions());
         m_bOwnOptions = true;
+        m_bMembersWritten = true;
     }
-    const DataModelIds::ObserverPriorityEnum priority = m_pOptions->GetPriority();
-    if (IConditionMkII* trigger = m_oTrigger.GetICondition())
-        InitializeCondition(*trigger, engine, priority);
-    if (IConditionMkII* target = m_oTarget.GetICondition())
-        InitializeCondition(*target, engine, priority);
+    IConditionMkII* const trigger = m_oTrigger.GetICondition();
+    IConditionMkII* const target = m_oTarget.GetICondition();
+    if (trigger && IsPlainSingleValue(*trigger))
+        static_cast<SingleValueCondition*>(trigger)->InitializeSingleValue(engine, host);
+    else if (trigger)
+        trigger->Initialize(engine, m_pOptions->GetPriority());
+    if (target && IsPlainSingleValue(*target))
+        static_cast<SingleValueCondition*>(target)->InitializeSingleValue(engine, host);
+    else if (target)
+        target->Initialize(engine, m_pOptions->GetPriority());
     NormalizeConstraintDefinition();
+}
+
+void ConstraintMkIIDefinition::Initialize(ConstraintEngineMkII* engine)
+{
+    InitializeWith(engine, engine ? &engine->GetHost() : nullptr);
+}
+
+void ConstraintMkIIDefinition::InitializeAll(const std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions,
+                                             ConstraintEngineMkII& engine)
+{
+    IConstraintEngineMkIIHost* const host = &engine.GetHost();
+    // By index, the size asked each time, as the engine's own loop would.
+    for (size_t i = 0; i < definitions.size(); ++i)
+        definitions[i]->InitializeWith(&engine, host);
 }
 
 void ConstraintMkIIDefinition::NormalizeConstraintDefinition()
@@ -373,8 +384,10 @@ void ConstraintMkIIDefinition::NormalizeConstraintDefinition()
 
 bool ConstraintMkIIDefinition::IsListOfCollectionsFeatureInvolved(const FeatureIdWithContext& listFeature)
 {
-    if (!m_pInvolvementCache)
+    if (!m_pInvolvementCache) {
         m_pInvolvementCache = std::make_unique<std::map<FeatureIdWithContext, bool>>();
+        m_bMembersWritten = true;
+    }
     auto cached = m_pInvolvementCache->find(listFeature);
     if (cached != m_pInvolvementCache->end())
         return cached->second;

@@ -30,6 +30,7 @@
 
 class ConstraintEngineMkII;
 class FeatureInfo;
+class IConstraintEngineMkIIHost;
 
 class ConstraintMetaData {
 public:
@@ -126,17 +127,25 @@ public:
     ConstraintEngineMkII* GetConstraintEngineMkII() const noexcept { return m_pEngine; }
 
     bool GetIsXmlConstraint() const noexcept { return m_bIsXml; }
-    void SetIsXmlConstraint() noexcept { m_bIsXml = true; }
+    void SetIsXmlConstraint() noexcept
+    {
+        m_bIsXml = true;
+        m_bMembersWritten = true;
+    }
     const SharedPtr<ConstraintMetaData>& GetConstraintMetaData() const noexcept { return m_pMetaData; }
-    void SetConstraintMetaData(const SharedPtr<ConstraintMetaData>& metaData) { m_pMetaData = metaData; }
+    void SetConstraintMetaData(const SharedPtr<ConstraintMetaData>& metaData)
+    {
+        m_pMetaData = metaData;
+        m_bMembersWritten = true;
+    }
 
     // The origin texts; those set as recipes are made when first asked for.
     const CKString& GetDebugOriginLocationString() const { return m_oTexts.Get(LazyDebugTextSet::kLocation); }
-    void SetDebugOriginLocationString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kLocation, text); }
+    void SetDebugOriginLocationString(const CKString& text) { SetText(LazyDebugTextSet::kLocation, text); }
     const CKString& GetDebugOriginMacroString() const { return m_oTexts.Get(LazyDebugTextSet::kMacro); }
-    void SetDebugOriginMacroString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kMacro, text); }
+    void SetDebugOriginMacroString(const CKString& text) { SetText(LazyDebugTextSet::kMacro, text); }
     const CKString& GetXmlDebugOutputString() const { return m_oTexts.Get(LazyDebugTextSet::kXml); }
-    void SetXmlDebugOutputString(const CKString& text) { m_oTexts.Set(LazyDebugTextSet::kXml, text); }
+    void SetXmlDebugOutputString(const CKString& text) { SetText(LazyDebugTextSet::kXml, text); }
     // The texts as they stand (made or not), to share with a constraint.
     const LazyDebugTextSet& GetDebugTexts() const noexcept { return m_oTexts; }
     // "Added in <file> - Line: <line>"; "ADD_CONSTRAINT( t, g );", or with an
@@ -186,7 +195,18 @@ public:
     // pattern's next copy is that one, with a new id. Such a pattern is not
     // changed once a copy of it is made (MakePattern's are a kept rule
     // set's). The spare goes with the pattern (or DropSpareCopy).
-    SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const;
+    SharedPtr<ConstraintMkIIDefinition> CopyForAnotherEngine() const
+    {
+        // The spare, taken in line (only a pattern copied before has one):
+        // a further model of a product takes one of each of its rules.
+        if (m_uSpareRole == kKeepsSparesCopied && m_pKeeper && m_pKeeper->spare) {
+            // Made over when its engine let go of it.
+            SharedPtr<ConstraintMkIIDefinition> spare = std::move(m_pKeeper->spare);
+            spare->m_uId = TakeNextId();
+            return spare;
+        }
+        return MakeCopyForAnotherEngine();
+    }
     // Makes this definition a pattern that keeps a spare copy (see above):
     // for a pattern that a cache of one thread keeps and hands copies of
     // (the spare and the pattern's parts are used on that thread only), and
@@ -209,6 +229,9 @@ public:
     // Records the engine, initialises trigger then target with the options'
     // priority, then normalises.
     void Initialize(ConstraintEngineMkII* engine);
+    // Initialize(&engine) for each of an engine's definitions in turn.
+    static void InitializeAll(const std::vector<SharedPtr<ConstraintMkIIDefinition>>& definitions,
+                              ConstraintEngineMkII& engine);
     // A disable-condition target without a disable behaviour gets
     // DBE_DISABLE_CONTROLS (in options of its own, for a copy for another
     // engine).
@@ -240,10 +263,12 @@ private:
     // pattern's keeper); such a pattern not copied yet, or copied (m_pKeeper
     // its own, made at its second copy).
     enum SpareRole : uint8_t { kNoSpares = 0, kSpareCopy = 1, kKeepsSpares = 2, kKeepsSparesCopied = 3 };
-    // CopyForAnotherEngine's parts for a pattern that keeps spare copies:
-    // the spare taken with a new id (none: null); a new copy (not the
+    // Initialize with the engine's host (null for no engine).
+    void InitializeWith(ConstraintEngineMkII* engine, IConstraintEngineMkIIHost* host);
+    // CopyForAnotherEngine without a spare to take: a new copy.
+    SharedPtr<ConstraintMkIIDefinition> MakeCopyForAnotherEngine() const;
+    // Its part for a pattern that keeps spare copies: a new copy (not the
     // first) put under the pattern's keeper, made now when there is none.
-    SharedPtr<ConstraintMkIIDefinition> TakeSpareCopy() const;
     void JoinKeeper(ConstraintMkIIDefinition& copy) const;
     // Makes this copy what a fresh copy of `pattern` would be, but for its
     // id (the engine's bindings dropped). False when its conditions and the
@@ -268,6 +293,11 @@ private:
                              const SharedPtr<ConstraintMetaData>& metaData, const SharedPtr<LazyDebugTexts>& texts);
 
     static uint32_t TakeNextId() noexcept { return s_uiNextConstraintDefinitionId.fetch_add(1); }
+    void SetText(unsigned which, const CKString& text)
+    {
+        m_oTexts.Set(which, text);
+        m_bMembersWritten = true;
+    }
 
     static std::atomic<uint32_t> s_uiNextConstraintDefinitionId;
 
@@ -286,6 +316,11 @@ private:
     bool m_bOwnOptions = true;
     // SpareRole.
     mutable uint8_t m_uSpareRole = kNoSpares;
+    // Set by every write of a member beside the engine after construction
+    // (options, metadata, texts, XML flag, conditions, involvement cache): a
+    // copy made over (MakeOverAsCopyOf) takes its members back from its
+    // pattern only then, its engine alone otherwise.
+    bool m_bMembersWritten = false;
     uint32_t m_uId;
     // IsListOfCollectionsFeatureInvolved's answers, made at its first call
     // (most rules are never asked).

@@ -157,6 +157,7 @@ void SimpleCondition::ApplyTreatmentOfUnspecified(ConditionOptions::TreatmentOfU
             shared->options->GetTreatmentOfUnspecified();
         if (treatment && *treatment == value) {
             m_pOptions = shared->options;
+            m_oPatternMembersWritten.written = true;
             // As a change of the options would.
             FeatureInfo::NoteCapabilityChange();
             return;
@@ -190,6 +191,7 @@ void SimpleCondition::ApplyTreatmentOfUnspecified(ConditionOptions::TreatmentOfU
         own->SetTreatmentOfUnspecifiedEnum(value);
     }
     m_pOptions = own;
+    m_oPatternMembersWritten.written = true;
     if (shared && !shared->options) {
         shared->base = base;
         shared->options = own;

@@ -20,6 +20,7 @@
 #include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
+class IConstraintEngineMkIIHost;
 class RangeOfInteger;
 class RangeOfDimension;
 
@@ -136,9 +137,14 @@ protected:
     // The state at the index for a copy made bound (as TakeState checks it).
     static const SharedPtr<FeatureInfo>& StateAt(const FeatureInfoVector& states, unsigned int index);
 
-    // Makes this part what the pattern-copy constructor makes of
-    // `pattern`'s (SingleValueCondition::MakeOverAsPatternCopyOf).
-    bool MakeOverAsPatternCopy(const SimpleCondition& pattern) noexcept;
+    // Makes this part, which holds no state, what the pattern-copy
+    // constructor makes of `pattern`'s
+    // (SingleValueCondition::MakeOverAsPatternCopyOf): the members taken
+    // from the pattern only when written since, or `all`.
+    bool MakeOverAsPatternCopy(const SimpleCondition& pattern, bool all) noexcept;
+    // Whether a member taken from the pattern was written since (see
+    // m_oPatternMembersWritten).
+    bool PatternMembersWritten() const noexcept { return m_oPatternMembersWritten.written; }
 
     // This part's members released, last to first, as its destructor
     // releases them (SingleValueCondition::DestroyInTeardown).
@@ -182,6 +188,22 @@ private:
     // Whether m_executableMemo holds an answer (beside the comparison: the
     // conditions' copies are small, a cache line fewer each).
     bool m_bExecutableMemoValid = false;
+    // Set when a member that a pattern's copy takes from its pattern (the
+    // options, the comparison, the value, the kind, the cell) is written
+    // after the copy was made: a copy made over (MakeOverAsPatternCopy)
+    // takes those back only then. A copy or an assignment of a condition is
+    // marked.
+    struct PatternMembersMark {
+        bool written = false;
+        PatternMembersMark() = default;
+        PatternMembersMark(const PatternMembersMark&) noexcept : written(true) {}
+        PatternMembersMark& operator=(const PatternMembersMark&) noexcept
+        {
+            written = true;
+            return *this;
+        }
+    };
+    PatternMembersMark m_oPatternMembersWritten;
     ExecutableStateMemo m_executableMemo;
     mutable SharedPtr<SpecialisedOptions> m_pSpecialisedOptions;
 };
@@ -242,16 +264,19 @@ public:
 
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
 
-    // What Initialize does, without the virtual call: a rule definition's
-    // initialisation binds its single-value conditions so, thousands per
-    // model (defined with it, in line there).
-    void InitializeSingleValue(ConstraintEngineMkII* engine);
+    // What Initialize does, without the virtual call, with the engine's
+    // host given (null for no engine): a rule definition's initialisation
+    // binds its single-value conditions so, thousands per model (defined
+    // with it, in line there).
+    void InitializeSingleValue(ConstraintEngineMkII* engine, IConstraintEngineMkIIHost* host);
 
     // Makes this condition what CloneToPreSpecializeState of `pattern` makes
     // (its handle block left as it is): a rule's copy kept for another
     // engine starts again. False, with nothing changed, while the pattern
     // has no cell of specialised options yet (no copy of it was made).
-    bool MakeOverAsPatternCopyOf(const SingleValueCondition& pattern) noexcept;
+    // With `all`, every member is taken again (the condition may not be one
+    // that was made as a copy of `pattern`).
+    bool MakeOverAsPatternCopyOf(const SingleValueCondition& pattern, bool all) noexcept;
 
     // Ends the life of a copy that dies with its model's rules (ReleaseAll):
     // its members are released in the destructor's order, without the

@@ -221,8 +221,7 @@ void ConstraintEngineMkII::Initialize()
     const Clock::time_point start = Clock::now();
     m_pHost->SetConstraintEngine(SharedPtr<ConstraintEngineMkII>(this, false));
     m_pHost->ProvidePriorityFeatures(*this);
-    for (size_t i = 0; i < m_definitions.size(); ++i)
-        m_definitions[i]->Initialize(this);
+    ConstraintMkIIDefinition::InitializeAll(m_definitions, *this);
     if (!m_removals.empty())
         ApplyConstraintRemovals();
     const Clock::time_point initialised = Clock::now();

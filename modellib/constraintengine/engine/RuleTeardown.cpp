@@ -177,36 +177,46 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
 // in line in ReleaseAll.
 
 // Member by member as the pattern-copy constructors set them; a member
-// that is the pattern's already is left alone.
-inline bool SimpleCondition::MakeOverAsPatternCopy(const SimpleCondition& pattern) noexcept
+// that is the pattern's already is left alone. What a copy takes from its
+// pattern (the kind, the options, the comparison, the cell, the value) is
+// only written again after a write since the copy (nearly every copy keeps
+// them): the engine, the override, the feature (interned by the engine) and
+// the state are what a model's life changes. The memo is read only while
+// it is marked valid.
+inline bool SimpleCondition::MakeOverAsPatternCopy(const SimpleCondition& pattern, bool all) noexcept
 {
-    if (!pattern.m_pSpecialisedOptions)
-        return false;
-    IConditionMkII::operator=(pattern);
+    if (all || m_oPatternMembersWritten.written) [[unlikely]] {
+        if (!pattern.m_pSpecialisedOptions)
+            return false;
+        IConditionMkII::operator=(pattern);
+        if (m_pOptions.get() != pattern.m_pOptions.get())
+            m_pOptions = pattern.m_pOptions;
+        m_eComparison = pattern.m_eComparison;
+        if (m_pSpecialisedOptions.get() != pattern.m_pSpecialisedOptions.get())
+            m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
+        m_oPatternMembersWritten.written = false;
+    }
     RecordEngine(nullptr);
     SetConditionEvaluationOverrideEnum(OVERRIDE_NONE);
-    if (m_pFeature.get() != pattern.m_pFeature.get())
+    if (!m_pFeature.SharesBlockWith(pattern.m_pFeature))
         m_pFeature = pattern.m_pFeature;
-    if (m_pFeatureInfo)
-        m_pFeatureInfo = SharedPtr<FeatureInfo>();
-    if (m_pOptions.get() != pattern.m_pOptions.get())
-        m_pOptions = pattern.m_pOptions;
-    m_eComparison = pattern.m_eComparison;
+    // No state: a condition that holds one is not made over
+    // (MadeOverSingleValue).
     m_bExecutableMemoValid = false;
-    m_executableMemo = ExecutableStateMemo();
-    if (m_pSpecialisedOptions.get() != pattern.m_pSpecialisedOptions.get())
-        m_pSpecialisedOptions = pattern.m_pSpecialisedOptions;
     return true;
 }
 
-inline bool SingleValueCondition::MakeOverAsPatternCopyOf(const SingleValueCondition& pattern) noexcept
+inline bool SingleValueCondition::MakeOverAsPatternCopyOf(const SingleValueCondition& pattern, bool all) noexcept
 {
-    if (!MakeOverAsPatternCopy(pattern))
+    const bool values = all || PatternMembersWritten();
+    if (!MakeOverAsPatternCopy(pattern, all))
         return false;
-    if (m_pValue.get() != pattern.m_pValue.get())
-        m_pValue = pattern.m_pValue;
-    m_eTestValue = pattern.m_eTestValue;
-    m_bValueIsUnspecified = pattern.m_bValueIsUnspecified;
+    if (values) [[unlikely]] {
+        if (m_pValue.get() != pattern.m_pValue.get())
+            m_pValue = pattern.m_pValue;
+        m_eTestValue = pattern.m_eTestValue;
+        m_bValueIsUnspecified = pattern.m_bValueIsUnspecified;
+    }
     return true;
 }
 
@@ -216,13 +226,19 @@ namespace {
 // a copy made over; null when the two do not fit (either not plain, the
 // copy's held elsewhere too, or it holds a state, which a definition's
 // never does: specialisation binds copies of it). Told by the identity of
-// the type_info object, as the teardown tells it.
-inline SingleValueCondition* MadeOverSingleValue(const Condition& copy, const Condition& pattern) noexcept
+// the type_info object, as the teardown tells it. For a copy whose
+// conditions were never replaced (`asMade`), the copy's is what the
+// pattern's CloneToPreSpecializeState made: plain when the pattern's is.
+inline SingleValueCondition* MadeOverSingleValue(const Condition& copy, const Condition& pattern,
+                                                 bool asMade) noexcept
 {
     IConditionMkII* own = copy.GetICondition();
     const IConditionMkII* of = pattern.GetICondition();
-    if (!own || !of || &typeid(*own) != &typeid(SingleValueCondition) ||
-        &typeid(*of) != &typeid(SingleValueCondition) || copy.GetSharedICondition().GetReferenceCount() != 1)
+    if (!of || &typeid(*of) != &typeid(SingleValueCondition))
+        return nullptr;
+    if (!asMade && (!own || &typeid(*own) != &typeid(SingleValueCondition)))
+        return nullptr;
+    if (copy.GetSharedICondition().GetReferenceCount() != 1)
         return nullptr;
     SingleValueCondition* single = static_cast<SingleValueCondition*>(own);
     return single->GetFeatureInfo() ? nullptr : single;
@@ -232,27 +248,35 @@ inline SingleValueCondition* MadeOverSingleValue(const Condition& copy, const Co
 
 inline bool ConstraintMkIIDefinition::MakeOverAsCopyOf(const ConstraintMkIIDefinition& pattern) noexcept
 {
-    SingleValueCondition* const trigger = MadeOverSingleValue(m_oTrigger, pattern.m_oTrigger);
-    SingleValueCondition* const target = trigger ? MadeOverSingleValue(m_oTarget, pattern.m_oTarget) : nullptr;
+    // Only an assignment replaces the conditions, and it marks the members.
+    const bool all = m_bMembersWritten;
+    SingleValueCondition* const trigger = MadeOverSingleValue(m_oTrigger, pattern.m_oTrigger, !all);
+    SingleValueCondition* const target =
+        trigger ? MadeOverSingleValue(m_oTarget, pattern.m_oTarget, !all) : nullptr;
     if (!target)
         return false;
     const auto& triggerPattern = static_cast<const SingleValueCondition&>(*pattern.m_oTrigger.GetICondition());
     const auto& targetPattern = static_cast<const SingleValueCondition&>(*pattern.m_oTarget.GetICondition());
     // False only for a pattern's condition that no copy was made of (it has
-    // no cell of specialised options yet): the copy is then not kept.
-    if (!trigger->MakeOverAsPatternCopyOf(triggerPattern))
+    // no cell of specialised options yet): the copy is then not kept. A
+    // definition whose members were written takes all of them again, its
+    // conditions' too (an assignment may have put others in their place).
+    if (!trigger->MakeOverAsPatternCopyOf(triggerPattern, all))
         return false;
-    if (!target->MakeOverAsPatternCopyOf(targetPattern))
+    if (!target->MakeOverAsPatternCopyOf(targetPattern, all))
         return false;
     m_pEngine = nullptr;
-    if (m_pOptions.get() != pattern.m_pOptions.get())
-        m_pOptions = pattern.m_pOptions;
-    m_bOwnOptions = false;
-    if (m_pMetaData.get() != pattern.m_pMetaData.get())
-        m_pMetaData = pattern.m_pMetaData;
-    m_oTexts = pattern.m_oTexts;
-    m_bIsXml = pattern.m_bIsXml;
-    m_pInvolvementCache.reset();
+    if (all) [[unlikely]] {
+        if (m_pOptions.get() != pattern.m_pOptions.get())
+            m_pOptions = pattern.m_pOptions;
+        m_bOwnOptions = false;
+        if (m_pMetaData.get() != pattern.m_pMetaData.get())
+            m_pMetaData = pattern.m_pMetaData;
+        m_oTexts = pattern.m_oTexts;
+        m_bIsXml = pattern.m_bIsXml;
+        m_pInvolvementCache.reset();
+        m_bMembersWritten = false;
+    }
     return true;
 }
 

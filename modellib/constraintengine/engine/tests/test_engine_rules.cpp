@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "modellib/constraintengine/InterpretedState.h"
@@ -752,6 +753,102 @@ TEST_F(RulesTest, APatternsNextCopyIsTheOneAGoneEngineLeftMadeOverAsNew)
     last->Start();
     last->Set(x, a[x]);
     EXPECT_EQ(last->Get(y), b[y]);
+}
+
+// A copy's make-over takes back from its pattern only what was written in
+// the copy's life: each member that its engine or a client may write, written
+// alone, is the pattern's again in the copy that the engine leaves, and the
+// next model built on it resolves as on a fresh copy.
+TEST_F(RulesTest, ACopyMadeOverTakesBackEachMemberWrittenInItsLife)
+{
+    const int32_t x = f[0], y = f[1];
+    std::map<int32_t, ValueId>* values[3] = {&a, &b, &c};
+    const auto conditionOf = [](const Condition& condition) -> SingleValueCondition& {
+        return static_cast<SingleValueCondition&>(*condition.GetICondition());
+    };
+    const Condition other = Is(y, c[y], NOT_EQUAL_TO);
+    struct Case {
+        const char* name;
+        std::function<void(ConstraintMkIIDefinition&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"own options", [](ConstraintMkIIDefinition& d) {
+             d.GetOwnConstraintOptions().SetPriority(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+         }},
+        {"metadata", [](ConstraintMkIIDefinition& d) {
+             d.SetConstraintMetaData(SharedPtr<ConstraintMetaData>(new ConstraintMetaData(CKString(u"other"))));
+         }},
+        {"location text", [](ConstraintMkIIDefinition& d) { d.SetDebugOriginLocationString(CKString(u"l")); }},
+        {"macro text", [](ConstraintMkIIDefinition& d) { d.SetDebugOriginMacroString(CKString(u"m")); }},
+        {"XML text", [](ConstraintMkIIDefinition& d) { d.SetXmlDebugOutputString(CKString(u"<x/>")); }},
+        {"origin strings", [](ConstraintMkIIDefinition& d) {
+             d.SetDebugOriginStrings(u"file", 7, u"t", u"g", CKString(u"<x/>"));
+         }},
+        {"XML flag", [](ConstraintMkIIDefinition& d) { d.SetIsXmlConstraint(); }},
+        {"condition assigned", [&](ConstraintMkIIDefinition& d) { conditionOf(d.GetTrigger()) = conditionOf(other); }},
+        {"condition specialised in place", [&](ConstraintMkIIDefinition& d) {
+             const FeatureInfoVector states(1);
+             unsigned int index = 0;
+             conditionOf(d.GetTarget()).Specialize(nullptr, states, index, false);
+         }},
+        {"definition assigned", [&](ConstraintMkIIDefinition& d) {
+             // Conditions of another rule, held by the copy alone.
+             const ConstraintMkIIDefinition assigned(Is(y, c[y]), Is(x, b[x]),
+                                                     Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+             d = assigned;
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const SharedPtr<ConstraintMkIIOptions> options(new Options(Options::CT_INTERATTRIBUTE_RESTRICTION));
+        const SharedPtr<ConstraintMetaData> metaData(new ConstraintMetaData(CKString(u"stack")));
+        // x = a requires y = b.
+        std::vector<ConstraintDefinitionHandOver> patterns = {
+            {ConstraintMkIIDefinition::MakePattern(Is(x, a[x]), Is(y, b[y]), options, metaData, nullptr, false),
+             false}};
+        const ConstraintMkIIDefinition& pattern = *patterns[0].definition;
+        const auto build = [&] {
+            auto built = std::make_unique<OwnModel>(f, values);
+            built->engine->AddConstraintDefinitionCopies(patterns.data(), patterns.size());
+            return built;
+        };
+        build();
+        auto model = build();
+        model->Start();
+        ConstraintMkIIDefinition& used = *model->engine->GetDefinitions()[0];
+        each.write(used);
+        model.reset();
+        ASSERT_TRUE(pattern.HoldsSpareCopy());
+
+        auto next = build();
+        const ConstraintMkIIDefinition& copy = *next->engine->GetDefinitions()[0];
+        ASSERT_EQ(&copy, &used) << "the copy the gone engine left";
+        EXPECT_EQ(copy.GetConstraintEngineMkII(), nullptr);
+        EXPECT_EQ(copy.GetSharedConstraintOptions().get(), options.get());
+        EXPECT_EQ(copy.GetConstraintMetaData().get(), metaData.get());
+        EXPECT_TRUE(copy.GetDebugOriginLocationString().IsEmpty());
+        EXPECT_TRUE(copy.GetDebugOriginMacroString().IsEmpty());
+        EXPECT_TRUE(copy.GetXmlDebugOutputString().IsEmpty());
+        EXPECT_FALSE(copy.GetIsXmlConstraint());
+        EXPECT_TRUE(copy.Equals(pattern));
+        for (bool trigger : {true, false}) {
+            const SingleValueCondition& own = conditionOf(trigger ? copy.GetTrigger() : copy.GetTarget());
+            const SingleValueCondition& of = conditionOf(trigger ? pattern.GetTrigger() : pattern.GetTarget());
+            EXPECT_EQ(own.GetConstraintEngineMkII(), nullptr);
+            EXPECT_EQ(own.GetDerivedClassEnum(), of.GetDerivedClassEnum());
+            EXPECT_EQ(own.GetConstrainableFeature().get(), of.GetConstrainableFeature().get());
+            EXPECT_EQ(own.GetSharedConditionOptions().get(), of.GetSharedConditionOptions().get());
+            EXPECT_EQ(own.GetComparisonEnum(), of.GetComparisonEnum());
+            EXPECT_EQ(own.GetValue().get(), of.GetValue().get());
+            EXPECT_EQ(own.GetFeatureInfo().get(), nullptr);
+            EXPECT_EQ(own.GetConditionEvaluationOverrideEnum(), IConditionMkII::OVERRIDE_NONE);
+        }
+        next->Start();
+        EXPECT_EQ(copy.GetPriority(), pattern.GetPriority());
+        next->Set(y, c[y]);
+        next->Set(x, a[x]);
+        EXPECT_EQ(next->Get(y), b[y]);
+    }
 }
 
 TEST_F(RulesTest, CycleRequestsTheTypesDefaultPriorities)
