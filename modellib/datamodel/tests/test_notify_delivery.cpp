@@ -1897,6 +1897,76 @@ TEST(NotifyGroups, AManagersEndGivesEverySetsBlockBackToTheThreadsPool)
     EXPECT_EQ(log[0].observerId, one.GetObserverId());
 }
 
+// Groups registered on a thread that has no pool of sets yet: the first
+// set makes the pool, the group's further sets come from it, and each
+// set's block goes back to it at the manager's end. Every kind of a group
+// reaches its observer, in priority order beside another observer of that
+// kind, and no kind outside the group does.
+TEST(NotifyGroups, GroupsOnAThreadWithoutAPoolTakeAndGiveBackItsBlocks)
+{
+    const auto& pairs = kStateObservations;
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    constexpr int32_t kFeatures = 12;
+    std::thread worker([&] {
+        const CoreDllPerThreadStorageBase* storage = CoreDllPerThreadDetail::t_pStorage;
+        ASSERT_TRUE(!storage || !storage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET]);
+        std::vector<Delivery> log;
+        RecordingObserver own(log), before(log), after(log);
+        FixedBlockSizeMemoryPool* pool = nullptr;
+        size_t freeBeforeEnd = 0;
+        size_t sets = 0;
+        {
+            FeatureChangeObserverManager m(CKString(u"fresh thread"));
+            uint64_t allocationsAfterFirst = 0;
+            for (int32_t f = 3; f < 3 + kFeatures; ++f) {
+                unsigned made = 0;
+                m.RegisterObservers(own.GetObserverRef(priority), Key(F(f)), pairs, std::size(pairs), made);
+                ASSERT_EQ(made, std::size(pairs));
+                if (f == 3) {
+                    storage = CoreDllPerThreadDetail::t_pStorage;
+                    ASSERT_TRUE(storage && storage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET]);
+                    pool = storage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET];
+                    allocationsAfterFirst = pool->GetStatistics().m_uAllocations;
+                }
+            }
+            // Every further set came from the thread's pool.
+            EXPECT_EQ(pool->GetStatistics().m_uAllocations - allocationsAfterFirst,
+                      (kFeatures - 1) * std::size(pairs));
+            // On feature 5 one observer orders before the group's and one after, each on one kind.
+            m.RegisterObserver(before, pairs[2].instance, Key(F(5)), pairs[2].change, priority - 1);
+            m.RegisterObserver(after, pairs[6].instance, Key(F(5)), pairs[6].change, priority + 1);
+            for (size_t i = 0; i < std::size(pairs); ++i) {
+                log.clear();
+                m.AddFeatureChangeNotification(pairs[i].instance, Key(F(5)), pairs[i].change);
+                m.NotifyObservers();
+                std::vector<unsigned> expected;
+                if (i == 2)
+                    expected.push_back(before.GetObserverId());
+                expected.push_back(own.GetObserverId());
+                if (i == 6)
+                    expected.push_back(after.GetObserverId());
+                std::vector<unsigned> reached;
+                for (const Delivery& d : log) {
+                    reached.push_back(d.observerId);
+                    EXPECT_EQ(d.changes, std::vector<int32_t>{pairs[i].change}) << i;
+                }
+                EXPECT_EQ(reached, expected) << i;
+            }
+            log.clear();
+            m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_SUPPORTED_CHANGED);
+            m.AddFeatureChangeNotification(SETTINGS_DEFAULT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+            m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(3 + kFeatures)), FEAT_CHANGE_VALUE_CHANGED);
+            m.NotifyObservers();
+            EXPECT_TRUE(log.empty());
+            sets = m.GetNumberOfExactSubjects();
+            ASSERT_EQ(sets, kFeatures * std::size(pairs));
+            freeBeforeEnd = pool->GetFreeBlockCount();
+        }
+        EXPECT_EQ(pool->GetFreeBlockCount(), freeBeforeEnd + sets);
+    });
+    worker.join();
+}
+
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
 {
     EventObserverManager events(CKString(u"DataModelEventObserverManager"));
