@@ -17,6 +17,24 @@ void FeatureChangeRegisterOperator::ApplyToExact(const SharedPtr<ObserverRef>& r
     m_manager.RegisterFeatureChangeObserver(ref, settingSource, instance, change);
 }
 
+void BaseFeatureChangeRegistrationOperator::ApplyToExactPairs(const SharedPtr<ObserverRef>& ref,
+                                                              const FeatureChangeObserverSubject& settingSource,
+                                                              const ObserverManager::FeatureChangePair* pairs,
+                                                              size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        ApplyToExact(ref, settingSource, SettingsInstanceId(pairs[i].instance), FeatureChangeId(pairs[i].change));
+}
+
+void FeatureChangeRegisterOperator::ApplyToExactPairs(const SharedPtr<ObserverRef>& ref,
+                                                      const FeatureChangeObserverSubject& settingSource,
+                                                      const ObserverManager::FeatureChangePair* pairs, size_t count)
+{
+    unsigned made = 0;
+    m_manager.RegisterExactFeatureChangeObservers(ref, settingSource.GetSharedSettingIdWithContext(), pairs, count,
+                                                  made);
+}
+
 void FeatureChangeUnregisterOperator::operator()(const SharedPtr<ObserverRef>& ref, const IObserverSubject& subject)
 {
     m_manager.ObserverManager::UnregisterObserver(ref, subject);
@@ -135,14 +153,19 @@ void FeatureChangeObserverManager::ApplyToSubject(BaseFeatureChangeRegistrationO
         firstChange = FEAT_CHANGE_STATE_CHANGED;
         lastChange = FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED;
     }
+    // The exact subjects in turn: instance by instance, each change in order.
+    constexpr size_t kMostPairs = (SETTINGS_TEMP - SETTINGS_CURRENT + 1) *
+                                  (FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED - FEAT_CHANGE_STATE_CHANGED + 1);
+    ObserverManager::FeatureChangePair pairs[kMostPairs];
+    size_t count = 0;
     for (int32_t i = firstInstance; i <= lastInstance; ++i) {
         for (int32_t c = firstChange; c <= lastChange; ++c) {
             if (c == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
                 continue;
-            op.ApplyToExact(ref, subject, SettingsInstanceId(static_cast<SettingsEnum>(i)),
-                            FeatureChangeId(static_cast<FeatureChangeEnum>(c)));
+            pairs[count++] = {static_cast<SettingsEnum>(i), static_cast<FeatureChangeEnum>(c)};
         }
     }
+    op.ApplyToExactPairs(ref, subject, pairs, count);
 }
 
 FeatureChangeObserverSubject FeatureChangeObserverManager::GroupSubject(const FeatureChangeObserverSubject& first,

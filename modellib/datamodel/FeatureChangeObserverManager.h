@@ -31,6 +31,11 @@ public:
         const FeatureChangeObserverSubject exact(settingSource, instance, change, true);
         (*this)(ref, exact);
     }
+    // ApplyToExact for each pair in turn (none of them a wildcard), on the
+    // setting of `settingSource`, which has no wildcard and is not a
+    // capability's.
+    virtual void ApplyToExactPairs(const SharedPtr<ObserverRef>& ref, const FeatureChangeObserverSubject& settingSource,
+                                   const ObserverManager::FeatureChangePair* pairs, size_t count);
 
 protected:
     FeatureChangeObserverManager& m_manager;
@@ -43,6 +48,10 @@ public:
     // The subject is made only when it is new, in its set's block.
     void ApplyToExact(const SharedPtr<ObserverRef>& ref, const FeatureChangeObserverSubject& settingSource,
                       const SettingsInstanceId& instance, const FeatureChangeId& change) override;
+    // One group registration: the ref and the setting's checksum are read
+    // once, and each new subject is made in its set's block.
+    void ApplyToExactPairs(const SharedPtr<ObserverRef>& ref, const FeatureChangeObserverSubject& settingSource,
+                           const ObserverManager::FeatureChangePair* pairs, size_t count) override;
 };
 
 class FeatureChangeUnregisterOperator : public BaseFeatureChangeRegistrationOperator {

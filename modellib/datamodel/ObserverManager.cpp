@@ -188,6 +188,14 @@ void ObserverManager::ExactRegistry::Rehash(size_t buckets)
 
 namespace {
 
+// The calling thread's pool of feature-change sets, where the class's
+// operator new takes a block from (null before the thread has one).
+inline FixedBlockSizeMemoryPool* ThreadFeatureChangeSetPool() noexcept
+{
+    CoreDllPerThreadStorageBase* storage = CoreDllPerThreadDetail::t_pStorage;
+    return storage ? storage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET] : nullptr;
+}
+
 // The calling thread's pool of feature-change sets, when a set's block can
 // go straight back to it as the class's operator delete would give it back
 // (the pool alive, its blocks large enough); null otherwise. A thread's own
@@ -373,6 +381,12 @@ void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
     if (!ref->DoesObserverExist())
         m_bDeadRefRegistered = true;
     const uint32_t checksum = setting->GetSettingIdWithContextChecksum();
+    // The thread's pool of sets, found once for the group: a block from it
+    // is the one the class's operator new would hand out.
+    FixedBlockSizeMemoryPool* pool = ThreadFeatureChangeSetPool();
+    // The hits of recent lookups are let go of once, before the first new
+    // subject links: nothing looks a hit up until the group is done.
+    bool linked = false;
     for (size_t i = 0; i < count; ++i) {
         const SettingsInstanceId instance(pairs[i].instance);
         const FeatureChangeId change(pairs[i].change);
@@ -380,9 +394,19 @@ void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
         if (ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting)) {
             AddEntry(*found, ref, false, false);
         } else {
-            ObserverSet* set = new FeatureChangeObserverSet(setting, instance, change, hash);
+            ObserverSet* set;
+            if (pool) {
+                set = ::new (pool->AllocateFromPool(sizeof(FeatureChangeObserverSet)))
+                    FeatureChangeObserverSet(setting, instance, change, hash);
+            } else {
+                set = new FeatureChangeObserverSet(setting, instance, change, hash);
+                pool = ThreadFeatureChangeSetPool();
+            }
+            if (!linked) {
+                ++m_uExactStamp;
+                linked = true;
+            }
             InsertNewSet(m_exact, set, hash);
-            ++m_uExactStamp;
             AddEntry(*set, ref, false, true);
         }
         ++made;

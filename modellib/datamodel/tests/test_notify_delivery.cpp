@@ -1849,6 +1849,82 @@ TEST(NotifyGroups, AnExactGroupEndsAsItsPairsRegisteredOneByOne)
     }
 }
 
+// A registration whose instance and change are wildcards ends as its
+// exact pairs registered one by one, whatever the subjects already hold:
+// nothing, another observer (joined, in priority order), or the observer's
+// own entry withdrawn (taken back, not doubled). Only its pairs are heard,
+// and its unregistration takes all of them and nothing else.
+TEST(NotifyGroups, AnExpandedRegistrationEndsAsItsPairsRegisteredOneByOne)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    // Every exact pair of FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED on any instance.
+    std::vector<Pair> pairs;
+    for (int32_t i = SETTINGS_CURRENT; i <= SETTINGS_TEMP; ++i)
+        for (int32_t c = FEAT_CHANGE_STATE_CHANGED; c <= FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED; ++c)
+            pairs.push_back({static_cast<SettingsEnum>(i), static_cast<FeatureChangeEnum>(c)});
+    ASSERT_EQ(pairs.size(), 7u * 11u);
+    std::vector<Pair> sent = pairs;
+    sent.push_back({SETTINGS_CURRENT, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED});
+    sent.push_back({SETTINGS_TEMP, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED});
+    const size_t joined = 13, withdrawn = 40;
+    enum Start { EMPTY, OTHER_OBSERVER, OWN_WITHDRAWN };
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    for (const Start start : {EMPTY, OTHER_OBSERVER, OWN_WITHDRAWN}) {
+        SCOPED_TRACE(static_cast<int>(start));
+        auto run = [&](bool expanded) {
+            std::vector<Delivery> log;
+            RecordingObserver own(log), other(log);
+            FeatureChangeObserverManager m(CKString(u"expansions"));
+            if (start == OTHER_OBSERVER)
+                m.RegisterObserver(other, pairs[joined].instance, Key(F(9)), pairs[joined].change, priority - 1);
+            if (start == OWN_WITHDRAWN) {
+                m.RegisterObserver(own, pairs[withdrawn].instance, Key(F(9)), pairs[withdrawn].change, priority);
+                m.WithdrawObserver(own, pairs[withdrawn].instance, *Key(F(9)), pairs[withdrawn].change, priority);
+            }
+            if (expanded) {
+                m.RegisterObserver(own, SETTINGS_ANY, Key(F(9)), FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED,
+                                   priority);
+            } else {
+                for (const Pair& p : pairs)
+                    m.RegisterObserver(own, p.instance, Key(F(9)), p.change, priority);
+            }
+            // (subjects, then per sent pair: the observers reached, as own 1 / other 2)
+            std::vector<std::vector<int>> out{{static_cast<int>(m.GetNumberOfExactSubjects()),
+                                               static_cast<int>(m.GetNumberOfWildcardSubjects())}};
+            for (const Pair& p : sent) {
+                log.clear();
+                m.AddFeatureChangeNotification(p.instance, Key(F(9)), p.change);
+                m.AddFeatureChangeNotification(p.instance, Key(F(8)), p.change);
+                m.NotifyObservers();
+                std::vector<int> reached;
+                for (const Delivery& d : log) {
+                    reached.push_back(d.observerId == own.GetObserverId() ? 1 : 2);
+                    EXPECT_EQ(d.features, std::vector<int32_t>{F(9)});
+                }
+                out.push_back(reached);
+            }
+            m.UnregisterObserver(own, SETTINGS_ANY, Key(F(9)), FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED,
+                                 priority);
+            out.push_back({static_cast<int>(m.GetNumberOfExactSubjects())});
+            return out;
+        };
+        const auto single = run(false);
+        const auto expanded = run(true);
+        EXPECT_EQ(expanded, single);
+        ASSERT_EQ(expanded.size(), 2 + sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            std::vector<int> expected;
+            if (start == OTHER_OBSERVER && i == joined)
+                expected.push_back(2);
+            if (i < pairs.size())
+                expected.push_back(1);
+            EXPECT_EQ(expanded[1 + i], expected) << i;
+        }
+        EXPECT_EQ(expanded[0], (std::vector<int>{static_cast<int>(pairs.size()), 0}));
+        EXPECT_EQ(expanded.back(), (std::vector<int>{start == OTHER_OBSERVER ? 1 : 0}));
+    }
+}
+
 // A manager's end gives the block of every feature-change set back to the
 // thread's pool, once each: sets of one entry and of several, with a
 // registration taken back, and a wildcard subject's set beside them.
@@ -1895,6 +1971,76 @@ TEST(NotifyGroups, AManagersEndGivesEverySetsBlockBackToTheThreadsPool)
     next.NotifyObservers();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].observerId, one.GetObserverId());
+}
+
+// Groups registered on a thread that has no pool of sets yet: the first
+// set makes the pool, the group's further sets come from it, and each
+// set's block goes back to it at the manager's end. Every kind of a group
+// reaches its observer, in priority order beside another observer of that
+// kind, and no kind outside the group does.
+TEST(NotifyGroups, GroupsOnAThreadWithoutAPoolTakeAndGiveBackItsBlocks)
+{
+    const auto& pairs = kStateObservations;
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    constexpr int32_t kFeatures = 12;
+    std::thread worker([&] {
+        const CoreDllPerThreadStorageBase* storage = CoreDllPerThreadDetail::t_pStorage;
+        ASSERT_TRUE(!storage || !storage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET]);
+        std::vector<Delivery> log;
+        RecordingObserver own(log), before(log), after(log);
+        FixedBlockSizeMemoryPool* pool = nullptr;
+        size_t freeBeforeEnd = 0;
+        size_t sets = 0;
+        {
+            FeatureChangeObserverManager m(CKString(u"fresh thread"));
+            uint64_t allocationsAfterFirst = 0;
+            for (int32_t f = 3; f < 3 + kFeatures; ++f) {
+                unsigned made = 0;
+                m.RegisterObservers(own.GetObserverRef(priority), Key(F(f)), pairs, std::size(pairs), made);
+                ASSERT_EQ(made, std::size(pairs));
+                if (f == 3) {
+                    storage = CoreDllPerThreadDetail::t_pStorage;
+                    ASSERT_TRUE(storage && storage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET]);
+                    pool = storage->m_apPools[E_POOL_FEATURE_CHANGE_OBSERVER_SET];
+                    allocationsAfterFirst = pool->GetStatistics().m_uAllocations;
+                }
+            }
+            // Every further set came from the thread's pool.
+            EXPECT_EQ(pool->GetStatistics().m_uAllocations - allocationsAfterFirst,
+                      (kFeatures - 1) * std::size(pairs));
+            // On feature 5 one observer orders before the group's and one after, each on one kind.
+            m.RegisterObserver(before, pairs[2].instance, Key(F(5)), pairs[2].change, priority - 1);
+            m.RegisterObserver(after, pairs[6].instance, Key(F(5)), pairs[6].change, priority + 1);
+            for (size_t i = 0; i < std::size(pairs); ++i) {
+                log.clear();
+                m.AddFeatureChangeNotification(pairs[i].instance, Key(F(5)), pairs[i].change);
+                m.NotifyObservers();
+                std::vector<unsigned> expected;
+                if (i == 2)
+                    expected.push_back(before.GetObserverId());
+                expected.push_back(own.GetObserverId());
+                if (i == 6)
+                    expected.push_back(after.GetObserverId());
+                std::vector<unsigned> reached;
+                for (const Delivery& d : log) {
+                    reached.push_back(d.observerId);
+                    EXPECT_EQ(d.changes, std::vector<int32_t>{pairs[i].change}) << i;
+                }
+                EXPECT_EQ(reached, expected) << i;
+            }
+            log.clear();
+            m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_SUPPORTED_CHANGED);
+            m.AddFeatureChangeNotification(SETTINGS_DEFAULT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+            m.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(3 + kFeatures)), FEAT_CHANGE_VALUE_CHANGED);
+            m.NotifyObservers();
+            EXPECT_TRUE(log.empty());
+            sets = m.GetNumberOfExactSubjects();
+            ASSERT_EQ(sets, kFeatures * std::size(pairs));
+            freeBeforeEnd = pool->GetFreeBlockCount();
+        }
+        EXPECT_EQ(pool->GetFreeBlockCount(), freeBeforeEnd + sets);
+    });
+    worker.join();
 }
 
 TEST(NotifyEvents, ExactRegistrationsBeforeEventAny)
