@@ -583,9 +583,13 @@ bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const Fea
         m_oFeatureListCaches.ReplaceFeatures(id, features);
     } else if (!added.IsEmpty()) {
         // The entry GetSet found or made above, without a second look-up.
+        // An empty entry (a list just made) takes the ordered set whole.
         FeatureIdSharedPtrSet& entry = current->GetSet();
-        for (const SharedFeatureIdPtr& feature : added.GetSet())
-            entry.insert(feature);
+        if (entry.empty())
+            entry = added.GetSet();
+        else
+            for (const SharedFeatureIdPtr& feature : added.GetSet())
+                entry.insert(feature);
     }
 
     if (changed) {
