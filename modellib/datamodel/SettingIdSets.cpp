@@ -574,8 +574,23 @@ SharedFeatureIdSet ListOfFeaturesSetCache::RemoveFeature(const SettingIdWithCont
 
 void ListOfFeaturesSetCache::ReplaceFeatures(const SettingIdWithContext& setting, const SharedFeatureIdSet& features)
 {
-    RemoveEntry(setting);
-    AddFeatures(setting, features);
+    ReplaceFeatures(setting, features.GetSet());
+}
+
+void ListOfFeaturesSetCache::ReplaceFeatures(const SettingIdWithContext& setting,
+                                             const FeatureIdSharedPtrSet& features)
+{
+    // A new body, copied as a whole (a null entry sorts first and is left
+    // out, as Insert leaves it out); an entry already held keeps its key.
+    SharedFeatureIdSet replacement(features);
+    FeatureIdSharedPtrSet& body = replacement.GetSet();
+    if (!body.empty() && !*body.begin())
+        body.erase(body.begin());
+    auto found = m_oMap.find(setting);
+    if (found != m_oMap.end())
+        found->second = replacement;
+    else
+        m_oMap.emplace(KeyPtr(setting.Clone().release()), replacement);
 }
 
 bool ListOfFeaturesSetCache::RemoveEntry(const SettingIdWithContext& setting)

@@ -289,8 +289,10 @@ public:
     // The cached set, or a new empty one cached (never computed), with the features added.
     SharedFeatureIdSet AddFeatures(const SettingIdWithContext& setting, const SharedFeatureIdSet& features);
     SharedFeatureIdSet RemoveFeature(const SettingIdWithContext& setting, const FeatureId& feature);
-    // Drops the setting's entry, then AddFeatures.
+    // The setting's entry becomes a new set with the features (none shared
+    // with the argument's body), as if dropped and then AddFeatures.
     void ReplaceFeatures(const SettingIdWithContext& setting, const SharedFeatureIdSet& features);
+    void ReplaceFeatures(const SettingIdWithContext& setting, const FeatureIdSharedPtrSet& features);
     // Drops the setting's entry; true when there was one.
     bool RemoveEntry(const SettingIdWithContext& setting);
     void Clear() noexcept { m_oMap.clear(); }

@@ -176,10 +176,13 @@ public:
 
     bool SetListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features);
     bool SetListOfFeaturesFromVector(const SettingIdWithContext& id, const std::vector<FeatureId>& features);
-    bool MergeListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features);
+    // held: the setting's list of values as GetContainingListOfValues has
+    // just found it, written without a second walk to it.
+    bool MergeListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features,
+                             const ListOfValues* held = nullptr);
     bool MergeListOfFeaturesFromVector(const SettingIdWithContext& id, const std::vector<FeatureId>& features);
     bool SetListOfFeaturesHelper(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features, bool merge,
-                                 const bool* specified);
+                                 const bool* specified, ListOfValues* found = nullptr);
     bool RemoveFeatureFromListOfFeatures(const SettingIdWithContext& id, const FeatureId& feature,
                                          ListOfFeaturesSettingsReference& reference);
 

@@ -521,9 +521,10 @@ bool Settings::SetListOfFeaturesFromVector(const SettingIdWithContext& id, const
     return SetListOfFeaturesHelper(id, FeatureSet(features), false, nullptr);
 }
 
-bool Settings::MergeListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features)
+bool Settings::MergeListOfFeatures(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features,
+                                   const ListOfValues* held)
 {
-    return SetListOfFeaturesHelper(id, features, true, nullptr);
+    return SetListOfFeaturesHelper(id, features, true, nullptr, const_cast<ListOfValues*>(held));
 }
 
 bool Settings::MergeListOfFeaturesFromVector(const SettingIdWithContext& id, const std::vector<FeatureId>& features)
@@ -532,10 +533,12 @@ bool Settings::MergeListOfFeaturesFromVector(const SettingIdWithContext& id, con
 }
 
 bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const FeatureIdSharedPtrSet& features,
-                                       bool merge, const bool* specified)
+                                       bool merge, const bool* specified, ListOfValues* found)
 {
     bool changed = false;
-    ListOfValues* list = PrepareListOfValuesToSet(id, specified, changed);
+    // A list found by the caller has its parents already; without a
+    // specified state to give it, the walk would change nothing.
+    ListOfValues* list = found && !specified ? found : PrepareListOfValuesToSet(id, specified, changed);
     if (!list)
         return false;
 
@@ -577,12 +580,16 @@ bool Settings::SetListOfFeaturesHelper(const SettingIdWithContext& id, const Fea
         changed = true;
     }
     if (!merge) {
-        m_oFeatureListCaches.ReplaceFeatures(id, SharedFeatureIdSet(features));
+        m_oFeatureListCaches.ReplaceFeatures(id, features);
     } else if (!added.IsEmpty()) {
         // The entry GetSet found or made above, without a second look-up.
+        // An empty entry (a list just made) takes the ordered set whole.
         FeatureIdSharedPtrSet& entry = current->GetSet();
-        for (const SharedFeatureIdPtr& feature : added.GetSet())
-            entry.insert(feature);
+        if (entry.empty())
+            entry = added.GetSet();
+        else
+            for (const SharedFeatureIdPtr& feature : added.GetSet())
+                entry.insert(feature);
     }
 
     if (changed) {

@@ -1195,11 +1195,13 @@ bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWi
         bool copied = false;
         Settings::ItemIdPtr item;
         bool parentUnspecified = false;
-        if (!settings.GetContainingListOfValues(settings.GetRootListOfAttributes(), capability, item,
-                                                AttributeValueKinds::AVTE_OPTION, &parentUnspecified))
+        const ListOfValues* held =
+            settings.GetContainingListOfValues(settings.GetRootListOfAttributes(), capability, item,
+                                               AttributeValueKinds::AVTE_OPTION, &parentUnspecified);
+        if (!held)
             GetSupportedFeaturesReference(target, nullptr, &copied, false, true, true);
         changed = copied;
-        changed = settings.MergeListOfFeatures(capability, set) || changed;
+        changed = settings.MergeListOfFeatures(capability, set, held) || changed;
     } else {
         changed = settings.SetListOfFeatures(capability, set);
     }

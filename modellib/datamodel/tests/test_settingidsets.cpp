@@ -563,6 +563,16 @@ TEST(ListOfFeaturesSetCache, ComputesOnceAndCaches)
     cache.ReplaceFeatures(setting, Features({5, 6}));
     EXPECT_EQ(Enums(cache.GetCachedSet(setting)), (std::vector<int>{5, 6}));
     EXPECT_EQ(Enums(set), (std::vector<int>{210}));  // the old body is no longer the cache's
+    // Nor is the body given: a later change of the entry leaves it as it
+    // was; a null entry of the set given is left out.
+    SharedFeatureIdSet given = Features({8, 9});
+    given.GetSet().insert(SharedFeatureIdPtr());
+    cache.ReplaceFeatures(setting, given);
+    EXPECT_EQ(Enums(cache.GetCachedSet(setting)), (std::vector<int>{8, 9}));
+    cache.RemoveFeature(setting, FeatureId(tagFeatureEnum(8)));
+    EXPECT_EQ(Enums(cache.GetCachedSet(setting)), (std::vector<int>{9}));
+    EXPECT_EQ(given.GetSize(), 3u);
+    EXPECT_TRUE(given.IsFeatureIdInSet(FeatureId(tagFeatureEnum(8))));
 
     // AddFeatures ignores the setting's list and starts from an empty set.
     FeatureIdWithContext other(FeatureId(tagFeatureEnum(2002)));

@@ -318,6 +318,20 @@ TEST_F(SettingsCopying, ListOfFeaturesSettersAndReferences)
     EXPECT_EQ(capabilities.ReadListOfFeaturesValue(none, into), 3);
     EXPECT_TRUE(into.GetSettingIdWithContext().IsEqual(supported));
     EXPECT_TRUE(into.IsFeatureIdInList(FeatureId(FEATURE_MEDIA_TYPE)));
+
+    // A merge into a list just made: the cache holds what the list holds,
+    // and a later merge adds to it, reporting the new member alone.
+    const CapabilityIdWithContext made(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}), CAPTYPE_SUPPORTED_FEATURES);
+    ASSERT_TRUE(Settings::IsListOfFeaturesCapabilityId(made));
+    const ListOfFeaturesSetCache& cache = capabilities.GetFeatureListCaches();
+    ASSERT_TRUE(capabilities.MergeListOfFeaturesFromVector(made, {FeatureId(FEATURE_X_DIMENSION)}));
+    EXPECT_EQ(TestNotifier::Numbers(cache.GetCachedSet(made)), (std::vector<int32_t>{FEATURE_X_DIMENSION}));
+    ASSERT_TRUE(capabilities.MergeListOfFeaturesFromVector(
+        made, {FeatureId(FEATURE_X_DIMENSION), FeatureId(FEATURE_Y_DIMENSION)}));
+    EXPECT_EQ(notifierSlot.calls.back().first, (std::vector<int32_t>{FEATURE_Y_DIMENSION}));
+    EXPECT_EQ(TestNotifier::Numbers(cache.GetCachedSet(made)),
+              (std::vector<int32_t>{FEATURE_X_DIMENSION, FEATURE_Y_DIMENSION}));
+    EXPECT_EQ(capabilities.GetListOfFeaturesValue(made, code).GetSize(), 2u);
 }
 
 // A copy's (or an assigned store's) list of features and the original's
