@@ -891,6 +891,9 @@ public:
     bool keyless = false;
     bool everyFeature = false;
     const uint8_t* outsideContexts = nullptr;
+    // The filter's class of unspecified values, as the walk reads it (all
+    // of them for a filter that takes every setting).
+    int32_t valuesClass = AttributeFilter::E_INCLUDE_UNSPECIFIED;
 
 private:
     static std::vector<Member>& Stack()
@@ -953,9 +956,9 @@ void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
     w.WriteId(*AttributeBytesListTranslator::ConvertToAttributeBytesId(id));
 }
 
-// The stored value of a scalar: the bytes ScalarToBytes's value stores,
-// written from the setting's value (values of fixed size through a value
-// made in place, so that the one writer of values writes them).
+// The stored value of a scalar: the bytes ScalarToBytes's value stores
+// (Writer::WriteValue), written from the setting's value; the kinds of
+// other layouts through that value.
 void WriteScalar(Writer& w, const AttributeValue& value)
 {
     const bool specified = value.IsSpecified();
@@ -988,9 +991,13 @@ void WriteScalar(Writer& w, const AttributeValue& value)
         w.WriteId(*AttributeBytesListTranslator::ConvertToAttributeBytesId(option));
         return;
     }
-    case AVK::AVTE_INTEGER:
-        w.WriteValue(AttributeBytesIntegerValue(static_cast<const IntegerValue&>(value).GetValue(), specified), 0);
+    case AVK::AVTE_INTEGER: {
+        uint8_t* p = w.Room(2 + 4);
+        *p++ = E_ABVT_INTEGER;
+        *p++ = FlagsOf(specified);
+        w.Done(Writer::Put(p, static_cast<uint32_t>(static_cast<const IntegerValue&>(value).GetValue())));
         return;
+    }
     case AVK::AVTE_STRING: {
         uint8_t* p = w.Room(2);
         p[0] = E_ABVT_STRING;
@@ -999,12 +1006,21 @@ void WriteScalar(Writer& w, const AttributeValue& value)
         w.WriteText(static_cast<const StringValue&>(value).GetValue().View());
         return;
     }
-    case AVK::AVTE_BOOLEAN:
-        w.WriteValue(AttributeBytesBooleanValue(static_cast<const BooleanValue&>(value).GetValue(), specified), 0);
+    case AVK::AVTE_BOOLEAN: {
+        uint8_t* p = w.Room(2 + 1);
+        *p++ = E_ABVT_BOOLEAN;
+        *p++ = FlagsOf(specified);
+        *p++ = static_cast<const BooleanValue&>(value).GetValue() ? 1 : 0;
+        w.Done(p);
         return;
-    case AVK::AVTE_DIMENSION:
-        w.WriteValue(AttributeBytesDimensionValue(static_cast<const DimensionValue&>(value).GetValue(), specified), 0);
+    }
+    case AVK::AVTE_DIMENSION: {
+        uint8_t* p = w.Room(2 + 9);
+        *p++ = E_ABVT_DIMENSION;
+        *p++ = FlagsOf(specified);
+        w.Done(Writer::PutDimension(p, static_cast<const DimensionValue&>(value).GetValue()));
         return;
+    }
     default:
         w.WriteValue(*ScalarToBytes(value), 0);
         return;
@@ -1053,6 +1069,8 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     writer.everyFeature = filter.IsTakeAll() || filter.GetContextsRule() != IOECONTEXT_EXCLUSIVE;
     if (writer.keyless && !writer.everyFeature)
         writer.outsideContexts = OutsideContextsTable().data();
+    if (!filter.IsTakeAll())
+        writer.valuesClass = filter.GetUnspecifiedValuesClass();
     const ExportPlace root{writer.keyless ? nullptr : &path, nullptr, nullptr};
     writer.w.Done(writer.w.Room(4) + 4);
     ExportAttributeListStored(GetListOfAttributesFromSettings(m_rSettings), filter, root, writer, anySpecified, count,
@@ -1076,6 +1094,25 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
                                                              unsigned& nesting) const
 {
     const auto write = [&](const Attribute& attribute, int64_t feature) {
+        if (!place.path) {
+            // The common case of a keyless walk is written here, as
+            // ExportAttributeInstanceStored writes it: a scalar, no sealed
+            // secret, of a setting answered without its key.
+            const AttributeValue* value = attribute.GetValuePtr();
+            if (!value)
+                return;
+            const AttributeId& id = attribute.GetAttributeId();
+            if (!value->IsList() && out.PassesWithoutKey(id, feature) && !(m_bSealSecrets && IsSealedAttribute(attribute))) {
+                const bool specified = value->IsSpecified();
+                if (!specified && out.valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
+                    return;
+                WriteRecordId(out.w, id, feature);
+                WriteScalar(out.w, *value);
+                anySpecified = anySpecified || specified;
+                ++count;
+                return;
+            }
+        }
         unsigned inner = 0;
         if (!ExportAttributeInstanceStored(attribute, feature, filter, place, out, anySpecified, inner))
             return;
