@@ -465,7 +465,11 @@ struct ChildStepKey {
 
 bool IsSavedSettingsFilter(const AttributeFilter& filter)
 {
-    return typeid(filter) == typeid(SavedSettingsAttributeFilter);
+    // Types are equal at once when they are the same type; telling two
+    // types apart compares their names. The filter of every feature (the
+    // common one) is told first, by the first.
+    const std::type_info& type = typeid(filter);
+    return type != typeid(AllFeaturesAttributeFilter) && type == typeid(SavedSettingsAttributeFilter);
 }
 
 }  // namespace
@@ -930,15 +934,11 @@ void WriteNamedId(Writer& w, AttributeBytesIdTypeEnum type, const CKString& name
     w.WriteText(name.View());
 }
 
-// The id of a record, as MakeRecordOf names it (ConvertToAttributeBytesId
-// for the ids of other kinds): `feature` is the number of a vocabulary
-// feature id, else kNoVocabularyFeature.
-void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
+// The id of a record whose attribute is no vocabulary feature, as
+// MakeRecordOf names it (ConvertToAttributeBytesId for the ids of other
+// kinds).
+[[gnu::noinline]] void WriteOtherRecordId(Writer& w, const AttributeId& id)
 {
-    if (feature != kNoVocabularyFeature) {
-        WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(feature));
-        return;
-    }
     switch (id.GetAttributeIdType()) {
     case AttributeId::E_FEATURE_ID:
         if (const auto& named = static_cast<const FeatureId&>(id); named.IsDynamicallyGeneratedAttributeId())
@@ -956,10 +956,20 @@ void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
     w.WriteId(*AttributeBytesListTranslator::ConvertToAttributeBytesId(id));
 }
 
+// The id of a record: `feature` is the number of a vocabulary feature id,
+// else kNoVocabularyFeature.
+inline void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
+{
+    if (feature != kNoVocabularyFeature)
+        WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(feature));
+    else
+        WriteOtherRecordId(w, id);
+}
+
 // The stored value of a scalar: the bytes ScalarToBytes's value stores
 // (Writer::WriteValue), written from the setting's value; the kinds of
 // other layouts through that value.
-void WriteScalar(Writer& w, const AttributeValue& value)
+[[gnu::always_inline]] inline void WriteScalar(Writer& w, const AttributeValue& value)
 {
     const bool specified = value.IsSpecified();
     switch (value.GetAttributeValueType()) {
