@@ -918,7 +918,7 @@ uint8_t FlagsOf(bool specified)
 }
 
 // A record id of one type byte and one number.
-void WriteNumberId(Writer& w, AttributeBytesIdTypeEnum type, uint32_t number)
+[[gnu::always_inline]] inline void WriteNumberId(Writer& w, AttributeBytesIdTypeEnum type, uint32_t number)
 {
     uint8_t* p = w.Room(5);
     *p++ = static_cast<uint8_t>(type);
@@ -962,6 +962,9 @@ inline void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
 {
     if (feature != kNoVocabularyFeature)
         WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(feature));
+    else if (id.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+        WriteNumberId(w, E_ABID_LIST_OF_VALUES_ITEM,
+                      static_cast<uint32_t>(static_cast<const ListOfValuesItemId&>(id).GetItemIndex()));
     else
         WriteOtherRecordId(w, id);
 }
@@ -1106,21 +1109,36 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
     const auto write = [&](const Attribute& attribute, int64_t feature) {
         if (!place.path) {
             // The common case of a keyless walk is written here, as
-            // ExportAttributeInstanceStored writes it: a scalar, no sealed
-            // secret, of a setting answered without its key.
+            // ExportAttributeInstanceStored writes it: a list or a scalar
+            // other than a sealed secret, of a setting answered without its
+            // key.
             const AttributeValue* value = attribute.GetValuePtr();
             if (!value)
                 return;
             const AttributeId& id = attribute.GetAttributeId();
-            if (!value->IsList() && out.PassesWithoutKey(id, feature) && !(m_bSealSecrets && IsSealedAttribute(attribute))) {
+            if (out.PassesWithoutKey(id, feature)) {
                 const bool specified = value->IsSpecified();
-                if (!specified && out.valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
+                if (value->IsList()) {
+                    if (!specified && out.valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
+                        return;
+                    unsigned inner = 0;
+                    const ExportPlace child{nullptr, &id, &place};
+                    if (!ExportListRecordStored(id, feature, static_cast<const ListValue&>(*value), filter, child, out,
+                                                anySpecified, inner))
+                        return;
+                    ++count;
+                    nesting = std::max(nesting, inner);
                     return;
-                WriteRecordId(out.w, id, feature);
-                WriteScalar(out.w, *value);
-                anySpecified = anySpecified || specified;
-                ++count;
-                return;
+                }
+                if (!(m_bSealSecrets && IsSealedAttribute(attribute))) {
+                    if (!specified && out.valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
+                        return;
+                    WriteRecordId(out.w, id, feature);
+                    WriteScalar(out.w, *value);
+                    anySpecified = anySpecified || specified;
+                    ++count;
+                    return;
+                }
             }
         }
         unsigned inner = 0;
@@ -1169,6 +1187,41 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
     members.resize(base);
 }
 
+bool AttributeBytesListTranslator::ExportListRecordStored(const AttributeId& id, int64_t feature, const ListValue& list,
+                                                          const AttributeFilter& filter, const ExportPlace& child,
+                                                          StoredRecordWriter& out, bool& anySpecified,
+                                                          unsigned& nesting) const
+{
+    // The record's head, then its members; the count is filled in once they
+    // are written, and the whole record taken back when it is not written
+    // after all.
+    const bool specified = list.IsSpecified();
+    const int32_t valuesClass = out.valuesClass;
+    Writer& w = out.w;
+    const size_t begin = w.Used();
+    WriteRecordId(w, id, feature);
+    uint8_t* p = w.Room(3 + 4);
+    *p++ = E_ABVT_LIST;
+    *p++ = FlagsOf(specified);
+    *p++ = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES ? AttributeBytesListValue::kKindOfListAttributes
+                                                                       : AttributeBytesListValue::kKindOfListValues;
+    w.Done(p + 4);
+    const size_t countAt = w.Used() - 4;
+    bool inner = false;
+    uint32_t members = 0;
+    unsigned innerNesting = 0;
+    ExportAttributeListStored(list, filter, child, out, inner, members, innerNesting);
+    if (members == 0 || (!specified && !(valuesClass == AttributeFilter::E_INCLUDE_UNSPECIFIED ||
+                                         (inner && valuesClass != AttributeFilter::E_EXCLUDE_UNSPECIFIED)))) {
+        w.CutTo(begin);
+        return false;
+    }
+    Writer::Put(w.At(countAt), members);
+    nesting = innerNesting + 1;
+    anySpecified = anySpecified || specified || inner;
+    return true;
+}
+
 bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute& attribute, int64_t feature,
                                                                  const AttributeFilter& filter,
                                                                  const ExportPlace& place, StoredRecordWriter& out,
@@ -1205,36 +1258,9 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
             return false;
         child = ExportPlace{step->setting, nullptr, nullptr};
     }
-    Writer& w = out.w;
-    const size_t begin = w.Used();
-    if (isList) {
-        // The record's head, then its members; the count is filled in once
-        // they are written, and the whole record taken back when it is not
-        // written after all.
-        WriteRecordId(w, id, feature);
-        uint8_t* p = w.Room(3 + 4);
-        *p++ = E_ABVT_LIST;
-        *p++ = FlagsOf(specified);
-        *p++ = value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES
-                   ? AttributeBytesListValue::kKindOfListAttributes
-                   : AttributeBytesListValue::kKindOfListValues;
-        w.Done(p + 4);
-        const size_t countAt = w.Used() - 4;
-        bool inner = false;
-        uint32_t members = 0;
-        unsigned innerNesting = 0;
-        ExportAttributeListStored(static_cast<const ListValue&>(*value), filter, child, out, inner, members,
-                                  innerNesting);
-        if (members == 0 || (!specified && !(valuesClass == AttributeFilter::E_INCLUDE_UNSPECIFIED ||
-                                             (inner && valuesClass != AttributeFilter::E_EXCLUDE_UNSPECIFIED)))) {
-            w.CutTo(begin);
-            return false;
-        }
-        Writer::Put(w.At(countAt), members);
-        nesting = innerNesting + 1;
-        anySpecified = anySpecified || specified || inner;
-        return true;
-    }
+    if (isList)
+        return ExportListRecordStored(id, feature, static_cast<const ListValue&>(*value), filter, child, out,
+                                      anySpecified, nesting);
     if (!specified && valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
         return false;
     // (A keyless walk's filter filters no values of features.)
@@ -1244,6 +1270,7 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
             if (!filter.IsFeatureValueIncludedOnExport(parent ? *parent : *place.path, *step->setting, *named))
                 return false;
         }
+    Writer& w = out.w;
     if (m_bSealSecrets && IsSealedAttribute(attribute)) {
         // Never in the clear: a secret that cannot be sealed is left out.
         const std::unique_ptr<AttributeBytes> sealed(SealRecord(ConvertToAttributeBytes(attribute)));

@@ -115,6 +115,11 @@ private:
     void ExportAttributeListStored(const ListValue& list, const AttributeFilter& filter, const ExportPlace& place,
                                    StoredRecordWriter& out, bool& anySpecified, uint32_t& count,
                                    unsigned& nesting) const;
+    // Appends the record of the list value of the attribute of that id
+    // (its members at `child`); false when it has none.
+    bool ExportListRecordStored(const AttributeId& id, int64_t feature, const ListValue& list,
+                                const AttributeFilter& filter, const ExportPlace& child, StoredRecordWriter& out,
+                                bool& anySpecified, unsigned& nesting) const;
     // Appends the attribute's record (`feature`: the number of its id when
     // that is a vocabulary feature); false when it has none.
     bool ExportAttributeInstanceStored(const Attribute& attribute, int64_t feature, const AttributeFilter& filter,
