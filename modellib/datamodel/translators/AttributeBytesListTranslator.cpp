@@ -1173,10 +1173,11 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
             return;
         // Vocabulary features only so far: each goes after the ones of a
         // number not greater (InOrder's first case, as an insertion).
-        size_t at = members.size() - 1;
-        for (; at > base && members[at - 1].feature > feature; --at)
-            members[at] = members[at - 1];
-        members[at] = member;
+        Member* const first = members.data() + base;
+        Member* at = members.data() + members.size() - 1;
+        for (; at > first && at[-1].feature > feature; --at)
+            *at = at[-1];
+        *at = member;
     });
     // Any other id: the whole collection in InOrder's order.
     if (anyOther)
