@@ -796,7 +796,7 @@ const std::vector<uint8_t>& OutsideContextsTable()
 
 // Where the stored walk is: the key of the list's setting (`path`), or, on
 // a walk that holds no key (see StoredRecordWriter::keyless), the ids of the
-// attributes that lead to the list (`id` and the places above it; the root
+// attributes on the way to the list (`id` and the places above it; the root
 // has none). A key is made from them only for a setting whose filter answer
 // needs it.
 struct AttributeBytesListTranslator::ExportPlace {
@@ -1077,7 +1077,7 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     // reads a setting's key only for the context rule and for the values of
     // features it filters. Filtering none, it is answered without a key for
     // the settings PassesWithoutKey tells: the walk holds no key then, and
-    // makes one from the ids that lead to a setting only for the others.
+    // makes one from the ids on the way to a setting only for the others.
     writer.keyless = (filter.IsTakeAll() || m_pContextRuleFilter) && !filter.FiltersFeatureValues();
     writer.everyFeature = filter.IsTakeAll() || filter.GetContextsRule() != IOECONTEXT_EXCLUSIVE;
     if (writer.keyless && !writer.everyFeature)

@@ -108,8 +108,8 @@ private:
     // The same walk writing each record straight in its stored form (see
     // ExportSettings): the list's records are appended to `out`, members in
     // id order; `count` tells how many, `nesting` the deepest list inside.
-    // `place` tells where the list is (its setting's key, or the ids that
-    // lead to it).
+    // `place` tells where the list is (its setting's key, or the ids on the
+    // way to it).
     class StoredRecordWriter;
     struct ExportPlace;
     void ExportAttributeListStored(const ListValue& list, const AttributeFilter& filter, const ExportPlace& place,
