@@ -3,7 +3,8 @@
 // data of an older driver version, into a small settings instance built
 // once per process. Damaged bytes may be refused with a KovraException;
 // whatever imports must export again, and after one round trip the records
-// must come back unchanged.
+// must come back unchanged. The filter of every feature, which walks without
+// a key, must export what the same filter walking with a key exports.
 //
 // Seeds: modellib/fuzz/corpus/fuzz_devmode_import/ (the exported demo settings).
 
@@ -42,6 +43,15 @@ struct SmallModel {
     }
 };
 
+// The filter of every feature made to walk with a key: it filters values of
+// features (it takes them all).
+class KeyedAllFeatures final : public AllFeaturesAttributeFilter {
+public:
+    using AllFeaturesAttributeFilter::AllFeaturesAttributeFilter;
+    bool FiltersFeatureValues() const override { return true; }
+    std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<KeyedAllFeatures>(*this); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -71,5 +81,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const AttributeBytesRawList normal = RoundTrip(exported);
     if (!(RoundTrip(normal) == normal))
         std::abort();
+    // A value without a record form is refused by both walks alike.
+    const auto exportAll = [&](std::unique_ptr<AttributeFilter> filter, bool& refused) {
+        try {
+            return AttributeBytesListTranslator(std::move(filter), *settings).ExportSettings();
+        } catch (const KovraException&) {
+            refused = true;
+            return AttributeBytesRawList();
+        }
+    };
+    for (const IncludeOrExcludeContextsEnum contexts : {IOECONTEXT_EXCLUSIVE, IOECONTEXT_INCLUSIVE}) {
+        bool keylessRefused = false;
+        bool keyedRefused = false;
+        const AttributeBytesRawList keyless = exportAll(
+            std::make_unique<AllFeaturesAttributeFilter>(nullptr, contexts, AttributeFilter::E_MAY_INCLUDE_UNSPECIFIED_LISTS),
+            keylessRefused);
+        const AttributeBytesRawList keyed = exportAll(
+            std::make_unique<KeyedAllFeatures>(nullptr, contexts, AttributeFilter::E_MAY_INCLUDE_UNSPECIFIED_LISTS),
+            keyedRefused);
+        if (keylessRefused != keyedRefused || !(keyless == keyed))
+            std::abort();
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -464,7 +465,11 @@ struct ChildStepKey {
 
 bool IsSavedSettingsFilter(const AttributeFilter& filter)
 {
-    return typeid(filter) == typeid(SavedSettingsAttributeFilter);
+    // Types are equal at once when they are the same type; telling two
+    // types apart compares their names. The filter of every feature (the
+    // common one) is told first, by the first.
+    const std::type_info& type = typeid(filter);
+    return type != typeid(AllFeaturesAttributeFilter) && type == typeid(SavedSettingsAttributeFilter);
 }
 
 }  // namespace
@@ -761,6 +766,56 @@ std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttribute
 
 // ---- export --------------------------------------------------------------------------
 
+namespace {
+
+// The feature number of a member that is no vocabulary feature.
+constexpr int64_t kNoVocabularyFeature = INT64_MAX;
+
+// Vocabulary features that are not CPSS context features, by number (made
+// once). A child key holds such a feature as it is (see
+// Settings::PushChildSettingId), so that the key passes the context rule
+// whatever came before it.
+[[gnu::noinline]] std::vector<uint8_t> MakeOutsideContextsTable()
+{
+    std::vector<uint8_t> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, 0);
+    for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
+        const auto id = static_cast<tagFeatureEnum>(n);
+        if (FeatureId::DoesFeatureIdExist(id))
+            table[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature() ? 0 : 1;
+    }
+    return table;
+}
+
+const std::vector<uint8_t>& OutsideContextsTable()
+{
+    static const std::vector<uint8_t> table = MakeOutsideContextsTable();
+    return table;
+}
+
+}  // namespace
+
+// Where the stored walk is: the key of the list's setting (`path`), or, on
+// a walk that holds no key (see StoredRecordWriter::keyless), the ids of the
+// attributes on the way to the list (`id` and the places above it; the root
+// has none). A key is made from them only for a setting whose filter answer
+// needs it.
+struct AttributeBytesListTranslator::ExportPlace {
+    SettingIdWithContext* path;
+    const AttributeId* id;
+    const ExportPlace* parent;
+
+    // The key of a keyless place: the empty key with the ids pushed, outermost
+    // first, as the walk with a key pushes them (the ids of a keyless place are
+    // features and list items, which a feature key always takes).
+    void MakeKey(const Settings& settings, SettingIdWithContext& key) const
+    {
+        if (!id)
+            return;
+        parent->MakeKey(settings, key);
+        settings.PushChildSettingId(key, *id, true);
+    }
+};
+
 // The stored records of an export being written, and the members of the
 // collections being written, put in id order before they are written (a
 // stack shared by the levels of the walk, each level's members on top of
@@ -772,7 +827,7 @@ public:
         int64_t feature;  // the number of a vocabulary feature, else kOtherId
         size_t order;     // the place in the walk of the collection
     };
-    static constexpr int64_t kOtherId = INT64_MAX;
+    static constexpr int64_t kOtherId = kNoVocabularyFeature;
 
     // Writes from the start of the buffer, whose room is kept (see Writer::Scratch).
     explicit StoredRecordWriter(ByteBuffer& bytes)
@@ -812,10 +867,37 @@ public:
         return a.order < b.order;
     }
 
+    // On a keyless walk: the filter's answer for the child of that id (of
+    // the vocabulary feature `feature`, else kOtherId) is known without its
+    // key, and it is yes. A list item has its list's setting, which passed;
+    // a feature passes when every one does, or when it is a vocabulary
+    // feature outside the contexts.
+    bool PassesWithoutKey(const AttributeId& id, int64_t feature) const noexcept
+    {
+        switch (id.GetAttributeIdType()) {
+        case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+            return true;
+        case AttributeId::E_FEATURE_ID:
+            return everyFeature || (feature > FEATURE_JOB_LEVEL && feature <= kLastGeneratedPublicFeatureEnum &&
+                                    outsideContexts[static_cast<size_t>(feature)] != 0);
+        default:
+            return false;
+        }
+    }
+
     AttributeBytesFormat::Writer w;
     // The thread's stack (its room is kept from one export to the next; an
     // export made during another one stacks its members above the other's).
     std::vector<Member>& members;
+    // The walk holds no key: the filter reads a setting's key only for its
+    // context rule (see ExportSettings). Every feature passes that rule, or
+    // those of the table do.
+    bool keyless = false;
+    bool everyFeature = false;
+    const uint8_t* outsideContexts = nullptr;
+    // The filter's class of unspecified values, as the walk reads it (all
+    // of them for a filter that takes every setting).
+    int32_t valuesClass = AttributeFilter::E_INCLUDE_UNSPECIFIED;
 
 private:
     static std::vector<Member>& Stack()
@@ -835,69 +917,100 @@ uint8_t FlagsOf(bool specified)
     return specified ? AttributeBytesFormat::kValueFlagSpecified : 0;
 }
 
-// The id of a record, as MakeRecordOf names it: an id of one number in
-// place, any other converted as it is.
-void WriteRecordId(Writer& w, const AttributeId& id)
+// A record id of one type byte and one number.
+[[gnu::always_inline]] inline void WriteNumberId(Writer& w, AttributeBytesIdTypeEnum type, uint32_t number)
+{
+    uint8_t* p = w.Room(5);
+    *p++ = static_cast<uint8_t>(type);
+    w.Done(Writer::Put(p, number));
+}
+
+// A record id of one type byte and a name.
+void WriteNamedId(Writer& w, AttributeBytesIdTypeEnum type, const CKString& name)
+{
+    uint8_t* p = w.Room(1);
+    *p++ = static_cast<uint8_t>(type);
+    w.Done(p);
+    w.WriteText(name.View());
+}
+
+// The id of a record whose attribute is no vocabulary feature, as
+// MakeRecordOf names it (ConvertToAttributeBytesId for the ids of other
+// kinds).
+[[gnu::noinline]] void WriteOtherRecordId(Writer& w, const AttributeId& id)
 {
     switch (id.GetAttributeIdType()) {
     case AttributeId::E_FEATURE_ID:
-        if (const auto& feature = static_cast<const FeatureId&>(id); !feature.IsDynamicallyGeneratedAttributeId()) {
-            uint8_t* p = w.Room(5);
-            *p++ = E_ABID_FEATURE;
-            w.Done(Writer::Put(p, static_cast<uint32_t>(feature.GetFeatureEnum())));
-            return;
-        }
-        break;
-    case AttributeId::E_LIST_OF_VALUES_ITEM_ID: {
-        uint8_t* p = w.Room(5);
-        *p++ = E_ABID_LIST_OF_VALUES_ITEM;
-        w.Done(Writer::Put(p, static_cast<uint32_t>(static_cast<const ListOfValuesItemId&>(id).GetItemIndex())));
+        if (const auto& named = static_cast<const FeatureId&>(id); named.IsDynamicallyGeneratedAttributeId())
+            WriteNamedId(w, E_ABID_NEW_FEATURE, named.GetUniqueName());
+        else
+            WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(named.GetFeatureEnum()));
         return;
-    }
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+        WriteNumberId(w, E_ABID_LIST_OF_VALUES_ITEM,
+                      static_cast<uint32_t>(static_cast<const ListOfValuesItemId&>(id).GetItemIndex()));
+        return;
     default:
         break;
     }
     w.WriteId(*AttributeBytesListTranslator::ConvertToAttributeBytesId(id));
 }
 
-// The stored value of a scalar: the bytes ScalarToBytes's value stores,
-// written from the setting's value (values of fixed size through a value
-// made in place, so that the one writer of values writes them).
-void WriteScalar(Writer& w, const AttributeValue& value)
+// The id of a record: `feature` is the number of a vocabulary feature id,
+// else kNoVocabularyFeature.
+inline void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
+{
+    if (feature != kNoVocabularyFeature)
+        WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(feature));
+    else if (id.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+        WriteNumberId(w, E_ABID_LIST_OF_VALUES_ITEM,
+                      static_cast<uint32_t>(static_cast<const ListOfValuesItemId&>(id).GetItemIndex()));
+    else
+        WriteOtherRecordId(w, id);
+}
+
+// The stored value of a scalar: the bytes ScalarToBytes's value stores
+// (Writer::WriteValue), written from the setting's value; the kinds of
+// other layouts through that value.
+[[gnu::always_inline]] inline void WriteScalar(Writer& w, const AttributeValue& value)
 {
     const bool specified = value.IsSpecified();
     switch (value.GetAttributeValueType()) {
     case AVK::AVTE_OPTION: {
+        // The option's id as ConvertToAttributeBytesId makes it: a value or
+        // feature by its number, or by its name when it is not of the
+        // vocabulary.
         const AttributeId& option = static_cast<const OptionValue&>(value).GetValue();
-        uint8_t* p = w.Room(2 + 5);
+        uint8_t* p = w.Room(2);
         *p++ = E_ABVT_OPTION;
         *p++ = FlagsOf(specified);
+        w.Done(p);
         switch (option.GetAttributeIdType()) {
         case AttributeId::E_VALUE_ID:
-            if (const auto& named = static_cast<const ValueId&>(option); !named.IsDynamicallyGeneratedAttributeId()) {
-                *p++ = E_ABID_VALUE;
-                w.Done(Writer::Put(p, static_cast<uint32_t>(named.GetValueEnum())));
-                return;
-            }
-            break;
+            if (const auto& named = static_cast<const ValueId&>(option); named.IsDynamicallyGeneratedAttributeId())
+                WriteNamedId(w, E_ABID_NEW_VALUE, named.GetValueName());
+            else
+                WriteNumberId(w, E_ABID_VALUE, static_cast<uint32_t>(named.GetValueEnum()));
+            return;
         case AttributeId::E_FEATURE_ID:
-            if (const auto& named = static_cast<const FeatureId&>(option); !named.IsDynamicallyGeneratedAttributeId()) {
-                *p++ = E_ABID_FEATURE;
-                w.Done(Writer::Put(p, static_cast<uint32_t>(named.GetFeatureEnum())));
-                return;
-            }
-            break;
+            if (const auto& named = static_cast<const FeatureId&>(option); named.IsDynamicallyGeneratedAttributeId())
+                WriteNamedId(w, E_ABID_NEW_FEATURE, named.GetUniqueName());
+            else
+                WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(named.GetFeatureEnum()));
+            return;
         default:
             break;
         }
-        std::unique_ptr<AttributeBytesId> id = AttributeBytesListTranslator::ConvertToAttributeBytesId(option);
-        w.Done(p);
-        w.WriteId(*id);
+        w.WriteId(*AttributeBytesListTranslator::ConvertToAttributeBytesId(option));
         return;
     }
-    case AVK::AVTE_INTEGER:
-        w.WriteValue(AttributeBytesIntegerValue(static_cast<const IntegerValue&>(value).GetValue(), specified), 0);
+    case AVK::AVTE_INTEGER: {
+        uint8_t* p = w.Room(2 + 4);
+        *p++ = E_ABVT_INTEGER;
+        *p++ = FlagsOf(specified);
+        w.Done(Writer::Put(p, static_cast<uint32_t>(static_cast<const IntegerValue&>(value).GetValue())));
         return;
+    }
     case AVK::AVTE_STRING: {
         uint8_t* p = w.Room(2);
         p[0] = E_ABVT_STRING;
@@ -906,12 +1019,21 @@ void WriteScalar(Writer& w, const AttributeValue& value)
         w.WriteText(static_cast<const StringValue&>(value).GetValue().View());
         return;
     }
-    case AVK::AVTE_BOOLEAN:
-        w.WriteValue(AttributeBytesBooleanValue(static_cast<const BooleanValue&>(value).GetValue(), specified), 0);
+    case AVK::AVTE_BOOLEAN: {
+        uint8_t* p = w.Room(2 + 1);
+        *p++ = E_ABVT_BOOLEAN;
+        *p++ = FlagsOf(specified);
+        *p++ = static_cast<const BooleanValue&>(value).GetValue() ? 1 : 0;
+        w.Done(p);
         return;
-    case AVK::AVTE_DIMENSION:
-        w.WriteValue(AttributeBytesDimensionValue(static_cast<const DimensionValue&>(value).GetValue(), specified), 0);
+    }
+    case AVK::AVTE_DIMENSION: {
+        uint8_t* p = w.Room(2 + 9);
+        *p++ = E_ABVT_DIMENSION;
+        *p++ = FlagsOf(specified);
+        w.Done(Writer::PutDimension(p, static_cast<const DimensionValue&>(value).GetValue()));
         return;
+    }
     default:
         w.WriteValue(*ScalarToBytes(value), 0);
         return;
@@ -926,7 +1048,8 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
-    m_pContextRuleFilter = ContextRuleFilterOf(GetFilter());
+    const AttributeFilter& filter = GetFilter();
+    m_pContextRuleFilter = ContextRuleFilterOf(filter);
     FeatureIdWithContext path;
     // The records are written straight in their stored form (a list body,
     // into the thread's buffer, whose room serves the next export); a
@@ -950,9 +1073,21 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     uint32_t count = 0;
     unsigned nesting = 0;
     StoredRecordWriter writer(bytes);
+    // A filter that takes every setting, or a filter of every feature,
+    // reads a setting's key only for the context rule and for the values of
+    // features it filters. Filtering none, it is answered without a key for
+    // the settings PassesWithoutKey tells: the walk holds no key then, and
+    // makes one from the ids on the way to a setting only for the others.
+    writer.keyless = (filter.IsTakeAll() || m_pContextRuleFilter) && !filter.FiltersFeatureValues();
+    writer.everyFeature = filter.IsTakeAll() || filter.GetContextsRule() != IOECONTEXT_EXCLUSIVE;
+    if (writer.keyless && !writer.everyFeature)
+        writer.outsideContexts = OutsideContextsTable().data();
+    if (!filter.IsTakeAll())
+        writer.valuesClass = filter.GetUnspecifiedValuesClass();
+    const ExportPlace root{writer.keyless ? nullptr : &path, nullptr, nullptr};
     writer.w.Done(writer.w.Room(4) + 4);
-    ExportAttributeListStored(GetListOfAttributesFromSettings(m_rSettings), GetFilter(), path, writer, anySpecified,
-                              count, nesting);
+    ExportAttributeListStored(GetListOfAttributesFromSettings(m_rSettings), filter, root, writer, anySpecified, count,
+                              nesting);
     if (nesting <= AttributeBytesFormat::kMaxListNesting) {
         Writer::Put(writer.w.At(0), count);
         out.SetStoredRecords(writer.w.Data(), writer.w.Used());
@@ -962,25 +1097,59 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     // them throws).
     m_uSecretsLeftOut = 0;
     anySpecified = false;
-    ExportAttributeList(GetListOfAttributesFromSettings(m_rSettings), GetFilter(), path, out, anySpecified);
+    ExportAttributeList(GetListOfAttributesFromSettings(m_rSettings), filter, path, out, anySpecified);
     return out;
 }
 
 void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& list, const AttributeFilter& filter,
-                                                             SettingIdWithContext& path, StoredRecordWriter& out,
+                                                             const ExportPlace& place, StoredRecordWriter& out,
                                                              bool& anySpecified, uint32_t& count,
                                                              unsigned& nesting) const
 {
-    const auto write = [&](const Attribute& attribute) {
+    const auto write = [&](const Attribute& attribute, int64_t feature) {
+        if (!place.path) {
+            // The common case of a keyless walk is written here, as
+            // ExportAttributeInstanceStored writes it: a list or a scalar
+            // other than a sealed secret, of a setting answered without its
+            // key.
+            const AttributeValue* value = attribute.GetValuePtr();
+            if (!value)
+                return;
+            const AttributeId& id = attribute.GetAttributeId();
+            if (out.PassesWithoutKey(id, feature)) {
+                const bool specified = value->IsSpecified();
+                if (value->IsList()) {
+                    if (!specified && out.valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
+                        return;
+                    unsigned inner = 0;
+                    const ExportPlace child{nullptr, &id, &place};
+                    if (!ExportListRecordStored(id, feature, static_cast<const ListValue&>(*value), filter, child, out,
+                                                anySpecified, inner))
+                        return;
+                    ++count;
+                    nesting = std::max(nesting, inner);
+                    return;
+                }
+                if (!(m_bSealSecrets && IsSealedAttribute(attribute))) {
+                    if (!specified && out.valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
+                        return;
+                    WriteRecordId(out.w, id, feature);
+                    WriteScalar(out.w, *value);
+                    anySpecified = anySpecified || specified;
+                    ++count;
+                    return;
+                }
+            }
+        }
         unsigned inner = 0;
-        if (!ExportAttributeInstanceStored(attribute, filter, path, out, anySpecified, inner))
+        if (!ExportAttributeInstanceStored(attribute, feature, filter, place, out, anySpecified, inner))
             return;
         ++count;
         nesting = std::max(nesting, inner);
     };
     if (list.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES) {
         // Lists of values keep their items' order.
-        ForEachAttributeOf(list, write);
+        ForEachAttributeOf(list, [&](const Attribute& attribute) { write(attribute, StoredRecordWriter::kOtherId); });
         return;
     }
     // A collection's members have no order of their own: they are written
@@ -1004,23 +1173,59 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
             return;
         // Vocabulary features only so far: each goes after the ones of a
         // number not greater (InOrder's first case, as an insertion).
-        size_t at = members.size() - 1;
-        for (; at > base && members[at - 1].feature > feature; --at)
-            members[at] = members[at - 1];
-        members[at] = member;
+        Member* const first = members.data() + base;
+        Member* at = members.data() + members.size() - 1;
+        for (; at > first && at[-1].feature > feature; --at)
+            *at = at[-1];
+        *at = member;
     });
     // Any other id: the whole collection in InOrder's order.
     if (anyOther)
         std::sort(members.begin() + static_cast<std::ptrdiff_t>(base), members.end(), StoredRecordWriter::InOrder);
     // The walk below stacks its own members above these (the room may move).
     for (size_t i = base; i < members.size(); ++i)
-        write(*members[i].attribute);
+        write(*members[i].attribute, members[i].feature);
     members.resize(base);
 }
 
-bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute& attribute,
+bool AttributeBytesListTranslator::ExportListRecordStored(const AttributeId& id, int64_t feature, const ListValue& list,
+                                                          const AttributeFilter& filter, const ExportPlace& child,
+                                                          StoredRecordWriter& out, bool& anySpecified,
+                                                          unsigned& nesting) const
+{
+    // The record's head, then its members; the count is filled in once they
+    // are written, and the whole record taken back when it is not written
+    // after all.
+    const bool specified = list.IsSpecified();
+    const int32_t valuesClass = out.valuesClass;
+    Writer& w = out.w;
+    const size_t begin = w.Used();
+    WriteRecordId(w, id, feature);
+    uint8_t* p = w.Room(3 + 4);
+    *p++ = E_ABVT_LIST;
+    *p++ = FlagsOf(specified);
+    *p++ = list.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES ? AttributeBytesListValue::kKindOfListAttributes
+                                                                       : AttributeBytesListValue::kKindOfListValues;
+    w.Done(p + 4);
+    const size_t countAt = w.Used() - 4;
+    bool inner = false;
+    uint32_t members = 0;
+    unsigned innerNesting = 0;
+    ExportAttributeListStored(list, filter, child, out, inner, members, innerNesting);
+    if (members == 0 || (!specified && !(valuesClass == AttributeFilter::E_INCLUDE_UNSPECIFIED ||
+                                         (inner && valuesClass != AttributeFilter::E_EXCLUDE_UNSPECIFIED)))) {
+        w.CutTo(begin);
+        return false;
+    }
+    Writer::Put(w.At(countAt), members);
+    nesting = innerNesting + 1;
+    anySpecified = anySpecified || specified || inner;
+    return true;
+}
+
+bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute& attribute, int64_t feature,
                                                                  const AttributeFilter& filter,
-                                                                 SettingIdWithContext& path, StoredRecordWriter& out,
+                                                                 const ExportPlace& place, StoredRecordWriter& out,
                                                                  bool& anySpecified, unsigned& nesting) const
 {
     const AttributeValue* value = attribute.GetValuePtr();
@@ -1031,52 +1236,42 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
     const bool specified = value->IsSpecified();
     if (!specified && valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
         return false;
-    const ChildStepKey step(m_rSettings, path, attribute.GetAttributeId());
-    SettingIdWithContext* const setting = step.setting;
-    if (!setting)
-        return false;
-    const bool isList = value->IsList();
-    if (!takeAll && !IsIncludedOnExport(filter, *setting, isList))
-        return false;
-    Writer& w = out.w;
-    const size_t begin = w.Used();
-    if (isList) {
-        // The record's head, then its members; the count is filled in once
-        // they are written, and the whole record taken back when it is not
-        // written after all.
-        WriteRecordId(w, attribute.GetAttributeId());
-        uint8_t* p = w.Room(3 + 4);
-        *p++ = E_ABVT_LIST;
-        *p++ = FlagsOf(specified);
-        *p++ = value->GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES
-                   ? AttributeBytesListValue::kKindOfListAttributes
-                   : AttributeBytesListValue::kKindOfListValues;
-        w.Done(p + 4);
-        const size_t countAt = w.Used() - 4;
-        bool inner = false;
-        uint32_t members = 0;
-        unsigned innerNesting = 0;
-        ExportAttributeListStored(static_cast<const ListValue&>(*value), filter, *setting, out, inner, members,
-                                  innerNesting);
-        if (members == 0 || (!specified && !(valuesClass == AttributeFilter::E_INCLUDE_UNSPECIFIED ||
-                                             (inner && valuesClass != AttributeFilter::E_EXCLUDE_UNSPECIFIED)))) {
-            w.CutTo(begin);
-            return false;
-        }
-        Writer::Put(w.At(countAt), members);
-        nesting = innerNesting + 1;
-        anySpecified = anySpecified || specified || inner;
-        return true;
+    const AttributeId& id = attribute.GetAttributeId();
+    if (!place.path && !out.PassesWithoutKey(id, feature)) {
+        // A keyless walk at a setting whose answer needs its key: the
+        // setting is written as by the walk with a key, from the key of its
+        // place.
+        FeatureIdWithContext key;
+        place.MakeKey(m_rSettings, key);
+        const ExportPlace keyed{&key, nullptr, nullptr};
+        return ExportAttributeInstanceStored(attribute, feature, filter, keyed, out, anySpecified, nesting);
     }
+    const bool isList = value->IsList();
+    // The child's place: its key, pushed onto the walk's key (see
+    // ChildStepKey); on a keyless walk, its id.
+    std::optional<ChildStepKey> step;
+    ExportPlace child{nullptr, &id, &place};
+    if (place.path) {
+        step.emplace(m_rSettings, *place.path, id);
+        if (!step->setting)
+            return false;
+        if (!takeAll && !IsIncludedOnExport(filter, *step->setting, isList))
+            return false;
+        child = ExportPlace{step->setting, nullptr, nullptr};
+    }
+    if (isList)
+        return ExportListRecordStored(id, feature, static_cast<const ListValue&>(*value), filter, child, out,
+                                      anySpecified, nesting);
     if (!specified && valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
         return false;
-    if (attribute.GetAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID &&
-        filter.FiltersFeatureValues())
+    // (A keyless walk's filter filters no values of features.)
+    if (step && id.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID && filter.FiltersFeatureValues())
         if (const FeatureId* named = FeatureOfOption(*value)) {
-            const std::unique_ptr<SettingIdWithContext> parent = step.ParentKeyBeside(path);
-            if (!filter.IsFeatureValueIncludedOnExport(parent ? *parent : path, *setting, *named))
+            const std::unique_ptr<SettingIdWithContext> parent = step->ParentKeyBeside(*place.path);
+            if (!filter.IsFeatureValueIncludedOnExport(parent ? *parent : *place.path, *step->setting, *named))
                 return false;
         }
+    Writer& w = out.w;
     if (m_bSealSecrets && IsSealedAttribute(attribute)) {
         // Never in the clear: a secret that cannot be sealed is left out.
         const std::unique_ptr<AttributeBytes> sealed(SealRecord(ConvertToAttributeBytes(attribute)));
@@ -1088,7 +1283,7 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
         w.WriteValue(sealed->GetAttributeBytesValue(), 0);
         nesting = sealed->GetListNesting();
     } else {
-        WriteRecordId(w, attribute.GetAttributeId());
+        WriteRecordId(w, id, feature);
         WriteScalar(w, *value);
     }
     anySpecified = anySpecified || specified;

@@ -108,13 +108,22 @@ private:
     // The same walk writing each record straight in its stored form (see
     // ExportSettings): the list's records are appended to `out`, members in
     // id order; `count` tells how many, `nesting` the deepest list inside.
+    // `place` tells where the list is (its setting's key, or the ids on the
+    // way to it).
     class StoredRecordWriter;
-    void ExportAttributeListStored(const ListValue& list, const AttributeFilter& filter, SettingIdWithContext& path,
+    struct ExportPlace;
+    void ExportAttributeListStored(const ListValue& list, const AttributeFilter& filter, const ExportPlace& place,
                                    StoredRecordWriter& out, bool& anySpecified, uint32_t& count,
                                    unsigned& nesting) const;
-    // Appends the attribute's record; false when it has none.
-    bool ExportAttributeInstanceStored(const Attribute& attribute, const AttributeFilter& filter,
-                                       SettingIdWithContext& path, StoredRecordWriter& out, bool& anySpecified,
+    // Appends the record of the list value of the attribute of that id
+    // (its members at `child`); false when it has none.
+    bool ExportListRecordStored(const AttributeId& id, int64_t feature, const ListValue& list,
+                                const AttributeFilter& filter, const ExportPlace& child, StoredRecordWriter& out,
+                                bool& anySpecified, unsigned& nesting) const;
+    // Appends the attribute's record (`feature`: the number of its id when
+    // that is a vocabulary feature); false when it has none.
+    bool ExportAttributeInstanceStored(const Attribute& attribute, int64_t feature, const AttributeFilter& filter,
+                                       const ExportPlace& place, StoredRecordWriter& out, bool& anySpecified,
                                        unsigned& nesting) const;
     // The import walks one key the same way: `path` (`parent`) has each
     // record's entries appended while the record is read.

@@ -967,3 +967,81 @@ TEST_F(BytesTest, AFilterDerivedFromTheFilterOfEveryFeatureKeepsItsOwnAnswers)
     EXPECT_EQ(Find(some, FEATURE_SIDES), nullptr);
     EXPECT_NE(Find(some, FEATURE_COPIES), nullptr);
 }
+
+// The filter of every feature is answered without a setting's key where
+// the answer is known (list items, vocabulary features outside the
+// contexts, every feature when no context is left out); the others are
+// answered from the key made for them. Both give what the walk with a key
+// gives (a derived filter that filters values of features takes that
+// walk), and a feature made at run time as a context without a feature of
+// its own is left out only where contexts are.
+TEST_F(BytesTest, TheWalkWithoutAKeyAnswersAsTheWalkWithOne)
+{
+    class Keyed final : public AllFeaturesAttributeFilter {
+    public:
+        using AllFeaturesAttributeFilter::AllFeaturesAttributeFilter;
+        bool FiltersFeatureValues() const override { return true; }
+        std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<Keyed>(*this); }
+    };
+    const auto make = [](const char16_t* name, ParentTypeEnum parent) {
+        return FeatureId::CreateNewFeature(
+            CKString(name), AVK::AVTE_INTEGER, DM_MODE_DOCUMENT, E_CAPSOURCE_OTHER, E_NOT_CPSS_DEFINED,
+            E_REQUIRED_NEVER, E_IMMUTABLE_MAYBE, E_NOT_STATUS, E_KPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN,
+            E_DEVMODE_NO_PARTICIPATION, E_SAVED_SETTINGS_NO_PARTICIPATION, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+            E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION, E_CAPABILITIES_NOT_VALIDATED,
+            E_NOT_STATE_ONLY, parent, E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(),
+            CpssSyntax(CpssSyntax::ECPSS_UNKNOWN_SYNTAX), FEATURE_ANY, nullptr);
+    };
+    const FeatureId context = make(u"kdrv-test-walk-orphan-context", E_CPSS_XXX_CONTEXT_PARENT);
+    const FeatureId byName = make(u"kdrv-test-walk-by-name", E_NOT_A_PARENT);
+    ASSERT_TRUE(context.IsCpssContextFeature());
+    ASSERT_FALSE(context.TryToGetParentFeatureCorrespondingToThisContextFeature());
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 2);
+    settings.SetIntegerValue(Key({context.GetFeatureEnum()}), 5);
+    settings.SetIntegerValue(Key({byName.GetFeatureEnum()}), 6);
+    settings.SetOptionsList(Key({FEATURE_FINISHINGS}),
+                            {Value(FEATURE_FINISHINGS, u"staple"), Value(FEATURE_FINISHINGS, u"punch")});
+    settings.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                               Dimension(210, Dimension::UNITS_MMS));
+    settings.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, u"stationery"),
+                            true);
+    settings.SetIsSpecified(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), false);
+    // The same features inside a collection, where the settings take them,
+    // and a vocabulary context feature (a key maps it to its collection).
+    for (const tagFeatureEnum inside : {context.GetFeatureEnum(), byName.GetFeatureEnum()})
+        try {
+            settings.SetIntegerValue(Key({FEATURE_MEDIA_COL, inside}), 7);
+        } catch (const KovraException&) {
+        }
+    if (const std::unique_ptr<FeatureId> mediaContext = FeatureId(FEATURE_MEDIA_COL).TryToGetCorrespondingContextFeature())
+        try {
+            settings.SetOptionValue(Key({mediaContext->GetFeatureEnum(), FEATURE_MEDIA_TYPE}),
+                                    Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+        } catch (const KovraException&) {
+        }
+
+    const auto stored = [](const AttributeBytesRawList& list) {
+        ByteBuffer state;
+        list.GetAttributeBytesRawListState(state);
+        return std::vector<uint8_t>(state.data(), state.data() + state.size());
+    };
+    const auto named = [](const AttributeBytesList& list, const CKString& name) {
+        for (const AttributeBytesSharedPtr& record : list.Records())
+            if (const AttributeBytesId& id = record->GetAttributeBytesId();
+                id.GetAttributeBytesIdType() == E_ABID_NEW_FEATURE &&
+                static_cast<const AttributeBytesNewFeatureId&>(id).GetFeatureName() == name)
+                return true;
+        return false;
+    };
+    for (const IncludeOrExcludeContextsEnum contexts : {IOECONTEXT_EXCLUSIVE, IOECONTEXT_INCLUSIVE})
+        for (int32_t valuesClass : {1, 2, 3}) {
+            const AttributeBytesRawList keyless =
+                Export(settings, std::make_unique<AllFeaturesAttributeFilter>(nullptr, contexts, valuesClass));
+            const AttributeBytesRawList keyed = Export(settings, std::make_unique<Keyed>(nullptr, contexts, valuesClass));
+            EXPECT_EQ(stored(keyless), stored(keyed)) << contexts << " " << valuesClass;
+            EXPECT_EQ(named(keyless, context.GetUniqueName()), contexts == IOECONTEXT_INCLUSIVE)
+                << contexts << " " << valuesClass;
+            EXPECT_TRUE(named(keyless, byName.GetUniqueName())) << contexts << " " << valuesClass;
+            EXPECT_NE(Find(keyless, FEATURE_FINISHINGS), nullptr);
+        }
+}
