@@ -1446,7 +1446,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     if (found) {
         if (kind == AVK::AVTE_LISTOFVALUES && action == E_ACTION_REPLACE)
             PrepareToReplaceListOfValues(state, *setting, *child, listOfFeatures);
-        if (filter.IsManagedAndContextParent(*setting))
+        // A collection prepared on the way is no managed context parent.
+        if (!childOnTheWay && filter.IsManagedAndContextParent(*setting))
             PrepareAttributeListForImport(filter, source, action, state, *setting, *child, false, true);
     }
     ImportAttributeBytesList(source, action, state, *setting, listBytes.GetList(), specified, oldCountsUnspecified,
