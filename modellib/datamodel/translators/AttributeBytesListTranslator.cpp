@@ -1393,12 +1393,20 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     ListOfAttributes& root = GetListOfAttributesFromSettings(m_rSettings);
     SingleSettingsImportState state(this, GetFilter(), m_rSettings, root, root);
     // The framework's preparation of the whole destination, on the state's
-    // own type (the class is final: no other preparation applies).
-    PrepareAttributeListForImport(state.GetFilter(), source, action, state, state.GetRootContext(),
-                                  state.GetListToPrepare(), false, false);
+    // own type (the class is final: no other preparation applies). Where
+    // nothing of it is reported or recorded, each member is prepared when
+    // the records reach it instead, on the key the import makes for it, and
+    // the members no record reached once their collection's records are
+    // read: the destination ends the same, with one key and one filter
+    // question per member fewer.
     FeatureIdWithContext path;
+    const bool onTheWay =
+        m_bPrepareOnTheWay && CanPrepareOnTheWay() && IsPreparedOnTheWay(state.GetFilter(), path, root);
+    if (!onTheWay)
+        PrepareAttributeListForImport(state.GetFilter(), source, action, state, state.GetRootContext(),
+                                      state.GetListToPrepare(), false, false);
     ImportAttributeBytesList(source, action, state, path, list, true, state.IsRootUnspecified(),
-                             state.IsRootUnspecified(), false, root);
+                             state.IsRootUnspecified(), false, root, onTheWay);
     UnspecifyTheseParents(source, action, state);
     FinishImport(state);
     // The class is final and keeps the base's report: no look-up of the state's type.
@@ -1411,19 +1419,39 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
                                                             SettingIdWithContext& path,
                                                             const AttributeBytesList& records, bool specified,
                                                             bool oldCountsUnspecified, bool newCountsUnspecified,
-                                                            bool isListOfFeatures, ListValue& destination)
+                                                            bool isListOfFeatures, ListValue& destination,
+                                                            bool prepareOnTheWay)
 {
-    bool wasUnspecified = false;
-    bool isUnspecified = false;
-    ProcessListValueSpecifiedState(state, path, destination, specified, oldCountsUnspecified, newCountsUnspecified,
-                                   wasUnspecified, isUnspecified);
-    // Both kinds of list walk their records in the order they hold them.
-    const AttributeBytesRecordVector& held = records.Records();
-    const bool single = held.size() == 1;
-    const uint32_t countBefore = destination.GetSize();
-    for (const AttributeBytesSharedPtr& record : held)
-        ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
-                                     isListOfFeatures, single, countBefore, destination);
+    // The members held now are those preparation takes: they are listed,
+    // and each is prepared when first reached (see ImportSettings).
+    size_t unprepared = kNoneUnprepared;
+    if (prepareOnTheWay) {
+        unprepared = m_vUnprepared.size();
+        ForEachAttributeOf(destination, [this](Attribute& member) { m_vUnprepared.push_back(&member); });
+        if (m_vUnprepared.size() - unprepared > kuUnpreparedWalked)
+            std::sort(m_vUnprepared.begin() + unprepared, m_vUnprepared.end());
+    }
+    try {
+        bool wasUnspecified = false;
+        bool isUnspecified = false;
+        ProcessListValueSpecifiedState(state, path, destination, specified, oldCountsUnspecified,
+                                       newCountsUnspecified, wasUnspecified, isUnspecified);
+        // Both kinds of list walk their records in the order they hold them.
+        const AttributeBytesRecordVector& held = records.Records();
+        const bool single = held.size() == 1;
+        const uint32_t countBefore = destination.GetSize();
+        for (const AttributeBytesSharedPtr& record : held)
+            ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
+                                         isListOfFeatures, single, countBefore, destination, unprepared);
+    } catch (...) {
+        // A failed import leaves the destination prepared as a whole, as
+        // preparing it first would have.
+        if (unprepared != kNoneUnprepared)
+            PrepareTheRest(source, action, state, path, unprepared);
+        throw;
+    }
+    if (unprepared != kNoneUnprepared)
+        PrepareTheRest(source, action, state, path, unprepared);
     // Most imports hold no managed context parent: no key to build then.
     if (!state.GetParentMap().empty())
         state.GetParentMap().erase(SharedPtr<SettingIdWithContext>(const_cast<SettingIdWithContext*>(&path), false));
@@ -1436,7 +1464,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
                                                                 const AttributeBytes& record,
                                                                 bool oldCountsUnspecified, bool newCountsUnspecified,
                                                                 bool isListOfFeatures, bool singleSourceItem,
-                                                                uint32_t itemCountBefore, ListValue& destination)
+                                                                uint32_t itemCountBefore, ListValue& destination,
+                                                                size_t unprepared)
 {
     const AttributeFilter& filter = state.GetFilter();
     const AttributeBytesId& recordId = record.GetAttributeBytesId();
@@ -1497,18 +1526,50 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         return;
     if (m_bListImported)
         state.Imported().InsertSetting(*setting);
+    // The member this record reaches, when it is still to be prepared:
+    // prepared now on the child's key, before the record is read into it.
+    Attribute* member = nullptr;
+    AttributeValue* unpreparedValue = nullptr;
+    if (unprepared != kNoneUnprepared) {
+        member = destination.GetAttribute(*id);
+        if (member && TakeUnprepared(unprepared, member))
+            unpreparedValue = member->GetValuePtr();
+    }
 
     if (!isList) {
         // A member whose record holds the value it has already keeps it:
         // only its specified state can change, and no value is built.
-        if (destination.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES)
-            if (Attribute* held = destination.GetAttribute(*id);
-                held && held->GetValuePtr() &&
+        if (destination.GetAttributeValueType() == AVK::AVTE_LISTOFATTRIBUTES) {
+            Attribute* held = unprepared != kNoneUnprepared ? member : destination.GetAttribute(*id);
+            // Preparation unspecifies a specified scalar (the filter took
+            // its key above); other members are prepared as a whole.
+            bool unspecifiedByPreparation = false;
+            if (unpreparedValue) {
+                if (unpreparedValue->IsList())
+                    PrepareValueOnKey(filter, source, action, state, *setting, *unpreparedValue, false, false, false);
+                else if (unpreparedValue->IsSpecified()) {
+                    unpreparedValue->SetIsSpecified(false);
+                    unspecifiedByPreparation = true;
+                }
+            }
+            if (held && held->GetValuePtr() &&
                 RecordHoldsValue(bytes, held->GetValue(), setting->GetSetting().GetUniqueSyntax())) {
+                if (unspecifiedByPreparation) {
+                    // ImportSpecifiedStateOfHeldValue's step from an
+                    // unspecified value, nothing being recorded: a value
+                    // specified again counts as changed.
+                    AttributeValue& value = held->GetValue();
+                    if (specified)
+                        value.SetIsSpecified(true);
+                    if (value.IsSpecified())
+                        CollectTimeZoneRelatedAttributes(state, *setting, held);
+                    return;
+                }
                 ImportSpecifiedStateOfHeldValue(state, *setting, *held, specified, oldCountsUnspecified,
                                                 newCountsUnspecified);
                 return;
             }
+        }
         // An item equal to the one a REPLACE emptied out of this position
         // takes that item back: nothing is converted or built.
         if (isItem && action == E_ACTION_REPLACE)
@@ -1545,9 +1606,26 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     // The list must be the kind the setting holds.
     const AVK::AttributeValueEnum expected =
         isItem ? setting->GetSetting().GetSyntax() : setting->GetSetting().GetUniqueSyntax();
+    // A collection that these records fill is prepared on the way in turn;
+    // any other member reached is prepared now.
+    bool childOnTheWay = false;
+    if (unpreparedValue) {
+        if (kind == AVK::AVTE_LISTOFATTRIBUTES && expected == kind &&
+            unpreparedValue->GetAttributeValueType() == kind &&
+            IsPreparedOnTheWay(filter, *setting, unpreparedValue->GetListValue()))
+            childOnTheWay = true;
+        else if (unpreparedValue->IsList() || unpreparedValue->IsSpecified())
+            PrepareValueOnKey(filter, source, action, state, *setting, *unpreparedValue, false, false,
+                              unpreparedValue->IsList());
+    }
     if (kind != expected)
         return;
-    ListValue* child = FindChildAttributeList(destination, itemCountBefore, *id, action, singleSourceItem);
+    // In a collection walked on the way its member is known already.
+    ListValue* child = nullptr;
+    if (unprepared == kNoneUnprepared)
+        child = FindChildAttributeList(destination, itemCountBefore, *id, action, singleSourceItem);
+    else if (member && member->GetValuePtr() && member->GetValue().IsList())
+        child = &member->GetValue().GetListValue();
     const bool found = child != nullptr;
     std::unique_ptr<ListValue> created;
     if (child && child->GetAttributeValueType() != kind)
@@ -1563,11 +1641,12 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     if (found) {
         if (kind == AVK::AVTE_LISTOFVALUES && action == E_ACTION_REPLACE)
             PrepareToReplaceListOfValues(state, *setting, *child, listOfFeatures);
-        if (filter.IsManagedAndContextParent(*setting))
+        // A collection prepared on the way is no managed context parent.
+        if (!childOnTheWay && filter.IsManagedAndContextParent(*setting))
             PrepareAttributeListForImport(filter, source, action, state, *setting, *child, false, true);
     }
     ImportAttributeBytesList(source, action, state, *setting, listBytes.GetList(), specified, oldCountsUnspecified,
-                             newCountsUnspecified, listOfFeatures, *child);
+                             newCountsUnspecified, listOfFeatures, *child, childOnTheWay && found);
     if (child->IsSpecified() != specified) {
         child->SetIsSpecified(specified);
         if (state.PassesRecordingTest(*setting)) {
@@ -1593,4 +1672,63 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (listOfFeatures)
         DoPostProcessingForImportOfListOfFeatures(state, *setting);
+}
+
+bool AttributeBytesListTranslator::CanPrepareOnTheWay() const
+{
+    // Preparation reports and records nothing: no notification, no change
+    // kept, no list of features whose sets it keeps.
+    const SettingsNotificationManager& notifications = m_rSettings.GetSettingsNotificationManager();
+    return !notifications.AreNotificationsEnabled() && !notifications.AreChangesRecorded() &&
+           !m_rSettings.GetSettingsContext().GetListOfFeaturesNotifier();
+}
+
+bool AttributeBytesListTranslator::IsPreparedOnTheWay(const AttributeFilter& filter, const SettingIdWithContext& key,
+                                                      const ListValue& list)
+{
+    // A collection on a feature's key that preparation neither resets to
+    // its defaults nor lists as a managed parent.
+    if (list.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
+        key.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        return false;
+    const SettingIdWithContext::ComparisonKeyVector& keys = key.GetComparisonKeys();
+    if (!keys.empty() && SettingIdWithContext::IsItemKey(keys.back()))
+        return false;
+    return !filter.IsManagedAndContextParent(key) && !(list.IsSpecified() && filter.IsManagedContextParent(key));
+}
+
+bool AttributeBytesListTranslator::TakeUnprepared(size_t unprepared, const Attribute* member)
+{
+    Attribute** const begin = m_vUnprepared.begin() + unprepared;
+    Attribute** const end = m_vUnprepared.end();
+    Attribute** at = nullptr;
+    if (static_cast<size_t>(end - begin) <= kuUnpreparedWalked) {
+        at = std::find(begin, end, member);
+    } else {
+        at = std::lower_bound(begin, end, member);
+        if (at != end && *at != member)
+            at = end;
+    }
+    if (at == end)
+        return false;
+    *at = nullptr;
+    return true;
+}
+
+void AttributeBytesListTranslator::PrepareTheRest(SourceOfTranslatorDataEnum source,
+                                                  ImportListOfValuesActionEnum action,
+                                                  SingleSettingsImportState& state, SettingIdWithContext& path,
+                                                  size_t unprepared)
+{
+    // The run goes however this returns.
+    struct Drop {
+        InlineVector<Attribute*, 24>& members;
+        uint32_t from;
+        ~Drop() { members.resize_down(from); }
+    } drop{m_vUnprepared, static_cast<uint32_t>(unprepared)};
+    for (size_t i = unprepared; i < m_vUnprepared.size(); ++i)
+        if (Attribute* member = m_vUnprepared[i]) {
+            m_vUnprepared[i] = nullptr;
+            PrepareInstanceOnKey(state.GetFilter(), source, action, state, path, *member, false, false);
+        }
 }

@@ -42,6 +42,7 @@
 
 #include <memory>
 
+#include "modellib/datamodel/InlineVector.h"
 #include "modellib/datamodel/translators/AttributeTranslator.h"
 #include "toolbox/persist/AttributeBytes.h"
 
@@ -72,6 +73,10 @@ public:
                         ImportListOfValuesActionEnum action);
 
     Settings& GetSettings() noexcept { return m_rSettings; }
+    // Whether an import may prepare the destination on the way (see
+    // ImportSettings; on unless set off): off, it prepares the whole
+    // destination first.
+    void SetPreparesOnTheWay(bool onTheWay) noexcept { m_bPrepareOnTheWay = onTheWay; }
     // Records by name that the last import skipped for the limits above.
     uint32_t GetLastImportSkippedByLimits() const noexcept { return m_uSkippedByLimits; }
 
@@ -126,16 +131,36 @@ private:
                                        const ExportPlace& place, StoredRecordWriter& out, bool& anySpecified,
                                        unsigned& nesting) const;
     // The import walks one key the same way: `path` (`parent`) has each
-    // record's entries appended while the record is read.
+    // record's entries appended while the record is read. With
+    // `prepareOnTheWay` the destination (a collection) is prepared as its
+    // records reach it (see ImportSettings).
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                   SingleSettingsImportState& state, SettingIdWithContext& path,
                                   const AttributeBytesList& records, bool specified, bool oldCountsUnspecified,
-                                  bool newCountsUnspecified, bool isListOfFeatures, ListValue& destination);
+                                  bool newCountsUnspecified, bool isListOfFeatures, ListValue& destination,
+                                  bool prepareOnTheWay);
+    // `unprepared`: where the destination's members still to be prepared
+    // begin in m_vUnprepared; kNoneUnprepared when it is prepared already.
     void ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                       SingleSettingsImportState& state, SettingIdWithContext& parent,
                                       const AttributeBytes& record, bool oldCountsUnspecified,
                                       bool newCountsUnspecified, bool isListOfFeatures, bool singleSourceItem,
-                                      uint32_t itemCountBefore, ListValue& destination);
+                                      uint32_t itemCountBefore, ListValue& destination, size_t unprepared);
+    // Preparation on the way: whether it gives what preparing the whole
+    // destination first gives (nothing of the preparation is reported or
+    // recorded), and whether a collection on `key` can be prepared so.
+    bool CanPrepareOnTheWay() const;
+    static bool IsPreparedOnTheWay(const AttributeFilter& filter, const SettingIdWithContext& key,
+                                   const ListValue& list);
+    // Takes the member out of those still to be prepared; false when it
+    // was not among them.
+    bool TakeUnprepared(size_t unprepared, const Attribute* member);
+    // Prepares the members still to be prepared on the collection's key.
+    void PrepareTheRest(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                        SingleSettingsImportState& state, SettingIdWithContext& path, size_t unprepared);
+    static constexpr size_t kNoneUnprepared = static_cast<size_t>(-1);
+    // Runs up to this long are walked; longer ones are sorted by address.
+    static constexpr size_t kuUnpreparedWalked = 16;
     // The id a record names, held in place for features and list items.
     class RecordAttributeId;
     std::unique_ptr<AttributeId> ConvertToAttributeId(const ListValue& destination, const AttributeBytesId& id,
@@ -163,6 +188,11 @@ private:
     uint32_t m_uSecretsNotOpened = 0;
     // The import lists every setting it reads (old data with upgrade services).
     bool m_bListImported = false;
+    // The members of the collections in the walk not prepared yet, one run
+    // per collection (the innermost last), a long run in address order; a
+    // member taken is null. A small destination's fit inside.
+    InlineVector<Attribute*, 24> m_vUnprepared;
+    bool m_bPrepareOnTheWay = true;
     // The translator's filter while an export reads it, when it answers by
     // its context rule alone (see IsIncludedOnExport); else null.
     mutable const AttributeFilter* m_pContextRuleFilter = nullptr;

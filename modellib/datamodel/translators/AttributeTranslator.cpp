@@ -549,28 +549,7 @@ void AttributeTranslator::PrepareInstanceOnKey(const AttributeFilter& filter, So
         return;
     // The value's step on the child's key.
     const auto prepare = [&](SettingIdWithContext& setting) {
-        if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(setting, isList))
-            return;
-        if (isList) {
-            auto& list = static_cast<ListValue&>(*value);
-            if (value->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
-                if (contentOnly)
-                    return;
-                const bool listOfFeatures = PrepareToImportListOfFeatures(state, setting, list);
-                // Items keep their state: REPLACE empties the list, the other
-                // actions add to what is there.
-                if (action == E_ACTION_REPLACE)
-                    PrepareToReplaceListOfValues(state, setting, list, listOfFeatures);
-                return;
-            }
-            if (contentOnly && filter.IsManagedAndContextParent(setting))
-                return;
-            PrepareListOnKey(filter, source, action, state, setting, list, parentReset, contentOnly);
-            return;
-        }
-        value->SetIsSpecified(false);
-        if (state.PassesRecordingTest(setting))
-            state.UnspecifiedByPreparation().Insert(value, setting);
+        PrepareValueOnKey(filter, source, action, state, setting, *value, parentReset, contentOnly, false);
     };
     // The child's entries go onto the walk's key and come off again however
     // this returns; a translator without that form makes the child's key
@@ -584,6 +563,36 @@ void AttributeTranslator::PrepareInstanceOnKey(const AttributeFilter& filter, So
     ChildContext path;
     if (GetChildContext(parent, attribute.GetAttributeId(), path))
         prepare(*path.GetMutable());
+}
+
+void AttributeTranslator::PrepareValueOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                                            ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                                            SettingIdWithContext& setting, AttributeValue& value, bool parentReset,
+                                            bool contentOnly, bool included)
+{
+    const bool isList = value.IsList();
+    if (!included && !filter.IsTakeAll() && !filter.IsIncludedOnImport(setting, isList))
+        return;
+    if (isList) {
+        auto& list = static_cast<ListValue&>(value);
+        if (value.GetAttributeValueType() == AVK::AVTE_LISTOFVALUES) {
+            if (contentOnly)
+                return;
+            const bool listOfFeatures = PrepareToImportListOfFeatures(state, setting, list);
+            // Items keep their state: REPLACE empties the list, the other
+            // actions add to what is there.
+            if (action == E_ACTION_REPLACE)
+                PrepareToReplaceListOfValues(state, setting, list, listOfFeatures);
+            return;
+        }
+        if (contentOnly && filter.IsManagedAndContextParent(setting))
+            return;
+        PrepareListOnKey(filter, source, action, state, setting, list, parentReset, contentOnly);
+        return;
+    }
+    value.SetIsSpecified(false);
+    if (state.PassesRecordingTest(setting))
+        state.UnspecifiedByPreparation().Insert(&value, setting);
 }
 
 void AttributeTranslator::PrepareToReplaceListOfValues(SingleSettingsImportState& state,

@@ -381,6 +381,21 @@ protected:
                                                                   SingleSettingsImportState& state);
     // Step 5 of an import.
     void FinishImport(SingleSettingsImportState& state);
+    // Preparation of one member of a list on the walk's key `parent`.
+    void PrepareInstanceOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                              ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                              SettingIdWithContext& parent, Attribute& attribute, bool parentReset, bool contentOnly);
+    // Its step once the member's key `setting` is made (a scalar that
+    // stays as it is, unspecified or under a reset parent, is not brought
+    // here). `included`: the filter already took the key for a value of
+    // this kind (list or not).
+    void PrepareValueOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
+                           ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                           SettingIdWithContext& setting, AttributeValue& value, bool parentReset, bool contentOnly,
+                           bool included);
+    // Lists a date-time attribute, or the time zone, for FinishImport.
+    bool CollectTimeZoneRelatedAttributes(SingleSettingsImportState& state, const SettingIdWithContext& setting,
+                                          Attribute* attribute);
 
 private:
     // The walks of preparation: `setting` (`parent`) is the walk's key, with
@@ -388,11 +403,6 @@ private:
     void PrepareListOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
                           ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
                           SettingIdWithContext& setting, ListValue& list, bool parentReset, bool contentOnly);
-    void PrepareInstanceOnKey(const AttributeFilter& filter, SourceOfTranslatorDataEnum source,
-                              ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
-                              SettingIdWithContext& parent, Attribute& attribute, bool parentReset, bool contentOnly);
-    bool CollectTimeZoneRelatedAttributes(SingleSettingsImportState& state, const SettingIdWithContext& setting,
-                                          Attribute* attribute);
     void ProcessParticipatingParentLists(SupportedFeatureNotificationManager& manager,
                                          const SupportedFeatureFilter& supported, const AttributeFilter& filter,
                                          SingleSettingsImportState& state, const SettingIdWithContext& setting,

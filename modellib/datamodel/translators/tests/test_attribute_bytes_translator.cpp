@@ -1044,4 +1044,99 @@ TEST_F(BytesTest, TheWalkWithoutAKeyAnswersAsTheWalkWithOne)
             EXPECT_TRUE(named(keyless, byName.GetUniqueName())) << contexts << " " << valuesClass;
             EXPECT_NE(Find(keyless, FEATURE_FINISHINGS), nullptr);
         }
+    }
+}
+
+// Where nothing of an import is reported, its destination is prepared as
+// the records reach each member, and the members no record reaches after
+// their collection's records: the settings end as with the whole
+// destination prepared first. Held: scalars, an unspecified scalar, a list
+// of values, a collection two deep, a date-time and its zone; the records
+// name all, some, none of them, a collection twice, or a collection by a
+// scalar. Each import runs twice (the second finds the values it brought).
+TEST_F(BytesTest, PreparationOnTheWayEndsAsPreparationFirst)
+{
+    const tagFeatureEnum when = handletest::FindFeature(AVK::AVTE_DATETIME, AVK::AVTE_DATETIME);
+    ASSERT_NE(when, FEATURE_ANY);
+    const ValueId staple = Value(FEATURE_FINISHINGS, u"staple");
+    const ValueId punch = Value(FEATURE_FINISHINGS, u"punch");
+    const FeatureIdWithContext x = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    const FeatureIdWithContext y = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION});
+    const FeatureIdWithContext type = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+    const auto fill = [&](Settings& s) {
+        s.SetIntegerValue(Key({FEATURE_COPIES}), 3);
+        s.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+        s.SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"held"));
+        s.SetOptionsList(Key({FEATURE_FINISHINGS}), {staple, punch});
+        s.SetDimensionValue(x, Dimension(210, Dimension::UNITS_MMS));
+        s.SetDimensionValue(y, Dimension(297, Dimension::UNITS_MMS));
+        s.SetOptionValue(type, Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+        s.SetOptionValue(Key({FEATURE_SHEET_COLLATE}), Value(FEATURE_SHEET_COLLATE, u"collated"), true);
+        s.SetIsSpecified(Key({FEATURE_SHEET_COLLATE}), false);
+        s.SetIntegerValue(Key({FEATURE_TIME_ZONE_OFFSET}), 60);
+        s.SetDateTimeValue(Key({when}), UtcTime(1700000000));
+    };
+    // No observer and no list-of-features notifier: nothing is reported.
+    FeatureChangeObserverManager quietChanges(CKString(u"DataModelFeatureChangeObserverManager"));
+    const auto quiet = [&] {
+        return std::make_unique<Settings>(SettingsContext(SETTINGS_TEMP, quietChanges, events, &filters, nullptr,
+                                                          nullptr, &policies, nullptr, false, IOECONTEXT_EXCLUSIVE,
+                                                          true, false, 0));
+    };
+    // The record sets.
+    const std::unique_ptr<Settings> source = quiet();
+    fill(*source);
+    const AttributeBytesRawList all = Export(*source);
+    const std::unique_ptr<Settings> partly = quiet();
+    partly->SetIntegerValue(Key({FEATURE_COPIES}), 5);
+    partly->SetDimensionValue(x, Dimension(210, Dimension::UNITS_MMS));
+    partly->SetOptionsList(Key({FEATURE_FINISHINGS}), {punch});
+    partly->SetDateTimeValue(Key({when}), UtcTime(1700000000));
+    partly->SetStringValue(Key({FEATURE_JOB_NAME}), CKString(u"held"));
+    partly->SetIsSpecified(Key({FEATURE_JOB_NAME}), false);
+    const AttributeBytesRawList some = Export(*partly);
+    AttributeBytesRawList odd = some;
+    odd.AddAttributeBytes(AttributeBytes(FeatureRecord(FEATURE_COPIES), AttributeBytesIntegerValue(7, true)));
+    odd.AddAttributeBytes(AttributeBytes(FeatureRecord(FEATURE_MEDIA_COL), AttributeBytesIntegerValue(1, true)));
+    AttributeBytesRawList twice = some;
+    twice.AddAttributeBytes(*Find(all, FEATURE_MEDIA_COL));
+    const AttributeBytesRawList none;
+
+    struct Case {
+        const char* name;
+        const AttributeBytesRawList* records;
+    };
+    const Case cases[] = {{"all", &all}, {"some", &some}, {"odd", &odd}, {"collection twice", &twice}, {"none", &none}};
+    for (const Case& c : cases) {
+        for (const auto action : {AttributeTranslator::E_ACTION_REPLACE, AttributeTranslator::E_ACTION_MERGE}) {
+            const std::unique_ptr<Settings> onTheWay = quiet();
+            const std::unique_ptr<Settings> first = quiet();
+            fill(*onTheWay);
+            fill(*first);
+            for (int round = 0; round < 2; ++round) {
+                Import(*onTheWay, *c.records, action);
+                AttributeBytesListTranslator whole(All(), *first);
+                whole.SetPreparesOnTheWay(false);
+                whole.ImportSettings(*c.records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, action);
+                EXPECT_EQ(Export(*onTheWay), Export(*first)) << c.name << " " << action << " " << round;
+                UtcTime a(0), b(0);
+                ASSERT_EQ(onTheWay->GetDateTimeValue(Key({when}), a), first->GetDateTimeValue(Key({when}), b));
+                EXPECT_EQ(a.HasOriginalTimeZoneOffset(), b.HasOriginalTimeZoneOffset()) << c.name;
+            }
+            if (c.records == &some && action == AttributeTranslator::E_ACTION_REPLACE) {
+                // Not a vacuous match: what the records leave out is unspecified.
+                int32_t copies = 0;
+                EXPECT_EQ(onTheWay->GetIntegerValue(Key({FEATURE_COPIES}), copies), 1);
+                EXPECT_EQ(copies, 5);
+                EXPECT_TRUE(onTheWay->IsSpecified(x));
+                EXPECT_FALSE(onTheWay->IsSpecified(y));
+                EXPECT_FALSE(onTheWay->IsSpecified(type));
+                EXPECT_FALSE(onTheWay->IsSpecified(Key({FEATURE_SIDES})));
+                EXPECT_FALSE(onTheWay->IsSpecified(Key({FEATURE_JOB_NAME})));
+                EXPECT_FALSE(onTheWay->IsSpecified(Key({FEATURE_TIME_ZONE_OFFSET})));
+                EXPECT_EQ(onTheWay->GetNumberOfListItems(Key({FEATURE_FINISHINGS})), 1u);
+                EXPECT_TRUE(onTheWay->IsSpecified(Key({when})));
+            }
+        }
+    }
 }
