@@ -35,13 +35,6 @@ void XmlRuleSet::HandOver(IConstraintsIntegratorMkII& integrator) const
     integrator.AddConstraintDefinitionCopies(rules.data(), rules.size());
 }
 
-void XmlRuleSet::DropSpareCopies() const noexcept
-{
-    for (const Rule& rule : rules)
-        if (rule.definition)
-            rule.definition->DropSpareCopy();
-}
-
 // The sets threads left behind, for the next thread that imports the same
 // document. A set on the shelf belongs to no thread: Put and Take hand it
 // over whole, under the lock.
@@ -125,10 +118,10 @@ XmlRuleSetCache::~XmlRuleSetCache()
     }
     if (shelved.empty())
         return;
-    // The spare copies the patterns keep are made of this thread's storage:
-    // they stay here.
-    for (Entry& entry : shelved)
-        entry.rules->DropSpareCopies();
+    // The spare copies the patterns keep (made over as fresh copies at
+    // their models' release) go with the set: their blocks, like those of
+    // the patterns, are interchangeable between threads, and the next
+    // owner's first model takes them instead of making copies anew.
     // The last holder's release (made after its model's copies were gone)
     // comes before the next owner's use.
     std::atomic_thread_fence(std::memory_order_acquire);

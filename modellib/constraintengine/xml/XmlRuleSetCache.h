@@ -28,9 +28,9 @@
 // (XmlRuleSet::vocabularyIndependent) is not torn down: it goes to the
 // process's shelf, under a lock, and the next thread that imports the same
 // document while its own vocabulary is the generated one takes it over as
-// its own, instead of walking the document again (the spare copies its
-// patterns keep stay with the thread that made them: they go before the
-// set is shelved). A set is owned by one
+// its own, instead of walking the document again (with the spare copies
+// its patterns keep: that thread's first model takes them as a warm
+// thread's would). A set is owned by one
 // thread at a time: the shelf hands it over whole, and the lock orders
 // the last owner's writes before the next owner's reads. The shelf keeps
 // at most kMaximumShelved sets (the oldest goes) and is cleared with the
@@ -67,9 +67,6 @@ struct XmlRuleSet {
 
     // Hands the integrator a copy of every rule, in order.
     void HandOver(IConstraintsIntegratorMkII& integrator) const;
-    // Lets go of the spare copies the patterns keep
-    // (ConstraintMkIIDefinition::CopyForAnotherEngine).
-    void DropSpareCopies() const noexcept;
 };
 
 class XmlRuleSetCache {

@@ -750,11 +750,11 @@ struct Resolved {
 
 }  // namespace
 
-// The rule copy a gone model left as its pattern's spare is let go of when
-// the thread's rule cache goes, at the thread's end; its blocks join the
-// thread's lists before those are left to the next thread, so that thread
-// builds its first rule copies from them instead of the general allocator.
-TEST_F(EngineHostTest, ASpareRuleCopysBlocksAreLeftToTheNextThread)
+// The rule copy a gone model left as its pattern's spare goes with the
+// reading the thread leaves: the next thread's first model runs on that
+// copy (made over as a fresh one), not on one made anew, and resolves as the
+// reading's own models did.
+TEST_F(EngineHostTest, ASpareRuleCopyGoesWithTheReadingToTheNextThread)
 {
     XmlRuleSetCache::ForThisThread().Clear();
     std::set<const void*> spareConditions;
@@ -769,20 +769,40 @@ TEST_F(EngineHostTest, ASpareRuleCopysBlocksAreLeftToTheNextThread)
         const ConstraintMkIIDefinition& rule = **Engine(*gone).GetEngine().GetDefinitions().begin();
         spareConditions = {dynamic_cast<const void*>(&rule.GetTriggerCondition()),
                            dynamic_cast<const void*>(&rule.GetTargetCondition())};
+        Set(*gone, FEATURE_MEDIA_TYPE, u"transparency");
         gone.reset();
     });
     ASSERT_EQ(spareConditions.size(), 2u);
-    // The spare's two conditions were the thread's last releases of their
-    // size: the next thread's first two blocks of that size are theirs.
+    ASSERT_EQ(XmlRuleSetCache::ShelvedCount(), 1u);
     std::set<const void*> taken;
+    Resolved resolved;
     OnNewThread([&] {
+        ProductStringLoader threadLoader;
+        RuleSource threadSource;
+        threadSource.documents = {kWorkedExample};
+        // The thread's first blocks of a condition's size are held
+        // meanwhile: had the spare been let go of, its blocks would be
+        // these, and a copy made anew could not take its place.
         void* first = CacheLineAllocation::Allocate(sizeof(SingleValueCondition));
         void* second = CacheLineAllocation::Allocate(sizeof(SingleValueCondition));
-        taken = {first, second};
+        auto model = BuildOnThisThread(threadLoader, threadSource);
         CacheLineAllocation::Release(second);
         CacheLineAllocation::Release(first);
+        const ConstraintMkIIDefinition& rule = **Engine(*model).GetEngine().GetDefinitions().begin();
+        taken = {dynamic_cast<const void*>(&rule.GetTriggerCondition()),
+                 dynamic_cast<const void*>(&rule.GetTargetCondition())};
+        // Nothing of the gone model's change stays with its copy.
+        if (Get(*model, FEATURE_MEDIA_TYPE).GetValueEnum() != Value(FEATURE_MEDIA_TYPE, u"stationery").GetValueEnum() ||
+            !DisabledSides(*model).empty())
+            return;
+        Set(*model, FEATURE_MEDIA_TYPE, u"transparency");
+        resolved = {Get(*model, FEATURE_SIDES).GetValueEnum(), DisabledSides(*model),
+                    Engine(*model).GetNumberOfConstraints()};
     });
     EXPECT_EQ(taken, spareConditions);
+    EXPECT_EQ(resolved.sides, oneSided.GetValueEnum());
+    EXPECT_EQ(resolved.disabled, std::vector<std::string>{"two-sided-long-edge"});
+    EXPECT_EQ(resolved.constraints, 1u);
     XmlRuleSetCache::ForThisThread().Clear();
 }
 
