@@ -538,6 +538,8 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
         }
     }
     const size_t first = states.size();
+    // One state per context as a rule (items of lists add to it).
+    states.reserve(first + m_pContexts->GetContexts().size());
     bool insideList = false;
     for (const ContextSet::ContextPtr& context : m_pContexts->GetContexts()) {
         FeatureIdWithContext key(*context, m_oFeature);

@@ -147,9 +147,11 @@ void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<Constra
 
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const SettingIdWithContext& setting)
 {
-    if (setting.GetNumberOfEntries() < 2 || setting.GetEntry(0).GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+    // The first entry read from its comparison key: no entry object is looked up.
+    const SettingIdWithContext::ComparisonKeyVector& keys = setting.GetComparisonKeys();
+    if (keys.size() < 2 || !SettingIdWithContext::IsFeatureKey(keys[0]))
         return SharedPtr<FeatureInfo>();
-    switch (static_cast<const SettingId&>(setting.GetEntry(0)).GetFeatureEnum()) {
+    switch (static_cast<int32_t>(SettingIdWithContext::FeatureOfKey(keys[0]))) {
     case 197:
     case 198:
     case 199:

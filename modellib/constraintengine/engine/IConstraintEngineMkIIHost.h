@@ -60,8 +60,25 @@ struct ConstrainableFeatureSharedLess {
 
 // The registry's order; a lookup takes any setting id as it is (the order
 // reads the entries only), without a copy as a key.
-struct FeatureInfoRegistryLess : SettingIdWithContextConceptualLessThanComparator {
+struct FeatureInfoRegistryLess {
     using is_transparent = void;
+    // ConceptuallyLessThan, with its common answers read in place: equal
+    // entries are equal comparison keys, and two feature entries order by
+    // their numbers; any other first difference asks the entries.
+    bool operator()(const SettingIdWithContext& a, const SettingIdWithContext& b) const
+    {
+        const SettingIdWithContext::ComparisonKeyVector& x = a.GetComparisonKeys();
+        const SettingIdWithContext::ComparisonKeyVector& y = b.GetComparisonKeys();
+        const uint32_t n = x.size() < y.size() ? x.size() : y.size();
+        for (uint32_t i = 0; i < n; ++i) {
+            if (x[i] == y[i])
+                continue;
+            if (SettingIdWithContext::IsFeatureKey(x[i]) && SettingIdWithContext::IsFeatureKey(y[i]))
+                return SettingIdWithContext::FeatureOfKey(x[i]) < SettingIdWithContext::FeatureOfKey(y[i]);
+            return a.ConceptuallyLessThan(b);
+        }
+        return x.size() < y.size();
+    }
 };
 
 class IConstraintEngineMkIIHost {

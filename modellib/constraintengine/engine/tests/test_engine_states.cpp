@@ -591,3 +591,66 @@ TEST_F(ListItemsTest, TheHostWithdrawsItsRegistrationsWhenTheEngineDies)
 }
 
 }  // namespace
+
+namespace {
+
+// The registry's order reads feature entries from their comparison keys and
+// asks the entries for any other difference: over keys whose raw comparison
+// keys order otherwise (an item index past 2^20, a feature against an item,
+// capabilities, prefixes), it answers as ConceptuallyLessThan, and states
+// made in a shuffled order come out of the registry in that order.
+TEST_F(StatesTest, RegistryOrdersKeysAsTheirEntriesDo)
+{
+    const int32_t member = FindOptionFeatures(1)[0];
+    const auto item = [](uint32_t index) {
+        FeatureIdWithContext k = Key(FEATURE_PAGE_OVERRIDES);
+        k.PushListOfValuesItemId(ListOfValuesItemId(index));
+        return k;
+    };
+    const auto memberOf = [&](uint32_t index) {
+        FeatureIdWithContext k = item(index);
+        k.PushFeature(FeatureId(static_cast<tagFeatureEnum>(member)));
+        return k;
+    };
+    std::vector<std::unique_ptr<SettingIdWithContext>> keys;
+    const auto add = [&](const SettingIdWithContext& k) { keys.push_back(k.Clone()); };
+    add(FeatureIdWithContext());
+    add(Key(member));
+    add(Key(FEATURE_PAGE_OVERRIDES));
+    add(Key(FEATURE_MEDIA_COL));
+    for (uint32_t index : {0u, 1u, 2u, (1u << 20), (1u << 20) + 1u, 0xFFFFFu})
+        add(item(index)), add(memberOf(index));
+    FeatureIdWithContext beside = Key(FEATURE_PAGE_OVERRIDES);
+    beside.PushFeature(FeatureId(static_cast<tagFeatureEnum>(member)));
+    add(beside);
+    add(CapabilityIdWithContext(Key(FEATURE_MEDIA_COL), CAPTYPE_SUPPORTED_VALUES));
+    add(CapabilityIdWithContext(Key(FEATURE_MEDIA_COL), CAPTYPE_SUPPORTED_FEATURES));
+    add(CapabilityIdWithContext(item(1), CAPTYPE_SUPPORTED_FEATURES));
+    const FeatureInfoRegistryLess less;
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (size_t j = 0; j < keys.size(); ++j)
+            EXPECT_EQ(less(*keys[i], *keys[j]), keys[i]->ConceptuallyLessThan(*keys[j])) << i << " < " << j;
+    // The raw order differs from the entries' order for the item past 2^20.
+    EXPECT_NE(item(1).LessThan(item(1u << 20)), item(1).ConceptuallyLessThan(item(1u << 20)));
+
+    engine->Initialize();
+    host->listCounts[FEATURE_PAGE_OVERRIDES] = 3;
+    std::vector<FeatureIdWithContext> made;
+    for (uint32_t index : {(1u << 20) + 1u, 1u, 0xFFFFFu, (1u << 20), 2u})
+        made.push_back(memberOf(index));
+    std::vector<const FeatureInfo*> states;
+    for (const FeatureIdWithContext& k : made)
+        states.push_back(host->GetFeatureInfo(k, true).get());
+    for (size_t i = 0; i < made.size(); ++i) {
+        ASSERT_TRUE(states[i]) << i;
+        EXPECT_EQ(host->GetFeatureInfo(made[i], false).get(), states[i]) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(states[i], states[j]) << i << " " << j;
+    }
+    const auto& registry = host->GetFeatureInfoRegistry();
+    size_t walked = 0;
+    for (auto it = registry.begin(); it != registry.end() && std::next(it) != registry.end(); ++it, ++walked)
+        EXPECT_TRUE(it->first.ConceptuallyLessThan(std::next(it)->first)) << walked;
+}
+
+}  // namespace
