@@ -307,8 +307,13 @@ bool XmlConstraintParser::Parse(const void* bytes, size_t length)
         m_pKeptBytes = loaded.bytes;
         // The walk reads the record made of the tree when it was loaded.
         const std::shared_ptr<const XmlConstraintRecord> record = loaded.record;
-        if (record)
+        if (record) {
             m_pReadRecord = SharedPtr<const ReadRecord>(new ReadRecord{record});
+            // One place per group of equal lists, made at once (a read of
+            // patterns keeps a condition per group).
+            if (m_bPatterns)
+                m_listConditions.resize(record->GetListGroupCount());
+        }
         const XmlRecordNode root = record ? record->GetRoot() : XmlRecordNode();
         if (loaded.depth > m_oLimits.maximumDepth)
             KOVRA_XML_PARSE_FAILED(root, u"elements are nested deeper than %u", m_oLimits.maximumDepth);
@@ -522,6 +527,9 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
     for (const XmlReadRecipe::Rule& rule : recipe.rules) {
         m_bAppliedUiStates = false;
         bool optionsSet = false;
+        // Whether some list or options of the rule were read (else the
+        // skip reason is still empty).
+        bool readList = true;
         const XmlRecordNode triggerNode(&record, rule.trigger);
         const XmlRecordNode targetNode(&record, rule.target);
         // The rule's conditions: the lists' own or one kept for an equal list.
@@ -540,6 +548,9 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
             const bool targetKept = targetGroup < m_listConditions.size() && !m_listConditions[targetGroup].IsEmpty();
             if (!targetKept)
                 target = ReadConditionList(targetNode, options, true, skipReason.IsEmpty() ? skipReason : ignored);
+            // Lists that were not read leave the reasons as the rule before
+            // left them: empty.
+            readList = !triggerKept || !targetKept;
             if (triggerKept)
                 triggerCondition = &m_listConditions[triggerGroup];
             if (targetKept)
@@ -569,8 +580,8 @@ bool XmlConstraintParser::FollowRecipe(const XmlReadRecipe& recipe, const XmlCon
         }
         const XmlRecordNode relationship(&record, rule.relationship);
         const auto kind = static_cast<RelationshipKind>(rule.kind);
-        if (!optionsSet && !m_bAppliedUiStates && kind == RelationshipKind::Other && skipReason.IsEmpty() &&
-            !triggerCondition->IsEmpty() && !targetCondition->IsEmpty()) {
+        if (!optionsSet && !m_bAppliedUiStates && kind == RelationshipKind::Other &&
+            (!readList || skipReason.IsEmpty()) && !triggerCondition->IsEmpty() && !targetCondition->IsEmpty()) {
             // A restriction without options: what FinishRelationship does
             // for it.
             HandOverRule(relationship, *triggerCondition, *targetCondition, options, false, rule.removal);

@@ -1432,6 +1432,38 @@ TEST_F(XmlConstraintsTest, AReadFollowingAnEarlierWalkReadsAsTheWalk)
     EXPECT_NE(walk.rules[4].find("remove "), std::string::npos);
 }
 
+// Restrictions without options whose lists equal earlier ones: a read
+// following the recipe takes the kept conditions, yet still skips a
+// relationship whose other list names an unknown feature, as the walk does,
+// and hands over the next one whose lists are all kept.
+TEST_F(XmlConstraintsTest, AReadFollowingAWalkSkipsAsItWithKeptLists)
+{
+    const std::string unknownThen = "<then>" + Keyword("no-such-feature-then", "equal-to", {"a"}) + "</then>";
+    const std::string unknownIf = "<if>" + Keyword("no-such-feature-if", "equal-to", {"a"}) + "</if>";
+    const std::string plain = Relationship("restriction", kWorkedIf + kWorkedThen);
+    const std::string document = Document(plain + Relationship("restriction", kWorkedIf + unknownThen) + plain +
+                                          Relationship("restriction", unknownIf + kWorkedThen) + plain);
+    XmlDocumentCache::ForProcess().Clear();
+    const PatternRead walk = ReadPatterns(document);
+    ASSERT_FALSE(walk.followed);
+    ASSERT_EQ(walk.added.size(), 3u);
+    ASSERT_EQ(walk.skipped.size(), 2u);
+    EXPECT_NE(walk.skipped[0].find("unknown attribute-name \"no-such-feature-then\""), std::string::npos)
+        << walk.skipped[0];
+    EXPECT_NE(walk.skipped[1].find("unknown attribute-name \"no-such-feature-if\""), std::string::npos)
+        << walk.skipped[1];
+    for (int again = 0; again < 2; ++again) {
+        const PatternRead read = ReadPatterns(document);
+        EXPECT_TRUE(read.followed);
+        ExpectSameRead(read, walk);
+        // The kept lists' conditions serve every rule of the group.
+        ASSERT_EQ(read.added.size(), 3u);
+        EXPECT_EQ(&read.added[0]->GetTriggerCondition(), &read.added[2]->GetTriggerCondition());
+        EXPECT_EQ(&read.added[1]->GetTargetCondition(), &read.added[2]->GetTargetCondition());
+    }
+    XmlDocumentCache::ForProcess().Clear();
+}
+
 // What the walk found is the shape alone: a later read under another
 // registry switch or value budget, or on a document changed in one value
 // or one name, reads as a walk of it does; one under other limits is
