@@ -48,6 +48,7 @@
 #include "modellib/datamodel/IListOfFeaturesNotifier.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
 #include "toolbox/core/Observer.h"
+#include "toolbox/core/PooledAllocation.h"
 #include "toolbox/core/SharedPtr.h"
 
 class CapabilitiesHelper;
@@ -311,7 +312,9 @@ private:
             return a.ConceptuallyLessThan(*b);
         }
     };
-    using AnswerCache = std::map<SharedPtr<SettingIdWithContext>, bool, ConceptualLess>;
+    // Its nodes come from the thread's pools, as do those of the held lists below.
+    using AnswerCache = std::map<SharedPtr<SettingIdWithContext>, bool, ConceptualLess,
+                                 PooledAllocator<std::pair<const SharedPtr<SettingIdWithContext>, bool>>>;
     // The cache's keys by their exact entries (equal keys are conceptually
     // equal too): most lookups are answered here without the ordered search.
     struct ExactKeyHash {
@@ -440,14 +443,16 @@ private:
         // The lists' change count it was read at.
         uint64_t readAt = 0;
     };
-    mutable std::map<FeatureIdWithContext, HeldSupportedList, SettingIdWithContextLessThanComparator>
+    mutable std::map<FeatureIdWithContext, HeldSupportedList, SettingIdWithContextLessThanComparator,
+                     PooledAllocator<std::pair<const FeatureIdWithContext, HeldSupportedList>>>
         m_oHeldSupportedLists;
     // Whether the held list of the collection was read after every change
     // that could touch it.
     bool IsHeldListCurrent(const FeatureIdWithContext& collection, const HeldSupportedList& list) const;
     // The sorted feature numbers of the supported-features lists that
     // IsFeatureInSupportedFeatures read without inheritance, per context.
-    mutable std::map<FeatureIdWithContext, std::vector<int32_t>, SettingIdWithContextLessThanComparator>
+    mutable std::map<FeatureIdWithContext, std::vector<int32_t>, SettingIdWithContextLessThanComparator,
+                     PooledAllocator<std::pair<const FeatureIdWithContext, std::vector<int32_t>>>>
         m_oHeldSupportedMembers;
     // The lists' change count that the held members were read at.
     mutable uint64_t m_uHeldMembersChangeCount = 0;
@@ -478,7 +483,8 @@ private:
         bool requiredList = false;
         SharedPtr<std::vector<SharedPtr<const FeatureId>>> members;
     };
-    mutable std::map<FeatureIdWithContext, HeldRequiredChildren, SettingIdWithContextLessThanComparator>
+    mutable std::map<FeatureIdWithContext, HeldRequiredChildren, SettingIdWithContextLessThanComparator,
+                     PooledAllocator<std::pair<const FeatureIdWithContext, HeldRequiredChildren>>>
         m_oHeldRequiredChildren;
     mutable uint64_t m_uHeldRequiredChildrenChangeCount = 0;
     bool m_bCopyInherited = false;
