@@ -1044,7 +1044,6 @@ TEST_F(BytesTest, TheWalkWithoutAKeyAnswersAsTheWalkWithOne)
             EXPECT_TRUE(named(keyless, byName.GetUniqueName())) << contexts << " " << valuesClass;
             EXPECT_NE(Find(keyless, FEATURE_FINISHINGS), nullptr);
         }
-    }
 }
 
 // Where nothing of an import is reported, its destination is prepared as
