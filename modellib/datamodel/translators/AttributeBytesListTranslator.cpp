@@ -1392,6 +1392,9 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     // outlives it.
     ListOfAttributes& root = GetListOfAttributesFromSettings(m_rSettings);
     SingleSettingsImportState state(this, GetFilter(), m_rSettings, root, root);
+    m_pImportRuleFilter = ContextRuleFilterOf(state.GetFilter());
+    m_bImportEveryFeature = m_pImportRuleFilter && m_pImportRuleFilter->GetContextsRule() != IOECONTEXT_EXCLUSIVE;
+    m_pImportOutsideContexts = OutsideContextsTable().data();
     // The framework's preparation of the whole destination, on the state's
     // own type (the class is final: no other preparation applies). Where
     // nothing of it is reported or recorded, each member is prepared when
@@ -1522,7 +1525,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         setting = &room;
     };
     const bool isList = bytes.GetValueType() == E_ABVT_LIST;
-    if (!filter.IsTakeAll() && !filter.IsIncludedOnImport(*setting, isList))
+    if (!filter.IsTakeAll() && !PassesOnImportWithoutKey(filter, *id, cutBack.key != nullptr) &&
+        !filter.IsIncludedOnImport(*setting, isList))
         return;
     if (m_bListImported)
         state.Imported().InsertSetting(*setting);
@@ -1672,6 +1676,30 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (listOfFeatures)
         DoPostProcessingForImportOfListOfFeatures(state, *setting);
+}
+
+bool AttributeBytesListTranslator::PassesOnImportWithoutKey(const AttributeFilter& filter, const AttributeId& id,
+                                                            bool pushed) const noexcept
+{
+    if (&filter != m_pImportRuleFilter)
+        return false;
+    if (m_bImportEveryFeature)
+        return true;
+    // The entries pushed for the id end the key: an item's list entry, or
+    // the feature itself (one outside the contexts is never mapped).
+    if (!pushed)
+        return false;
+    switch (id.GetAttributeIdType()) {
+    case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
+        return true;
+    case AttributeId::E_FEATURE_ID: {
+        const int32_t feature = static_cast<const FeatureId&>(id).GetFeatureEnum();
+        return feature > FEATURE_JOB_LEVEL && feature <= kLastGeneratedPublicFeatureEnum &&
+               m_pImportOutsideContexts[static_cast<size_t>(feature)] != 0;
+    }
+    default:
+        return false;
+    }
 }
 
 bool AttributeBytesListTranslator::CanPrepareOnTheWay() const

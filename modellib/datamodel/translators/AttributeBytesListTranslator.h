@@ -179,6 +179,11 @@ private:
     // every feature (that very class) answers by its context rule alone,
     // which is asked directly.
     bool IsIncludedOnExport(const AttributeFilter& filter, const SettingIdWithContext& setting, bool isList) const;
+    // On the import's walk, a filter of every feature (that very class)
+    // answers by its context rule, which is yes without the key for a list
+    // item pushed onto its list's key (that key passed) and for a vocabulary
+    // feature outside the contexts; true when the answer is known so.
+    bool PassesOnImportWithoutKey(const AttributeFilter& filter, const AttributeId& id, bool pushed) const noexcept;
 
     Settings& m_rSettings;
     uint32_t m_uNamedRecords = 0;
@@ -196,4 +201,9 @@ private:
     // The translator's filter while an export reads it, when it answers by
     // its context rule alone (see IsIncludedOnExport); else null.
     mutable const AttributeFilter* m_pContextRuleFilter = nullptr;
+    // The same for the import's walk (see PassesOnImportWithoutKey): every
+    // feature passes its context rule, or those of the table do.
+    const AttributeFilter* m_pImportRuleFilter = nullptr;
+    bool m_bImportEveryFeature = false;
+    const uint8_t* m_pImportOutsideContexts = nullptr;
 };

@@ -1044,6 +1044,39 @@ TEST_F(BytesTest, TheWalkWithoutAKeyAnswersAsTheWalkWithOne)
             EXPECT_TRUE(named(keyless, byName.GetUniqueName())) << contexts << " " << valuesClass;
             EXPECT_NE(Find(keyless, FEATURE_FINISHINGS), nullptr);
         }
+
+    // The import's walk answers a filter of every feature without its key
+    // where the key is known to pass (list items, vocabulary features
+    // outside the contexts): it reads what a filter asked for each key reads.
+    const auto takeAll = [] {
+        return std::make_unique<AllFeaturesAttributeFilter>(nullptr, IOECONTEXT_INCLUSIVE,
+                                                            AttributeFilter::E_INCLUDE_UNSPECIFIED);
+    };
+    const AttributeBytesRawList records = Export(settings, takeAll());
+    ASSERT_TRUE(named(records, context.GetUniqueName()));
+    const auto fresh = [&] {
+        return std::make_unique<Settings>(SettingsContext(SETTINGS_TEMP, featureChanges, events, &filters, nullptr,
+                                                          nullptr, &policies, nullptr, false, IOECONTEXT_EXCLUSIVE,
+                                                          true, false, 0));
+    };
+    for (const IncludeOrExcludeContextsEnum contexts : {IOECONTEXT_EXCLUSIVE, IOECONTEXT_INCLUSIVE})
+        for (int32_t valuesClass : {1, 2, 3})
+            for (const auto action : {AttributeTranslator::E_ACTION_REPLACE, AttributeTranslator::E_ACTION_MERGE}) {
+                const std::unique_ptr<Settings> known = fresh();
+                const std::unique_ptr<Settings> asked = fresh();
+                Import(*known, records, action, std::make_unique<AllFeaturesAttributeFilter>(nullptr, contexts,
+                                                                                             valuesClass));
+                Import(*asked, records, action, std::make_unique<Keyed>(nullptr, contexts, valuesClass));
+                const AttributeBytesRawList read = Export(*known, takeAll());
+                EXPECT_EQ(stored(read), stored(Export(*asked, takeAll())))
+                    << contexts << " " << valuesClass << " " << action;
+                EXPECT_EQ(named(read, context.GetUniqueName()), contexts == IOECONTEXT_INCLUSIVE)
+                    << contexts << " " << valuesClass << " " << action;
+                const AttributeBytes* finishings = Find(read, FEATURE_FINISHINGS);
+                ASSERT_NE(finishings, nullptr) << contexts << " " << valuesClass << " " << action;
+                EXPECT_EQ(*finishings, *Find(records, FEATURE_FINISHINGS));
+                EXPECT_NE(Find(read, FEATURE_MEDIA_COL), nullptr);
+            }
 }
 
 // Where nothing of an import is reported, its destination is prepared as
