@@ -771,27 +771,6 @@ namespace {
 // The feature number of a member that is no vocabulary feature.
 constexpr int64_t kNoVocabularyFeature = INT64_MAX;
 
-// Vocabulary features that are not CPSS context features, by number (made
-// once). A child key holds such a feature as it is (see
-// Settings::PushChildSettingId), so that the key passes the context rule
-// whatever came before it.
-[[gnu::noinline]] std::vector<uint8_t> MakeOutsideContextsTable()
-{
-    std::vector<uint8_t> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, 0);
-    for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
-        const auto id = static_cast<tagFeatureEnum>(n);
-        if (FeatureId::DoesFeatureIdExist(id))
-            table[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature() ? 0 : 1;
-    }
-    return table;
-}
-
-const std::vector<uint8_t>& OutsideContextsTable()
-{
-    static const std::vector<uint8_t> table = MakeOutsideContextsTable();
-    return table;
-}
-
 }  // namespace
 
 // Where the stored walk is: the key of the list's setting (`path`), or, on
@@ -879,7 +858,7 @@ public:
             return true;
         case AttributeId::E_FEATURE_ID:
             return everyFeature || (feature > FEATURE_JOB_LEVEL && feature <= kLastGeneratedPublicFeatureEnum &&
-                                    outsideContexts[static_cast<size_t>(feature)] != 0);
+                                    featureKinds[static_cast<size_t>(feature)] == E_VOCABULARY_FEATURE_OUTSIDE_CONTEXTS);
         default:
             return false;
         }
@@ -891,10 +870,10 @@ public:
     std::vector<Member>& members;
     // The walk holds no key: the filter reads a setting's key only for its
     // context rule (see ExportSettings). Every feature passes that rule, or
-    // those of the table do.
+    // the vocabulary's features outside the contexts do (featureKinds).
     bool keyless = false;
     bool everyFeature = false;
-    const uint8_t* outsideContexts = nullptr;
+    const uint8_t* featureKinds = nullptr;
     // The filter's class of unspecified values, as the walk reads it (all
     // of them for a filter that takes every setting).
     int32_t valuesClass = AttributeFilter::E_INCLUDE_UNSPECIFIED;
@@ -934,6 +913,21 @@ void WriteNamedId(Writer& w, AttributeBytesIdTypeEnum type, const CKString& name
     w.WriteText(name.View());
 }
 
+// A feature's id as ConvertToAttributeBytesId makes it: by its number, or
+// by its name when it is not of the vocabulary.
+inline void WriteFeatureId(Writer& w, const FeatureId& feature)
+{
+    if (feature.IsDynamicallyGeneratedAttributeId())
+        WriteNamedId(w, E_ABID_NEW_FEATURE, feature.GetUniqueName());
+    else
+        WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(feature.GetFeatureEnum()));
+}
+
+inline void WriteItemId(Writer& w, const ListOfValuesItemId& item)
+{
+    WriteNumberId(w, E_ABID_LIST_OF_VALUES_ITEM, static_cast<uint32_t>(item.GetItemIndex()));
+}
+
 // The id of a record whose attribute is no vocabulary feature, as
 // MakeRecordOf names it (ConvertToAttributeBytesId for the ids of other
 // kinds).
@@ -941,14 +935,10 @@ void WriteNamedId(Writer& w, AttributeBytesIdTypeEnum type, const CKString& name
 {
     switch (id.GetAttributeIdType()) {
     case AttributeId::E_FEATURE_ID:
-        if (const auto& named = static_cast<const FeatureId&>(id); named.IsDynamicallyGeneratedAttributeId())
-            WriteNamedId(w, E_ABID_NEW_FEATURE, named.GetUniqueName());
-        else
-            WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(named.GetFeatureEnum()));
+        WriteFeatureId(w, static_cast<const FeatureId&>(id));
         return;
     case AttributeId::E_LIST_OF_VALUES_ITEM_ID:
-        WriteNumberId(w, E_ABID_LIST_OF_VALUES_ITEM,
-                      static_cast<uint32_t>(static_cast<const ListOfValuesItemId&>(id).GetItemIndex()));
+        WriteItemId(w, static_cast<const ListOfValuesItemId&>(id));
         return;
     default:
         break;
@@ -963,8 +953,7 @@ inline void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
     if (feature != kNoVocabularyFeature)
         WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(feature));
     else if (id.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
-        WriteNumberId(w, E_ABID_LIST_OF_VALUES_ITEM,
-                      static_cast<uint32_t>(static_cast<const ListOfValuesItemId&>(id).GetItemIndex()));
+        WriteItemId(w, static_cast<const ListOfValuesItemId&>(id));
     else
         WriteOtherRecordId(w, id);
 }
@@ -993,10 +982,7 @@ inline void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
                 WriteNumberId(w, E_ABID_VALUE, static_cast<uint32_t>(named.GetValueEnum()));
             return;
         case AttributeId::E_FEATURE_ID:
-            if (const auto& named = static_cast<const FeatureId&>(option); named.IsDynamicallyGeneratedAttributeId())
-                WriteNamedId(w, E_ABID_NEW_FEATURE, named.GetUniqueName());
-            else
-                WriteNumberId(w, E_ABID_FEATURE, static_cast<uint32_t>(named.GetFeatureEnum()));
+            WriteFeatureId(w, static_cast<const FeatureId&>(option));
             return;
         default:
             break;
@@ -1081,7 +1067,7 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     writer.keyless = (filter.IsTakeAll() || m_pContextRuleFilter) && !filter.FiltersFeatureValues();
     writer.everyFeature = filter.IsTakeAll() || filter.GetContextsRule() != IOECONTEXT_EXCLUSIVE;
     if (writer.keyless && !writer.everyFeature)
-        writer.outsideContexts = OutsideContextsTable().data();
+        writer.featureKinds = VocabularyFeatureKinds();
     if (!filter.IsTakeAll())
         writer.valuesClass = filter.GetUnspecifiedValuesClass();
     const ExportPlace root{writer.keyless ? nullptr : &path, nullptr, nullptr};
@@ -1394,7 +1380,7 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     SingleSettingsImportState state(this, GetFilter(), m_rSettings, root, root);
     m_pImportRuleFilter = ContextRuleFilterOf(state.GetFilter());
     m_bImportEveryFeature = m_pImportRuleFilter && m_pImportRuleFilter->GetContextsRule() != IOECONTEXT_EXCLUSIVE;
-    m_pImportOutsideContexts = OutsideContextsTable().data();
+    m_pImportFeatureKinds = VocabularyFeatureKinds();
     // The framework's preparation of the whole destination, on the state's
     // own type (the class is final: no other preparation applies). Where
     // nothing of it is reported or recorded, each member is prepared when
@@ -1695,7 +1681,7 @@ bool AttributeBytesListTranslator::PassesOnImportWithoutKey(const AttributeFilte
     case AttributeId::E_FEATURE_ID: {
         const int32_t feature = static_cast<const FeatureId&>(id).GetFeatureEnum();
         return feature > FEATURE_JOB_LEVEL && feature <= kLastGeneratedPublicFeatureEnum &&
-               m_pImportOutsideContexts[static_cast<size_t>(feature)] != 0;
+               m_pImportFeatureKinds[static_cast<size_t>(feature)] == E_VOCABULARY_FEATURE_OUTSIDE_CONTEXTS;
     }
     default:
         return false;

@@ -202,8 +202,9 @@ private:
     // its context rule alone (see IsIncludedOnExport); else null.
     mutable const AttributeFilter* m_pContextRuleFilter = nullptr;
     // The same for the import's walk (see PassesOnImportWithoutKey): every
-    // feature passes its context rule, or those of the table do.
+    // feature passes its context rule, or the vocabulary's features outside
+    // the contexts do (VocabularyFeatureKinds).
     const AttributeFilter* m_pImportRuleFilter = nullptr;
     bool m_bImportEveryFeature = false;
-    const uint8_t* m_pImportOutsideContexts = nullptr;
+    const uint8_t* m_pImportFeatureKinds = nullptr;
 };

@@ -14,26 +14,29 @@ using namespace DataModelIds;
 
 namespace {
 
-// Whether a feature of the vocabulary is a CPSS context feature (parent
-// type 134), read once from the dictionary for every vocabulary number, one
-// byte each. The table is made out of line: the test of the filters' every
-// call stays a load and a compare.
-[[gnu::noinline]] std::vector<uint8_t> MakeVocabularyCpssContextTable()
+// The table is made out of line: the test of the filters' every call stays
+// a load and a compare.
+[[gnu::noinline]] std::vector<uint8_t> MakeVocabularyFeatureKinds()
 {
-    std::vector<uint8_t> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, 0);
+    std::vector<uint8_t> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1, E_VOCABULARY_NO_FEATURE);
     for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
         const auto id = static_cast<tagFeatureEnum>(n);
         if (FeatureId::DoesFeatureIdExist(id))
-            table[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature() ? 1 : 0;
+            table[static_cast<size_t>(n)] = FeatureId(id).IsCpssContextFeature() ? E_VOCABULARY_CPSS_CONTEXT_FEATURE
+                                                                                  : E_VOCABULARY_FEATURE_OUTSIDE_CONTEXTS;
     }
     return table;
 }
 
-bool IsVocabularyCpssContextFeature(int32_t feature)
+} // namespace
+
+const uint8_t* VocabularyFeatureKinds()
 {
-    static const std::vector<uint8_t> contexts = MakeVocabularyCpssContextTable();
-    return contexts[static_cast<size_t>(feature)] != 0;
+    static const std::vector<uint8_t> kinds = MakeVocabularyFeatureKinds();
+    return kinds.data();
 }
+
+namespace {
 
 bool IsFeatureSetting(const SettingIdWithContext& setting)
 {
@@ -99,7 +102,7 @@ bool AttributeFilter::PassesContextRule(const SettingIdWithContext& setting) con
             continue;
         const int32_t feature = SettingIdWithContext::FeatureOfKey(key);
         if (feature > FEATURE_JOB_LEVEL && feature <= kLastGeneratedPublicFeatureEnum)
-            return !IsVocabularyCpssContextFeature(feature);
+            return VocabularyFeatureKinds()[feature] != E_VOCABULARY_CPSS_CONTEXT_FEATURE;
         break;
     }
     const SettingId& own = setting.GetSetting();

@@ -24,6 +24,17 @@
 
 class FeaturePolicies;
 
+// What each vocabulary feature number (FEATURE_JOB_LEVEL + 1 up to
+// kLastGeneratedPublicFeatureEnum) is, one byte each, read once from the
+// dictionary: no feature, a CPSS context feature (parent type 134), or a
+// feature outside the contexts.
+enum VocabularyFeatureKindEnum : uint8_t {
+    E_VOCABULARY_NO_FEATURE = 0,
+    E_VOCABULARY_CPSS_CONTEXT_FEATURE = 1,
+    E_VOCABULARY_FEATURE_OUTSIDE_CONTEXTS = 2,
+};
+const uint8_t* VocabularyFeatureKinds();
+
 // The standard test over a predicate of the kind.
 class StandardAttributeFilter : public AttributeFilter {
 public:
