@@ -511,35 +511,56 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
 {
     if (!m_pEngine)
         return;
-    ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine->GetRepresentedStatesMemo();
     if (const std::vector<SharedPtr<FeatureInfo>>* known = FindMemoisedStates()) {
         states.insert(states.end(), known->begin(), known->end());
         return;
     }
+    CollectRepresentedFeatures(states, false);
+}
+
+const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresentedFeatures(
+    std::vector<SharedPtr<FeatureInfo>>& states, bool share) const
+{
+    if (!m_pEngine)
+        return nullptr;
+    ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine->GetRepresentedStatesMemo();
     IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
     bool existingKnown = false;
     std::vector<FeatureIdWithContext> existing;
-    // Inside a list of collections: the states found before, while the
-    // host knows the same contexts of the feature (the same items) and its
-    // registry has kept every state.
+    // The memo's entry of this object: FindMemoisedStates, which the caller
+    // asked first, keeps the one it found for the phase. The entry itself,
+    // not an iterator: the host's answers may come with rules added to the
+    // memo.
+    ConstraintEngineMkII::RepresentedStates* known = nullptr;
     if (memo) {
-        const auto found = memo->find(this);
-        // The entry itself, not the iterator: the host's answer may come
-        // with rules added to the memo.
-        const ConstraintEngineMkII::RepresentedStates* known = found == memo->end() ? nullptr : &found->second;
+        const uint64_t phase = m_pEngine->GetSpecialisationPhase();
+        if (phase != 0 && m_lookUps.statesPhase == phase) {
+            known = const_cast<ConstraintEngineMkII::RepresentedStates*>(
+                static_cast<const ConstraintEngineMkII::RepresentedStates*>(m_lookUps.states));
+        } else {
+            const auto found = memo->find(this);
+            known = found == memo->end() ? nullptr : &found->second;
+        }
+        // Inside a list of collections: the states found before, while the
+        // host knows the same contexts of the feature (the same items) and
+        // its registry has kept every state.
         if (known && known->insideList && *known->feature == *this) {
             host.GetAllContextsForFeature(m_oFeature, existing);
             if (known->registryRemovals == host.GetRegistryRemovalCount() && SamePaths(existing, known->existing)) {
                 states.insert(states.end(), known->states.begin(), known->states.end());
-                return;
+                return nullptr;
             }
             // Other items: the walk below asks again, as without the entry.
             existing.clear();
         }
     }
-    const size_t first = states.size();
+    // The states outside lists go to the memo's entry as they are, when the
+    // caller takes them from there.
+    std::vector<SharedPtr<FeatureInfo>> collected;
+    std::vector<SharedPtr<FeatureInfo>>& out = memo && share ? collected : states;
+    const size_t first = out.size();
     // One state per context as a rule (items of lists add to it).
-    states.reserve(first + m_pContexts->GetContexts().size());
+    out.reserve(first + m_pContexts->GetContexts().size());
     bool insideList = false;
     for (const ContextSet::ContextPtr& context : m_pContexts->GetContexts()) {
         FeatureIdWithContext key(*context, m_oFeature);
@@ -547,14 +568,14 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
         insideList = insideList || inList;
         if (!inList) {
             if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key, true))
-                states.push_back(state);
+                out.push_back(state);
             continue;
         }
         // A context inside a list of collections: the list template, then
         // every item the data model already has.
         key.EnsureParentListOfValuesHaveItemIds();
         if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key, true))
-            states.push_back(state);
+            out.push_back(state);
         if (!existingKnown) {
             host.GetAllContextsForFeature(m_oFeature, existing);
             existingKnown = true;
@@ -563,23 +584,42 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
             if (!candidate.ContainsNonZeroListOfValuesItemId() || !candidate.IsEqualIgnoringListOfValuesItemIds(*context))
                 continue;
             if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(FeatureIdWithContext(candidate, m_oFeature), true))
-                states.push_back(state);
+                out.push_back(state);
         }
     }
+    if (!memo)
+        return nullptr;
     // The states stay what the registry made them; the items of a list of
     // collections come and go, so such an entry keeps the contexts its items
-    // came from.
-    if (memo) {
-        ConstraintEngineMkII::RepresentedStates& entry = (*memo)[this];
-        entry.feature = std::make_unique<ConstrainableFeature>(*this);
-        entry.states.assign(states.begin() + static_cast<std::ptrdiff_t>(first), states.end());
-        entry.insideList = insideList;
-        entry.registryRemovals = host.GetRegistryRemovalCount();
-        if (insideList)
-            entry.existing = std::move(existing);
-        else
-            entry.existing.clear();
+    // came from. A walk above may have made this object's entry meanwhile:
+    // operator[] finds it then.
+    ConstraintEngineMkII::RepresentedStates& entry = (*memo)[this];
+    entry.feature = std::make_unique<ConstrainableFeature>(*this);
+    entry.insideList = insideList;
+    entry.registryRemovals = host.GetRegistryRemovalCount();
+    if (insideList)
+        entry.existing = std::move(existing);
+    else
+        entry.existing.clear();
+    // What FindMemoisedStates would now find, kept for the phase.
+    if (const uint64_t phase = m_pEngine->GetSpecialisationPhase(); phase != 0) {
+        m_lookUps.statesPhase = phase;
+        m_lookUps.states = &entry;
+        m_lookUps.answer = insideList ? nullptr : &entry.states;
     }
+    if (&out == &collected) {
+        // Such an entry is never made anew in the phase (FindMemoisedStates
+        // answers it first): the caller refers to its states.
+        if (!insideList) {
+            entry.states = std::move(collected);
+            return &entry.states;
+        }
+        states.insert(states.end(), collected.begin(), collected.end());
+        entry.states = std::move(collected);
+        return nullptr;
+    }
+    entry.states.assign(states.begin() + static_cast<std::ptrdiff_t>(first), states.end());
+    return nullptr;
 }
 
 namespace {
@@ -594,7 +634,7 @@ namespace {
     if (!entry.shared)
         entry.shared = feature.FindMemoisedStates();
     if (!entry.shared)
-        feature.GetAllRepresentedFeatures(entry.own);
+        entry.shared = feature.CollectRepresentedFeatures(entry.own, true);
 }
 
 }  // namespace

@@ -170,6 +170,13 @@ public:
     // context (list-of-collections contexts: the template, then every
     // existing item the engine's host knows).
     void GetAllRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& states) const;
+    // GetAllRepresentedFeatures once FindMemoisedStates has answered null.
+    // With share, while the engine initialises, states outside lists of
+    // collections stay in the memo's entry alone and come back as its
+    // states (states is left as it was); otherwise they are appended to
+    // states and null comes back.
+    const std::vector<SharedPtr<FeatureInfo>>* CollectRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& states,
+                                                                         bool share) const;
     // The states the engine's initialisation already looked up for this
     // feature; null outside initialisation or before the first look-up.
     const std::vector<SharedPtr<FeatureInfo>>* FindMemoisedStates() const;

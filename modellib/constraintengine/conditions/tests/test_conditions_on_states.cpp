@@ -472,6 +472,61 @@ TEST_F(ConditionsOnStatesTest, ConsecutiveRulesBindOnlyTheirOwnFeaturesStates)
     EXPECT_NE(stateOf(-1), stateOf(-2));
 }
 
+// A feature in several contexts first met inside a rule of many conditions
+// (the walk looks its states up), then in plain rules and after a list
+// feature: every later rule binds the same states, context by context.
+TEST_F(ConditionsOnStatesTest, StatesLookedUpByAWalkServeTheLaterRulesOfTheirFeature)
+{
+    const int32_t x = f[0], y = f[1], z = f[2];
+    const ConstrainableFeature covers(FeatureId(static_cast<tagFeatureEnum>(x)), ContextSet::AnyCover(), SET_INCLUDE);
+    const auto pref = Options(Options::CT_INTERATTRIBUTE_PREFERENCE);
+    host->featureContexts[y] = {PageOverridesItem(1)};
+    Add(Is(y, a[y]) | Condition(covers, EQUAL_TO, a[x]), Is(z, a[z]), pref);
+    Add(Condition(InPageOverrides(y), EQUAL_TO, a[y]), Is(z, b[z]), pref);
+    Add(Condition(covers, EQUAL_TO, b[x]), Is(y, b[y]), pref);
+    Add(Is(z, b[z]), Condition(covers, EQUAL_TO, a[x]), pref);
+    Start();
+
+    const auto cover = [&](tagFeatureEnum which) {
+        FeatureIdWithContext key{FeatureId(which)};
+        key.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
+        return host->GetFeatureInfo(key, false).get();
+    };
+    const FeatureInfo* front = cover(FEATURE_COVER_FRONT);
+    const FeatureInfo* back = cover(FEATURE_COVER_BACK);
+    ASSERT_TRUE(front && back);
+    ASSERT_NE(front, back);
+    FeatureIdWithContext listTemplate(PageOverridesItem(0), FeatureId(static_cast<tagFeatureEnum>(y)));
+    const FeatureInfo* inTemplate = host->GetFeatureInfo(listTemplate, false).get();
+    const FeatureInfo* inItem =
+        host->GetFeatureInfo(FeatureIdWithContext(PageOverridesItem(1), FeatureId(static_cast<tagFeatureEnum>(y))), false)
+            .get();
+    ASSERT_TRUE(inTemplate && inItem);
+    const FeatureInfo* sy = State(y).get();
+    const FeatureInfo* sz = State(z).get();
+    const std::vector<std::vector<const FeatureInfo*>> expected = {
+        {sy, front, sz}, {sy, back, sz}, {inTemplate, sz}, {inItem, sz},
+        {front, sy},     {back, sy},     {sz, front},      {sz, back},
+    };
+    std::vector<std::vector<const FeatureInfo*>> actual;
+    const auto boundOf = [](const IConditionMkII& condition, std::vector<const FeatureInfo*>& out) {
+        if (condition.GetDerivedClassEnum() == IConditionMkII::COMPLEX_CONDITION) {
+            for (const auto& member : static_cast<const ComplexCondition&>(condition).GetConditions())
+                out.push_back(static_cast<const SimpleCondition&>(*member).GetFeatureInfo().get());
+            return;
+        }
+        out.push_back(static_cast<const SimpleCondition&>(condition).GetFeatureInfo().get());
+    };
+    for (const auto& constraint : engine->GetConstraints()) {
+        actual.emplace_back();
+        boundOf(constraint->GetTriggerCondition(), actual.back());
+        boundOf(constraint->GetTargetCondition(), actual.back());
+    }
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << "constraint " << i;
+}
+
 // Interning answers every object handed in with the host's one feature of
 // its value, however many objects come and whichever of them come again
 // (more objects than the host remembers at once, some equal in value).
