@@ -1802,9 +1802,7 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
                                                       const SharedFeatureIdSet& added,
                                                       const SharedFeatureIdSet& removed, bool quiet)
 {
-    // The report of one list's change, the only one made (twice, as the
-    // report and its collection each count).
-    NoteListReport(capability, added, removed, quiet);
+    // The report of one list's change, the only one made: it counts once.
     NoteListReport(capability, added, removed, quiet);
     ListChangeMembers members;
     if (!GetListChangeMembers(capability, added, removed, members))
