@@ -1322,6 +1322,18 @@ TEST_F(Capabilities, HelpersOfEachKind)
     EXPECT_NE(code, Settings::E_ABSENT);
     EXPECT_TRUE(copied.IsEmpty());
     EXPECT_TRUE(out.IsEmpty());
+    // One that supports some of the members and others: those members alone.
+    caps.AddListOfFeaturesRequiredCapability(
+        general, std::vector<FeatureId>{F(u"booklet-fold-type"), F(u"booklet-trim-width")}, false);
+    Support(booklet, {u"cover-front"});
+    ASSERT_NE(helper.ReadCapability(model.Capabilities(), from), Settings::E_ABSENT);
+    helper.CopyCapability(model.Capabilities(), from, to, booklet);
+    const std::vector<int32_t> kept{F(u"booklet-trim-width").GetFeatureEnum()};
+    std::vector<FeatureId> members;
+    model.Capabilities().GetListOfFeaturesValue(to, code).GetVectorOfFeatures(members);
+    EXPECT_EQ(Numbers(members), kept);
+    out.GetVectorOfFeatures(members);
+    EXPECT_EQ(Numbers(members), kept);
 }
 
 TEST_F(Capabilities, CopiesAndParentsRequiredFeatures)
