@@ -51,17 +51,15 @@ void ListOfFeaturesCapabilitiesHelper::CopyCapability(Settings& capabilities, co
     const SharedFeatureIdIndexedSets supported = m_rManager.GetSupportedFeatures(feature, false);
     if (supported.AreAllEmpty())
         return;
-    SharedFeatureIdSet listed;
+    // The listed members the collection supports, each taken where it is
+    // first listed, asked of the supported sets as they are.
+    FeatureIdSharedPtrSet common;
     const SharedFeatureIdIndexedSets& found = m_rOut.GetAsSharedFeatureIdIndexedSets();
     for (uint32_t i = 0; i < found.GetNumSharedFeatureIdSets(); ++i)
         for (const SharedFeatureIdPtr& f : found.GetSharedFeatureIdSetRef(i).GetSet())
-            listed.Insert(f);
-    SharedFeatureIdSet all;
-    for (uint32_t i = 0; i < supported.GetNumSharedFeatureIdSets(); ++i)
-        for (const SharedFeatureIdPtr& f : supported.GetSharedFeatureIdSetRef(i).GetSet())
-            all.Insert(f);
-    const SharedFeatureIdSet common = listed.GetIntersection(all);
-    capabilities.SetListOfFeatures(to, common.GetSet());
+            if (supported.IsFeatureIdInAnySet(f))
+                common.insert(common.end(), f);
+    capabilities.SetListOfFeatures(to, common);
     ReadCapability(capabilities, to);
 }
 

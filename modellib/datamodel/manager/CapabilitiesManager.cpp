@@ -1164,8 +1164,9 @@ void CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWi
 {
     m_bLastSupportedWriteOwned = false;
     AddListOfFeaturesSupportedCapability(collection, std::vector<FeatureId>{feature}, merge);
+    // The write noted what it changed; the observers hear of it again.
     if (m_bLastSupportedWriteOwned)
-        NotifySupportedListChanged(m_iLastSupportedWriteOwner);
+        m_rFeatureServices.NotifyObservers();
     else
         Notify();
 }
@@ -1205,13 +1206,13 @@ bool CapabilitiesManager::AddListOfFeaturesSupportedCapability(const FeatureIdWi
     } else {
         changed = settings.SetListOfFeatures(capability, set);
     }
+    // A write that changed nothing leaves the lists and answers held.
     if (changed) {
         NoteSupportedListChanged(owner);
         ForgetAnswers();
     }
-    NotifySupportedListChanged(owner);
+    m_rFeatureServices.NotifyObservers();
     m_bLastSupportedWriteOwned = true;
-    m_iLastSupportedWriteOwner = owner;
     return changed;
 }
 
@@ -1801,9 +1802,7 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
                                                       const SharedFeatureIdSet& added,
                                                       const SharedFeatureIdSet& removed, bool quiet)
 {
-    // The report of one list's change, the only one made (twice, as the
-    // report and its collection each count).
-    NoteListReport(capability, added, removed, quiet);
+    // The report of one list's change, the only one made: it counts once.
     NoteListReport(capability, added, removed, quiet);
     ListChangeMembers members;
     if (!GetListChangeMembers(capability, added, removed, members))

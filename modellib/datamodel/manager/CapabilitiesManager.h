@@ -470,11 +470,10 @@ private:
     mutable uint64_t m_uSupportedListsChangedAt = 0;
     mutable std::unordered_map<int32_t, uint64_t> m_oSupportedListsChangedAt;
     // Whether the last supported-features write was of one feature's lists
-    // alone (its owner then), for the notice that follows it.
+    // alone (it noted its own change then), for the notice that follows it.
     bool m_bLastSupportedWriteOwned = false;
     // The required or user-definable list this manager is writing.
     const SettingIdWithContext* m_pWritingMembersList = nullptr;
-    int32_t m_iLastSupportedWriteOwner = 0;
     // The required supported members per context, read at the lists' change
     // count below, with whether the owner had each kind of list then (the
     // vocabulary answers that, asked again on every use).

@@ -540,6 +540,14 @@ TEST(HeldSupportedLists, OnlyTheChangedFeaturesListsAreReadAgain)
          [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, F(u"booklet-trim-width"), true); },
          {true, true, false, false},
          {false, true, true, true}},
+        {"the booklet's list merged with a member it holds",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-fold-type"}), true); },
+         {true, true, true, true},
+         {false, true, false, false}},
+        {"the booklet's list merged one feature at a time with a member it holds",
+         [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(booklet, F(u"booklet-fold-type"), true); },
+         {true, true, true, true},
+         {false, true, false, false}},
         {"a list of its own for the booklet in the cover",
          [&](CapsModel& m) { m.caps.AddListOfFeaturesSupportedCapability(nested, Features({u"booklet-trim-width"}), false); },
          {true, true, false, false},
@@ -1314,6 +1322,18 @@ TEST_F(Capabilities, HelpersOfEachKind)
     EXPECT_NE(code, Settings::E_ABSENT);
     EXPECT_TRUE(copied.IsEmpty());
     EXPECT_TRUE(out.IsEmpty());
+    // One that supports some of the members and others: those members alone.
+    caps.AddListOfFeaturesRequiredCapability(
+        general, std::vector<FeatureId>{F(u"booklet-fold-type"), F(u"booklet-trim-width")}, false);
+    Support(booklet, {u"cover-front"});
+    ASSERT_NE(helper.ReadCapability(model.Capabilities(), from), Settings::E_ABSENT);
+    helper.CopyCapability(model.Capabilities(), from, to, booklet);
+    const std::vector<int32_t> kept{F(u"booklet-trim-width").GetFeatureEnum()};
+    std::vector<FeatureId> members;
+    model.Capabilities().GetListOfFeaturesValue(to, code).GetVectorOfFeatures(members);
+    EXPECT_EQ(Numbers(members), kept);
+    out.GetVectorOfFeatures(members);
+    EXPECT_EQ(Numbers(members), kept);
 }
 
 TEST_F(Capabilities, CopiesAndParentsRequiredFeatures)
