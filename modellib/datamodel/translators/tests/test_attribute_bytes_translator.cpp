@@ -17,6 +17,7 @@
 #include "modellib/datamodel/tests/test_settings_support.h"
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace settingstest;
@@ -966,6 +967,60 @@ TEST_F(BytesTest, AFilterDerivedFromTheFilterOfEveryFeatureKeepsItsOwnAnswers)
     const AttributeBytesRawList some = Export(settings, std::make_unique<AllButSides>());
     EXPECT_EQ(Find(some, FEATURE_SIDES), nullptr);
     EXPECT_NE(Find(some, FEATURE_COPIES), nullptr);
+}
+
+// Export and import run inside the translator's context: an exception from
+// inside carries it (each import's two places), and the thread's stack is
+// left as it was, whether the run ends by an exception or normally, however
+// many times it runs.
+TEST_F(BytesTest, ExportAndImportRunInsideTheTranslatorsContext)
+{
+    class Throwing final : public AllFeaturesAttributeFilter {
+    public:
+        Throwing() : AllFeaturesAttributeFilter(nullptr, IOECONTEXT_EXCLUSIVE, E_INCLUDE_UNSPECIFIED) {}
+        bool IsIncludedOnExport(const SettingIdWithContext&, bool) const override
+        {
+            KOVRA_THROW(ExceptionUnhandledSyntax, u"export");
+        }
+        bool IsIncludedOnImport(const SettingIdWithContext&, bool) const override
+        {
+            KOVRA_THROW(ExceptionUnhandledSyntax, u"import");
+        }
+        bool FiltersFeatureValues() const override { return true; }
+        std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<Throwing>(*this); }
+    };
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 3);
+    const AttributeBytesRawList records = Export(settings);
+    const ExecutionContextStack& stack = CurrentExecutionContextStack();
+    const size_t before = stack.GetSize();
+    const auto carried = [&](const std::function<void()>& run) {
+        std::vector<std::string> functions;
+        try {
+            run();
+            ADD_FAILURE() << "no exception";
+        } catch (const KovraException& e) {
+            const ExecutionContextStack& contexts = e.GetExecutionContextStack();
+            for (size_t i = before; i < contexts.GetSize(); ++i) {
+                EXPECT_EQ(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, contexts.GetAt(i).GetContextId());
+                functions.push_back(
+                    dynamic_cast<const BasicExecutionContext&>(contexts.GetAt(i)).GetFunction().ToUtf8());
+            }
+        }
+        EXPECT_EQ(before, stack.GetSize());
+        return functions;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(std::vector<std::string>{"AttributeBytesListTranslator::ExportSettings"},
+                  carried([&] { Export(settings, std::make_unique<Throwing>()); }));
+        EXPECT_EQ((std::vector<std::string>{"AttributeBytesListTranslator::ImportSettings",
+                                            "AttributeBytesListTranslator::ImportSettings"}),
+                  carried([&] { Import(other, records, AttributeTranslator::E_ACTION_REPLACE,
+                                       std::make_unique<Throwing>()); }));
+        // A run that ends normally leaves the stack as it was too.
+        EXPECT_EQ(records, Export(settings));
+        Import(other, records);
+        EXPECT_EQ(before, stack.GetSize());
+    }
 }
 
 // The filter of every feature is answered without a setting's key where
