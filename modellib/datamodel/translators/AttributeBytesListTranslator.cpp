@@ -831,9 +831,25 @@ public:
     };
     static constexpr int64_t kOtherId = kNoVocabularyFeature;
 
+    // The thread's room for exports, kept from one export to the next: the
+    // buffer the records are written into (while one export uses it, an
+    // export made during that one has a buffer of its own) and the stack of
+    // members (an export made during another one stacks its members above
+    // the other's).
+    struct ThreadRoom {
+        ByteBuffer scratch;
+        bool scratchInUse = false;
+        std::vector<Member> members;
+    };
+    static ThreadRoom& OfThread()
+    {
+        thread_local ThreadRoom room;
+        return room;
+    }
+
     // Writes from the start of the buffer, whose room is kept (see Writer::Scratch).
-    explicit StoredRecordWriter(ByteBuffer& bytes)
-        : w(bytes, AttributeBytesFormat::Writer::Scratch{}), members(Stack()), m_uBase(members.size())
+    StoredRecordWriter(ByteBuffer& bytes, ThreadRoom& room)
+        : w(bytes, AttributeBytesFormat::Writer::Scratch{}), members(room.members), m_uBase(members.size())
     {
         w.SetCheckNesting(false);
     }
@@ -888,8 +904,7 @@ public:
     }
 
     AttributeBytesFormat::Writer w;
-    // The thread's stack (its room is kept from one export to the next; an
-    // export made during another one stacks its members above the other's).
+    // The thread's stack of members (ThreadRoom).
     std::vector<Member>& members;
     // The walk holds no key: the filter reads a setting's key only for its
     // context rule (see ExportSettings). Every feature passes that rule, or
@@ -902,17 +917,20 @@ public:
     int32_t valuesClass = AttributeFilter::E_INCLUDE_UNSPECIFIED;
 
 private:
-    static std::vector<Member>& Stack()
-    {
-        thread_local std::vector<Member> stack;
-        return stack;
-    }
     size_t m_uBase;
 };
 
 namespace {
 
 using Writer = AttributeBytesFormat::Writer;
+
+// A list value, told by its kind: the two kinds of ListValue are those of
+// the lists of attributes and of values.
+inline bool IsListKind(const AttributeValue& value) noexcept
+{
+    const AVK::AttributeValueEnum kind = value.GetAttributeValueType();
+    return kind == AVK::AVTE_LISTOFATTRIBUTES || kind == AVK::AVTE_LISTOFVALUES;
+}
 
 uint8_t FlagsOf(bool specified)
 {
@@ -1064,11 +1082,10 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     // into the thread's buffer, whose room serves the next export); a
     // record is made from them only when a caller reads one. An export made
     // while another one writes has a buffer of its own.
-    thread_local ByteBuffer scratch;
-    thread_local bool scratchInUse = false;
+    StoredRecordWriter::ThreadRoom& room = StoredRecordWriter::OfThread();
     ByteBuffer own;
-    const bool useScratch = !scratchInUse;
-    ByteBuffer& bytes = useScratch ? scratch : own;
+    const bool useScratch = !room.scratchInUse;
+    ByteBuffer& bytes = useScratch ? room.scratch : own;
     struct InUse {
         bool& flag;
         bool set;
@@ -1077,11 +1094,11 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
             if (set)
                 flag = false;
         }
-    } inUse{scratchInUse, useScratch};
-    scratchInUse = true;
+    } inUse{room.scratchInUse, useScratch};
+    room.scratchInUse = true;
     uint32_t count = 0;
     unsigned nesting = 0;
-    StoredRecordWriter writer(bytes);
+    StoredRecordWriter writer(bytes, room);
     // A filter that takes every setting, or a filter of every feature,
     // reads a setting's key only for the context rule and for the values of
     // features it filters. Filtering none, it is answered without a key for
@@ -1127,7 +1144,7 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
             const AttributeId& id = attribute.GetAttributeId();
             if (out.PassesWithoutKey(id, feature)) {
                 const bool specified = value->IsSpecified();
-                if (value->IsList()) {
+                if (IsListKind(*value)) {
                     if (!specified && out.valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
                         return;
                     unsigned inner = 0;
@@ -1165,35 +1182,48 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
     // in the id order of their records, so that equal settings give equal
     // bytes (equal ids in the order of the walk). Members held in that order
     // already (the common case) are written as they come.
+    // The members go onto the stack in one step (room for the whole table),
+    // each vocabulary feature after the ones of a number not greater
+    // (InOrder's first case, as an insertion): members that come in order
+    // move nothing.
     using Member = StoredRecordWriter::Member;
     std::vector<Member>& members = out.members;
+    const ListOfAttributesDetail::Table& table = static_cast<const ListOfAttributes&>(list).GetTable();
     const size_t base = members.size();
+    members.resize(base + table.size());
+    Member* const first = members.data() + base;
+    Member* end = first;
     bool anyOther = false;
-    ForEachAttributeOf(list, [&](const Attribute& attribute) {
-        const AttributeId& id = attribute.GetAttributeId();
+    for (const auto& entry : table) {
+        const Attribute* const attribute = entry.second.get();
+        if (!attribute)
+            continue;
+        const AttributeId& id = attribute->GetAttributeId();
         int64_t feature = StoredRecordWriter::kOtherId;
+        // A vocabulary feature (FeatureId::IsDynamicallyGeneratedAttributeId
+        // tells the others by the same bound).
         if (id.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-            if (const auto& named = static_cast<const FeatureId&>(id); !named.IsDynamicallyGeneratedAttributeId())
-                feature = static_cast<int32_t>(named.GetFeatureEnum());
+            if (const tagFeatureEnum number = static_cast<const FeatureId&>(id).GetFeatureEnum();
+                number <= kLastGeneratedPublicFeatureEnum)
+                feature = number;
+        const Member member{attribute, feature, static_cast<size_t>(end - first)};
+        Member* at = end++;
         anyOther = anyOther || feature == StoredRecordWriter::kOtherId;
-        const Member member{&attribute, feature, members.size() - base};
-        members.push_back(member);
-        if (anyOther)
-            return;
-        // Vocabulary features only so far: each goes after the ones of a
-        // number not greater (InOrder's first case, as an insertion).
-        Member* const first = members.data() + base;
-        Member* at = members.data() + members.size() - 1;
-        for (; at > first && at[-1].feature > feature; --at)
-            *at = at[-1];
+        if (!anyOther)
+            for (; at > first && at[-1].feature > feature; --at)
+                *at = at[-1];
         *at = member;
-    });
+    }
+    members.resize(static_cast<size_t>(end - members.data()));
     // Any other id: the whole collection in InOrder's order.
     if (anyOther)
         std::sort(members.begin() + static_cast<std::ptrdiff_t>(base), members.end(), StoredRecordWriter::InOrder);
     // The walk below stacks its own members above these (the room may move).
-    for (size_t i = base; i < members.size(); ++i)
-        write(*members[i].attribute, members[i].feature);
+    const size_t last = members.size();
+    for (size_t i = base; i < last; ++i) {
+        const Member member = members[i];
+        write(*member.attribute, member.feature);
+    }
     members.resize(base);
 }
 
