@@ -789,6 +789,67 @@ TEST_F(BytesTest, MembersAreWrittenInIdOrderWhateverOrderTheyWereSetIn)
     EXPECT_EQ(std::vector<uint8_t>(a.data(), a.data() + a.size()), std::vector<uint8_t>(b.data(), b.data() + b.size()));
 }
 
+// An export made while another one is writing (here from the outer
+// export's filter, in the middle of a collection whose members wait on the
+// thread's stack) writes into a buffer of its own and stacks its members
+// above the outer ones: each gives the bytes it gives alone.
+TEST_F(BytesTest, AnExportMadeDuringAnotherOneGivesWhatItGivesAlone)
+{
+    const auto fill = [this](Settings& s, int32_t copies, const char16_t* type) {
+        s.SetIntegerValue(Key({FEATURE_COPIES}), copies);
+        s.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"one-sided"), true);
+        s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                            Dimension(210, Dimension::UNITS_MMS));
+        s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                            Dimension(297, Dimension::UNITS_MMS));
+        s.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, type), true);
+    };
+    fill(settings, 3, u"stationery");
+    fill(other, 7, u"transparency");
+    const auto bytesOf = [](const AttributeBytesRawList& list) {
+        ByteBuffer state;
+        list.GetAttributeBytesRawListState(state);
+        return std::vector<uint8_t>(state.data(), state.data() + state.size());
+    };
+    const std::vector<uint8_t> outerAlone = bytesOf(Export(settings));
+    const std::vector<uint8_t> innerAlone = bytesOf(Export(other));
+    ASSERT_NE(outerAlone, innerAlone);
+
+    // Values of features filtered: the outer walk holds keys and asks the
+    // filter of each setting.
+    class Exporting final : public AllFeaturesAttributeFilter {
+    public:
+        Exporting(Settings& inner, std::vector<std::vector<uint8_t>>& made)
+            : AllFeaturesAttributeFilter(nullptr, IOECONTEXT_EXCLUSIVE, E_INCLUDE_UNSPECIFIED), m_rInner(inner),
+              m_rMade(made)
+        {
+        }
+        bool FiltersFeatureValues() const override { return true; }
+        bool IsIncludedOnExport(const SettingIdWithContext& setting, bool isList) const override
+        {
+            if (setting.GetNumberOfEntries() > 1 && setting.GetSetting().GetFeatureEnum() == FEATURE_MEDIA_SIZE) {
+                const AttributeBytesRawList inner = AttributeBytesListTranslator(All(), m_rInner).ExportSettings();
+                ByteBuffer state;
+                inner.GetAttributeBytesRawListState(state);
+                m_rMade.emplace_back(state.data(), state.data() + state.size());
+            }
+            return AllFeaturesAttributeFilter::IsIncludedOnExport(setting, isList);
+        }
+        std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<Exporting>(*this); }
+
+    private:
+        Settings& m_rInner;
+        std::vector<std::vector<uint8_t>>& m_rMade;
+    };
+    std::vector<std::vector<uint8_t>> made;
+    const std::vector<uint8_t> outer = bytesOf(Export(settings, std::make_unique<Exporting>(other, made)));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], innerAlone);
+    EXPECT_EQ(outer, outerAlone);
+    // The thread's room serves the next export as before.
+    EXPECT_EQ(bytesOf(Export(other)), innerAlone);
+}
+
 // A collection of more members than are ordered in one step, and one
 // whose record is named by its name (a feature made at run time), still
 // has its records in id order: each record follows every record whose id
