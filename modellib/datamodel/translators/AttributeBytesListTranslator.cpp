@@ -1,6 +1,7 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -1067,6 +1068,74 @@ inline void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
     }
 }
 
+// A scalar's record: its id (WriteRecordId) and its value (WriteScalar),
+// the same bytes. The common records, a vocabulary feature holding an
+// integer, a boolean, a dimension or an option of a value, are written in
+// one piece.
+inline void WriteScalarRecord(Writer& w, const AttributeId& id, int64_t feature, const AttributeValue& value)
+{
+    if (feature != kNoVocabularyFeature) {
+        const uint8_t flags = FlagsOf(value.IsSpecified());
+        const auto head = [&](uint8_t* p, AttributeBytesValueTypeEnum type) {
+            *p++ = E_ABID_FEATURE;
+            p = Writer::Put(p, static_cast<uint32_t>(feature));
+            *p++ = static_cast<uint8_t>(type);
+            *p++ = flags;
+            return p;
+        };
+        constexpr size_t kHead = 5 + 2;
+        switch (value.GetAttributeValueType()) {
+        case AVK::AVTE_INTEGER:
+            w.Done(Writer::Put(head(w.Room(kHead + 4), E_ABVT_INTEGER),
+                               static_cast<uint32_t>(static_cast<const IntegerValue&>(value).GetValue())));
+            return;
+        case AVK::AVTE_BOOLEAN: {
+            uint8_t* p = head(w.Room(kHead + 1), E_ABVT_BOOLEAN);
+            *p++ = static_cast<const BooleanValue&>(value).GetValue() ? 1 : 0;
+            w.Done(p);
+            return;
+        }
+        case AVK::AVTE_DIMENSION:
+            w.Done(Writer::PutDimension(head(w.Room(kHead + 9), E_ABVT_DIMENSION),
+                                        static_cast<const DimensionValue&>(value).GetValue()));
+            return;
+        case AVK::AVTE_OPTION: {
+            const AttributeId& option = static_cast<const OptionValue&>(value).GetValue();
+            if (option.GetAttributeIdType() != AttributeId::E_VALUE_ID)
+                break;
+            const auto& named = static_cast<const ValueId&>(option);
+            if (!named.IsDynamicallyGeneratedAttributeId()) {
+                uint8_t* p = head(w.Room(kHead + 5), E_ABVT_OPTION);
+                *p++ = E_ABID_VALUE;
+                w.Done(Writer::Put(p, static_cast<uint32_t>(named.GetValueEnum())));
+                return;
+            }
+            // By its name (Writer::WriteText's count and units).
+            const std::u16string_view name = named.GetValueName().View();
+            if (name.size() > UINT16_MAX)
+                break;
+            uint8_t* p = head(w.Room(kHead + 1 + 4 + name.size() * 2), E_ABVT_OPTION);
+            *p++ = E_ABID_NEW_VALUE;
+            p = Writer::Put(p, static_cast<uint32_t>(name.size()));
+            if constexpr (std::endian::native == std::endian::little) {
+                if (!name.empty())
+                    std::memcpy(p, name.data(), name.size() * 2);
+                p += name.size() * 2;
+            } else {
+                for (const char16_t unit : name)
+                    p = Writer::Put(p, static_cast<uint16_t>(unit));
+            }
+            w.Done(p);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    WriteRecordId(w, id, feature);
+    WriteScalar(w, value);
+}
+
 } // namespace
 
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
@@ -1159,8 +1228,7 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
                 if (!(m_bSealSecrets && IsSealedAttribute(attribute))) {
                     if (!specified && out.valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
                         return;
-                    WriteRecordId(out.w, id, feature);
-                    WriteScalar(out.w, *value);
+                    WriteScalarRecord(out.w, id, feature, *value);
                     anySpecified = anySpecified || specified;
                     ++count;
                     return;
@@ -1322,8 +1390,7 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
         w.WriteValue(sealed->GetAttributeBytesValue(), 0);
         nesting = sealed->GetListNesting();
     } else {
-        WriteRecordId(w, id, feature);
-        WriteScalar(w, *value);
+        WriteScalarRecord(w, id, feature, *value);
     }
     anySpecified = anySpecified || specified;
     return true;
