@@ -1,6 +1,7 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -29,7 +30,6 @@
 #include "toolbox/core/DataEncrypter.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
-#include "toolbox/core/PlaceContext.h"
 
 using namespace DataModelIds;
 using AVK = AttributeValueKinds;
@@ -427,9 +427,33 @@ const CKString& ExportFunctionName()
     return name;
 }
 
-// The context of one place of the translator.
-#define TRANSLATOR_CONTEXT_OF_PLACE(function, line) \
-    KOVRA_CONTEXT_OF_PLACE(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(), function, line)
+// The context of one place of the translator, made once and never
+// destroyed (exceptions may carry it past the end of main).
+#define TRANSLATOR_CONTEXT_OF_PLACE(function, line)                                                                 \
+    ([]() -> const ExecutionContextBase& {                                                                          \
+        static const ExecutionContextBase* const place = new BasicExecutionContext(                                 \
+            ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(), function, line, false, CKString());              \
+        return *place;                                                                                              \
+    }())
+
+// Keeps a context of a place on the thread's stack for its scope. The
+// context lives as long as the process, so the stack and the copies that
+// exceptions take hold it without a count of owners.
+class PlaceContextScope {
+public:
+    explicit PlaceContextScope(const ExecutionContextBase& context)
+        : m_rStack(CurrentExecutionContextStack()), m_rContext(context)
+    {
+        m_rStack.PushLasting(m_rContext);
+    }
+    ~PlaceContextScope() { m_rStack.RemoveLasting(m_rContext); }
+    PlaceContextScope(const PlaceContextScope&) = delete;
+    PlaceContextScope& operator=(const PlaceContextScope&) = delete;
+
+private:
+    ExecutionContextStack& m_rStack;
+    const ExecutionContextBase& m_rContext;
+};
 
 // The class is final: its type alone tells a saved-settings filter.
 // The key of a walk's step to a child (see KeyCutBack): the child's entries
@@ -808,9 +832,25 @@ public:
     };
     static constexpr int64_t kOtherId = kNoVocabularyFeature;
 
+    // The thread's room for exports, kept from one export to the next: the
+    // buffer the records are written into (while one export uses it, an
+    // export made during that one has a buffer of its own) and the stack of
+    // members (an export made during another one stacks its members above
+    // the other's).
+    struct ThreadRoom {
+        ByteBuffer scratch;
+        bool scratchInUse = false;
+        std::vector<Member> members;
+    };
+    static ThreadRoom& OfThread()
+    {
+        thread_local ThreadRoom room;
+        return room;
+    }
+
     // Writes from the start of the buffer, whose room is kept (see Writer::Scratch).
-    explicit StoredRecordWriter(ByteBuffer& bytes)
-        : w(bytes, AttributeBytesFormat::Writer::Scratch{}), members(Stack()), m_uBase(members.size())
+    StoredRecordWriter(ByteBuffer& bytes, ThreadRoom& room)
+        : w(bytes, AttributeBytesFormat::Writer::Scratch{}), members(room.members), m_uBase(members.size())
     {
         w.SetCheckNesting(false);
     }
@@ -865,8 +905,7 @@ public:
     }
 
     AttributeBytesFormat::Writer w;
-    // The thread's stack (its room is kept from one export to the next; an
-    // export made during another one stacks its members above the other's).
+    // The thread's stack of members (ThreadRoom).
     std::vector<Member>& members;
     // The walk holds no key: the filter reads a setting's key only for its
     // context rule (see ExportSettings). Every feature passes that rule, or
@@ -879,17 +918,20 @@ public:
     int32_t valuesClass = AttributeFilter::E_INCLUDE_UNSPECIFIED;
 
 private:
-    static std::vector<Member>& Stack()
-    {
-        thread_local std::vector<Member> stack;
-        return stack;
-    }
     size_t m_uBase;
 };
 
 namespace {
 
 using Writer = AttributeBytesFormat::Writer;
+
+// A list value, told by its kind: the two kinds of ListValue are those of
+// the lists of attributes and of values.
+inline bool IsListKind(const AttributeValue& value) noexcept
+{
+    const AVK::AttributeValueEnum kind = value.GetAttributeValueType();
+    return kind == AVK::AVTE_LISTOFATTRIBUTES || kind == AVK::AVTE_LISTOFVALUES;
+}
 
 uint8_t FlagsOf(bool specified)
 {
@@ -1026,11 +1068,79 @@ inline void WriteRecordId(Writer& w, const AttributeId& id, int64_t feature)
     }
 }
 
+// A scalar's record: its id (WriteRecordId) and its value (WriteScalar),
+// the same bytes. The common records, a vocabulary feature holding an
+// integer, a boolean, a dimension or an option of a value, are written in
+// one piece.
+inline void WriteScalarRecord(Writer& w, const AttributeId& id, int64_t feature, const AttributeValue& value)
+{
+    if (feature != kNoVocabularyFeature) {
+        const uint8_t flags = FlagsOf(value.IsSpecified());
+        const auto head = [&](uint8_t* p, AttributeBytesValueTypeEnum type) {
+            *p++ = E_ABID_FEATURE;
+            p = Writer::Put(p, static_cast<uint32_t>(feature));
+            *p++ = static_cast<uint8_t>(type);
+            *p++ = flags;
+            return p;
+        };
+        constexpr size_t kHead = 5 + 2;
+        switch (value.GetAttributeValueType()) {
+        case AVK::AVTE_INTEGER:
+            w.Done(Writer::Put(head(w.Room(kHead + 4), E_ABVT_INTEGER),
+                               static_cast<uint32_t>(static_cast<const IntegerValue&>(value).GetValue())));
+            return;
+        case AVK::AVTE_BOOLEAN: {
+            uint8_t* p = head(w.Room(kHead + 1), E_ABVT_BOOLEAN);
+            *p++ = static_cast<const BooleanValue&>(value).GetValue() ? 1 : 0;
+            w.Done(p);
+            return;
+        }
+        case AVK::AVTE_DIMENSION:
+            w.Done(Writer::PutDimension(head(w.Room(kHead + 9), E_ABVT_DIMENSION),
+                                        static_cast<const DimensionValue&>(value).GetValue()));
+            return;
+        case AVK::AVTE_OPTION: {
+            const AttributeId& option = static_cast<const OptionValue&>(value).GetValue();
+            if (option.GetAttributeIdType() != AttributeId::E_VALUE_ID)
+                break;
+            const auto& named = static_cast<const ValueId&>(option);
+            if (!named.IsDynamicallyGeneratedAttributeId()) {
+                uint8_t* p = head(w.Room(kHead + 5), E_ABVT_OPTION);
+                *p++ = E_ABID_VALUE;
+                w.Done(Writer::Put(p, static_cast<uint32_t>(named.GetValueEnum())));
+                return;
+            }
+            // By its name (Writer::WriteText's count and units).
+            const std::u16string_view name = named.GetValueName().View();
+            if (name.size() > UINT16_MAX)
+                break;
+            uint8_t* p = head(w.Room(kHead + 1 + 4 + name.size() * 2), E_ABVT_OPTION);
+            *p++ = E_ABID_NEW_VALUE;
+            p = Writer::Put(p, static_cast<uint32_t>(name.size()));
+            if constexpr (std::endian::native == std::endian::little) {
+                if (!name.empty())
+                    std::memcpy(p, name.data(), name.size() * 2);
+                p += name.size() * 2;
+            } else {
+                for (const char16_t unit : name)
+                    p = Writer::Put(p, static_cast<uint16_t>(unit));
+            }
+            w.Done(p);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    WriteRecordId(w, id, feature);
+    WriteScalar(w, value);
+}
+
 } // namespace
 
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
-    ExecutionContextLifetime context(TRANSLATOR_CONTEXT_OF_PLACE(ExportFunctionName(), __LINE__));
+    const PlaceContextScope context(TRANSLATOR_CONTEXT_OF_PLACE(ExportFunctionName(), __LINE__));
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
@@ -1041,11 +1151,10 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     // into the thread's buffer, whose room serves the next export); a
     // record is made from them only when a caller reads one. An export made
     // while another one writes has a buffer of its own.
-    thread_local ByteBuffer scratch;
-    thread_local bool scratchInUse = false;
+    StoredRecordWriter::ThreadRoom& room = StoredRecordWriter::OfThread();
     ByteBuffer own;
-    const bool useScratch = !scratchInUse;
-    ByteBuffer& bytes = useScratch ? scratch : own;
+    const bool useScratch = !room.scratchInUse;
+    ByteBuffer& bytes = useScratch ? room.scratch : own;
     struct InUse {
         bool& flag;
         bool set;
@@ -1054,11 +1163,11 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
             if (set)
                 flag = false;
         }
-    } inUse{scratchInUse, useScratch};
-    scratchInUse = true;
+    } inUse{room.scratchInUse, useScratch};
+    room.scratchInUse = true;
     uint32_t count = 0;
     unsigned nesting = 0;
-    StoredRecordWriter writer(bytes);
+    StoredRecordWriter writer(bytes, room);
     // A filter that takes every setting, or a filter of every feature,
     // reads a setting's key only for the context rule and for the values of
     // features it filters. Filtering none, it is answered without a key for
@@ -1104,7 +1213,7 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
             const AttributeId& id = attribute.GetAttributeId();
             if (out.PassesWithoutKey(id, feature)) {
                 const bool specified = value->IsSpecified();
-                if (value->IsList()) {
+                if (IsListKind(*value)) {
                     if (!specified && out.valuesClass == AttributeFilter::E_EXCLUDE_UNSPECIFIED)
                         return;
                     unsigned inner = 0;
@@ -1119,8 +1228,7 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
                 if (!(m_bSealSecrets && IsSealedAttribute(attribute))) {
                     if (!specified && out.valuesClass != AttributeFilter::E_INCLUDE_UNSPECIFIED)
                         return;
-                    WriteRecordId(out.w, id, feature);
-                    WriteScalar(out.w, *value);
+                    WriteScalarRecord(out.w, id, feature, *value);
                     anySpecified = anySpecified || specified;
                     ++count;
                     return;
@@ -1142,35 +1250,48 @@ void AttributeBytesListTranslator::ExportAttributeListStored(const ListValue& li
     // in the id order of their records, so that equal settings give equal
     // bytes (equal ids in the order of the walk). Members held in that order
     // already (the common case) are written as they come.
+    // The members go onto the stack in one step (room for the whole table),
+    // each vocabulary feature after the ones of a number not greater
+    // (InOrder's first case, as an insertion): members that come in order
+    // move nothing.
     using Member = StoredRecordWriter::Member;
     std::vector<Member>& members = out.members;
+    const ListOfAttributesDetail::Table& table = static_cast<const ListOfAttributes&>(list).GetTable();
     const size_t base = members.size();
+    members.resize(base + table.size());
+    Member* const first = members.data() + base;
+    Member* end = first;
     bool anyOther = false;
-    ForEachAttributeOf(list, [&](const Attribute& attribute) {
-        const AttributeId& id = attribute.GetAttributeId();
+    for (const auto& entry : table) {
+        const Attribute* const attribute = entry.second.get();
+        if (!attribute)
+            continue;
+        const AttributeId& id = attribute->GetAttributeId();
         int64_t feature = StoredRecordWriter::kOtherId;
+        // A vocabulary feature (FeatureId::IsDynamicallyGeneratedAttributeId
+        // tells the others by the same bound).
         if (id.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
-            if (const auto& named = static_cast<const FeatureId&>(id); !named.IsDynamicallyGeneratedAttributeId())
-                feature = static_cast<int32_t>(named.GetFeatureEnum());
+            if (const tagFeatureEnum number = static_cast<const FeatureId&>(id).GetFeatureEnum();
+                number <= kLastGeneratedPublicFeatureEnum)
+                feature = number;
+        const Member member{attribute, feature, static_cast<size_t>(end - first)};
+        Member* at = end++;
         anyOther = anyOther || feature == StoredRecordWriter::kOtherId;
-        const Member member{&attribute, feature, members.size() - base};
-        members.push_back(member);
-        if (anyOther)
-            return;
-        // Vocabulary features only so far: each goes after the ones of a
-        // number not greater (InOrder's first case, as an insertion).
-        Member* const first = members.data() + base;
-        Member* at = members.data() + members.size() - 1;
-        for (; at > first && at[-1].feature > feature; --at)
-            *at = at[-1];
+        if (!anyOther)
+            for (; at > first && at[-1].feature > feature; --at)
+                *at = at[-1];
         *at = member;
-    });
+    }
+    members.resize(static_cast<size_t>(end - members.data()));
     // Any other id: the whole collection in InOrder's order.
     if (anyOther)
         std::sort(members.begin() + static_cast<std::ptrdiff_t>(base), members.end(), StoredRecordWriter::InOrder);
     // The walk below stacks its own members above these (the room may move).
-    for (size_t i = base; i < members.size(); ++i)
-        write(*members[i].attribute, members[i].feature);
+    const size_t last = members.size();
+    for (size_t i = base; i < last; ++i) {
+        const Member member = members[i];
+        write(*member.attribute, member.feature);
+    }
     members.resize(base);
 }
 
@@ -1269,8 +1390,7 @@ bool AttributeBytesListTranslator::ExportAttributeInstanceStored(const Attribute
         w.WriteValue(sealed->GetAttributeBytesValue(), 0);
         nesting = sealed->GetListNesting();
     } else {
-        WriteRecordId(w, id, feature);
-        WriteScalar(w, *value);
+        WriteScalarRecord(w, id, feature, *value);
     }
     anySpecified = anySpecified || specified;
     return true;
@@ -1363,7 +1483,7 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     m_uNamedRecords = 0;
     m_uSkippedByLimits = 0;
     m_uSecretsNotOpened = 0;
-    ExecutionContextLifetime context(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
+    const PlaceContextScope context(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     // Which driver version wrote the records, for the upgrade of old data.
     auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices());
     // Old data names the settings it holds, for the upgrade services.
@@ -1373,7 +1493,7 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
         indexed.ImportFromOtherList(list);
         upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
     }
-    ExecutionContextLifetime importContext(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
+    const PlaceContextScope importContext(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     // The state of the import reads the translator's own filter, which
     // outlives it.
     ListOfAttributes& root = GetListOfAttributesFromSettings(m_rSettings);

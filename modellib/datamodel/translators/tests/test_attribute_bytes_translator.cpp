@@ -17,6 +17,7 @@
 #include "modellib/datamodel/tests/test_settings_support.h"
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 #include "modellib/datamodel/translators/AttributeFilters.h"
+#include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
 
 using namespace settingstest;
@@ -788,6 +789,67 @@ TEST_F(BytesTest, MembersAreWrittenInIdOrderWhateverOrderTheyWereSetIn)
     EXPECT_EQ(std::vector<uint8_t>(a.data(), a.data() + a.size()), std::vector<uint8_t>(b.data(), b.data() + b.size()));
 }
 
+// An export made while another one is writing (here from the outer
+// export's filter, in the middle of a collection whose members wait on the
+// thread's stack) writes into a buffer of its own and stacks its members
+// above the outer ones: each gives the bytes it gives alone.
+TEST_F(BytesTest, AnExportMadeDuringAnotherOneGivesWhatItGivesAlone)
+{
+    const auto fill = [this](Settings& s, int32_t copies, const char16_t* type) {
+        s.SetIntegerValue(Key({FEATURE_COPIES}), copies);
+        s.SetOptionValue(Key({FEATURE_SIDES}), Value(FEATURE_SIDES, u"one-sided"), true);
+        s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                            Dimension(210, Dimension::UNITS_MMS));
+        s.SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                            Dimension(297, Dimension::UNITS_MMS));
+        s.SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, type), true);
+    };
+    fill(settings, 3, u"stationery");
+    fill(other, 7, u"transparency");
+    const auto bytesOf = [](const AttributeBytesRawList& list) {
+        ByteBuffer state;
+        list.GetAttributeBytesRawListState(state);
+        return std::vector<uint8_t>(state.data(), state.data() + state.size());
+    };
+    const std::vector<uint8_t> outerAlone = bytesOf(Export(settings));
+    const std::vector<uint8_t> innerAlone = bytesOf(Export(other));
+    ASSERT_NE(outerAlone, innerAlone);
+
+    // Values of features filtered: the outer walk holds keys and asks the
+    // filter of each setting.
+    class Exporting final : public AllFeaturesAttributeFilter {
+    public:
+        Exporting(Settings& inner, std::vector<std::vector<uint8_t>>& made)
+            : AllFeaturesAttributeFilter(nullptr, IOECONTEXT_EXCLUSIVE, E_INCLUDE_UNSPECIFIED), m_rInner(inner),
+              m_rMade(made)
+        {
+        }
+        bool FiltersFeatureValues() const override { return true; }
+        bool IsIncludedOnExport(const SettingIdWithContext& setting, bool isList) const override
+        {
+            if (setting.GetNumberOfEntries() > 1 && setting.GetSetting().GetFeatureEnum() == FEATURE_MEDIA_SIZE) {
+                const AttributeBytesRawList inner = AttributeBytesListTranslator(All(), m_rInner).ExportSettings();
+                ByteBuffer state;
+                inner.GetAttributeBytesRawListState(state);
+                m_rMade.emplace_back(state.data(), state.data() + state.size());
+            }
+            return AllFeaturesAttributeFilter::IsIncludedOnExport(setting, isList);
+        }
+        std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<Exporting>(*this); }
+
+    private:
+        Settings& m_rInner;
+        std::vector<std::vector<uint8_t>>& m_rMade;
+    };
+    std::vector<std::vector<uint8_t>> made;
+    const std::vector<uint8_t> outer = bytesOf(Export(settings, std::make_unique<Exporting>(other, made)));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], innerAlone);
+    EXPECT_EQ(outer, outerAlone);
+    // The thread's room serves the next export as before.
+    EXPECT_EQ(bytesOf(Export(other)), innerAlone);
+}
+
 // A collection of more members than are ordered in one step, and one
 // whose record is named by its name (a feature made at run time), still
 // has its records in id order: each record follows every record whose id
@@ -966,6 +1028,60 @@ TEST_F(BytesTest, AFilterDerivedFromTheFilterOfEveryFeatureKeepsItsOwnAnswers)
     const AttributeBytesRawList some = Export(settings, std::make_unique<AllButSides>());
     EXPECT_EQ(Find(some, FEATURE_SIDES), nullptr);
     EXPECT_NE(Find(some, FEATURE_COPIES), nullptr);
+}
+
+// Export and import run inside the translator's context: an exception from
+// inside carries it (each import's two places), and the thread's stack is
+// left as it was, whether the run ends by an exception or normally, however
+// many times it runs.
+TEST_F(BytesTest, ExportAndImportRunInsideTheTranslatorsContext)
+{
+    class Throwing final : public AllFeaturesAttributeFilter {
+    public:
+        Throwing() : AllFeaturesAttributeFilter(nullptr, IOECONTEXT_EXCLUSIVE, E_INCLUDE_UNSPECIFIED) {}
+        bool IsIncludedOnExport(const SettingIdWithContext&, bool) const override
+        {
+            KOVRA_THROW(ExceptionUnhandledSyntax, u"export");
+        }
+        bool IsIncludedOnImport(const SettingIdWithContext&, bool) const override
+        {
+            KOVRA_THROW(ExceptionUnhandledSyntax, u"import");
+        }
+        bool FiltersFeatureValues() const override { return true; }
+        std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<Throwing>(*this); }
+    };
+    settings.SetIntegerValue(Key({FEATURE_COPIES}), 3);
+    const AttributeBytesRawList records = Export(settings);
+    const ExecutionContextStack& stack = CurrentExecutionContextStack();
+    const size_t before = stack.GetSize();
+    const auto carried = [&](const std::function<void()>& run) {
+        std::vector<std::string> functions;
+        try {
+            run();
+            ADD_FAILURE() << "no exception";
+        } catch (const KovraException& e) {
+            const ExecutionContextStack& contexts = e.GetExecutionContextStack();
+            for (size_t i = before; i < contexts.GetSize(); ++i) {
+                EXPECT_EQ(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, contexts.GetAt(i).GetContextId());
+                functions.push_back(
+                    dynamic_cast<const BasicExecutionContext&>(contexts.GetAt(i)).GetFunction().ToUtf8());
+            }
+        }
+        EXPECT_EQ(before, stack.GetSize());
+        return functions;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(std::vector<std::string>{"AttributeBytesListTranslator::ExportSettings"},
+                  carried([&] { Export(settings, std::make_unique<Throwing>()); }));
+        EXPECT_EQ((std::vector<std::string>{"AttributeBytesListTranslator::ImportSettings",
+                                            "AttributeBytesListTranslator::ImportSettings"}),
+                  carried([&] { Import(other, records, AttributeTranslator::E_ACTION_REPLACE,
+                                       std::make_unique<Throwing>()); }));
+        // A run that ends normally leaves the stack as it was too.
+        EXPECT_EQ(records, Export(settings));
+        Import(other, records);
+        EXPECT_EQ(before, stack.GetSize());
+    }
 }
 
 // The filter of every feature is answered without a setting's key where
