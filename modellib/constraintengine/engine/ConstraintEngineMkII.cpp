@@ -481,9 +481,11 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
             take(states[0], *triggerStates);
             take(states[1], *targetStates);
             AddMadeSingleValueConstraint(*this, m_constraints,
-                                         ConstraintMkII::Make(this, *trigger, *target,
-                                                              definition.GetSharedConstraintOptions(),
-                                                              definition.GetDebugTexts(), states));
+                                         ConstraintMkII::MakeSingleValuePair(
+                                             this, *static_cast<const SingleValueCondition*>(trigger),
+                                             *static_cast<const SingleValueCondition*>(target),
+                                             definition.GetSharedConstraintOptions(), definition.GetDebugTexts(),
+                                             states));
             return;
         }
     }

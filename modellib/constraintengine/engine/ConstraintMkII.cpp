@@ -150,16 +150,16 @@ SharedPtr<IConditionMkII> ConstraintMkII::BindCondition(const IConditionMkII& pa
 
 // BindCopy's work for the constraint's two rooms, in line in the
 // constructor: the state is read in line (StateAt only for an index past
-// the end, where it throws), and each copy's handle is made in the
-// constraint's own, which is empty until then (it lets go of the copy
-// before the rooms do).
+// the end, where it throws). The copies' handles are left empty: only a
+// run that names a copy as the condition to enforce asks for one
+// (HandleOf), and the copies die with the block in any case.
 inline __attribute__((always_inline)) void ConstraintMkII::BindInPlace(const SingleValueCondition& trigger,
                                                                        const SingleValueCondition& target,
                                                                        const std::vector<SharedPtr<FeatureInfo>>& states,
                                                                        BindCursor& cursor)
 {
     const auto bind = [this](const SingleValueCondition& pattern, void* room, SingleValueCondition*& placed,
-                             SharedPtr<IConditionMkII>& handle, const std::vector<SharedPtr<FeatureInfo>>& all,
+                             const std::vector<SharedPtr<FeatureInfo>>& all,
                              unsigned int index) __attribute__((always_inline)) {
         const SharedPtr<FeatureInfo>& state =
             index < all.size() ? all[index] : SingleValueCondition::StateAt(all, index);
@@ -170,9 +170,6 @@ inline __attribute__((always_inline)) void ConstraintMkII::BindInPlace(const Sin
             ::new (room) SingleValueCondition(pattern, state, ready ? *ready : pattern.m_pOptions);
         // The room destroys the copy from here on, whatever follows.
         placed = copy;
-        // The handle held nothing: it is made over, not assigned.
-        ::new (&handle) SharedPtr<IConditionMkII>(SharedPtr<IConditionMkII>::OwningEmbedded(copy, copy->m_oHandleBlock));
-        handle.SetOwnsObject(false);
         if (FeatureInfo* bound = state.get())
             bound->AddParticipatingConstraint(this, m_uPriority);
         if (!ready && decides)
@@ -180,8 +177,8 @@ inline __attribute__((always_inline)) void ConstraintMkII::BindInPlace(const Sin
     };
     unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
     const unsigned int first = cursor.index;
-    bind(trigger, rooms, m_oInPlace.trigger, m_pTrigger, states, first);
-    bind(target, rooms + sizeof(SingleValueCondition), m_oInPlace.target, m_pTarget, states, first + 1);
+    bind(trigger, rooms, m_oInPlace.trigger, states, first);
+    bind(target, rooms + sizeof(SingleValueCondition), m_oInPlace.target, states, first + 1);
     cursor.targetFrom = first + 1;
     cursor.index = first + 2;
 }
@@ -269,9 +266,8 @@ inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
     m_bTargetKeepsItsState = true;
     FeatureInfo* const triggerState = boundTrigger->GetFeatureInfo().get();
     FeatureInfo* const targetState = boundTarget->GetFeatureInfo().get();
-    const FeaturePriority* const triggerNatural = triggerState ? &triggerState->GetNaturalPriority() : nullptr;
-    const FeaturePriority* const targetNatural = targetState ? &targetState->GetNaturalPriority() : nullptr;
-    bool outranks = triggerNatural && targetNatural && *triggerNatural > *targetNatural;
+    bool outranks =
+        triggerState && targetState && FeatureInfo::NaturalPriorityRanksBelow(*triggerState, *targetState);
     const int32_t type = m_iType;
     if (outranks && (type == 10 || type == 12)) {
         // IsConditionInvalidDueToUnsupportedFeatures, its answer for a
@@ -317,12 +313,21 @@ SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, con
 {
     if (!IsPlacedInBlock(trigger) || !IsPlacedInBlock(target)) [[unlikely]]
         return MakeWithRooms(engine, trigger, target, options, debugTexts, states);
+    return MakeSingleValuePair(engine, static_cast<const SingleValueCondition&>(trigger),
+                               static_cast<const SingleValueCondition&>(target), options, debugTexts, states);
+}
+
+SharedPtr<ConstraintMkII> ConstraintMkII::MakeSingleValuePair(ConstraintEngineMkII* engine,
+                                                              const SingleValueCondition& trigger,
+                                                              const SingleValueCondition& target,
+                                                              const SharedPtr<ConstraintMkIIOptions>& options,
+                                                              const LazyDebugTextSet& debugTexts,
+                                                              const std::vector<SharedPtr<FeatureInfo>>& states)
+{
     void* block = CacheLineAllocation::Allocate(kBlockSize);
     ConstraintMkII* constraint;
     try {
-        constraint = ::new (block)
-            ConstraintMkII(engine, static_cast<const SingleValueCondition&>(trigger),
-                           static_cast<const SingleValueCondition&>(target), options, debugTexts, states, PairInBlock());
+        constraint = ::new (block) ConstraintMkII(engine, trigger, target, options, debugTexts, states, PairInBlock());
     } catch (...) {
         CacheLineAllocation::Release(block);
         throw;
@@ -357,6 +362,16 @@ ConstraintMkIIOptions& ConstraintMkII::GetConstraintOptions()
         m_bOwnOptions = true;
     }
     return *m_pOptions;
+}
+
+const SharedPtr<IConditionMkII>& ConstraintMkII::HandleOf(SharedPtr<IConditionMkII>& handle,
+                                                          SingleValueCondition* placed)
+{
+    if (!handle && placed) {
+        handle = SharedPtr<IConditionMkII>::OwningEmbedded(placed, placed->m_oHandleBlock);
+        handle.SetOwnsObject(false);
+    }
+    return handle;
 }
 
 int32_t ConstraintMkII::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
@@ -658,7 +673,7 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
         if (isDefault)
             return;
         if (!c)
-            c = m_pTarget;
+            c = HandleOf(m_pTarget, m_oInPlace.target);
         if (p.IsEmpty() || !(triggerPriority > p)) {
             Ask(*c, kConditionMet, false, kRectifyEnforce);
             rectified = true;
@@ -674,7 +689,7 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
             return;
         }
         if (!dCond)
-            dCond = m_pTrigger;
+            dCond = HandleOf(m_pTrigger, m_oInPlace.trigger);
         Ask(*dCond, kConditionNotMet, false, kRectifyEnforce);
         triggerMadeFalse();
         return;
@@ -687,7 +702,7 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
         return;
     }
     if (!dCond)
-        dCond = m_pTrigger;
+        dCond = HandleOf(m_pTrigger, m_oInPlace.trigger);
     const FeaturePriority targetPriority = m_target->GetLowestPriority();
     if (q.IsEmpty() || q > targetPriority) {
         Ask(*dCond, kConditionNotMet, false, kRectifyEnforce);
@@ -699,7 +714,7 @@ void ConstraintMkII::Enforce(int32_t s, int32_t t, bool isDefault, bool& inForce
         return;
     }
     if (!c)
-        c = m_pTarget;
+        c = HandleOf(m_pTarget, m_oInPlace.target);
     if (p > q) {
         Ask(*c, kConditionMet, false, kRectifyEnforce);
         rectified = true;

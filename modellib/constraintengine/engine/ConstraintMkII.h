@@ -55,6 +55,14 @@ public:
                                           const SharedPtr<ConstraintMkIIOptions>& options,
                                           const LazyDebugTextSet& debugTexts,
                                           const std::vector<SharedPtr<FeatureInfo>>& states);
+    // Make for two plain single-value conditions (the class itself, as
+    // nearly every rule's are), told so by the caller.
+    static SharedPtr<ConstraintMkII> MakeSingleValuePair(ConstraintEngineMkII* engine,
+                                                         const SingleValueCondition& trigger,
+                                                         const SingleValueCondition& target,
+                                                         const SharedPtr<ConstraintMkIIOptions>& options,
+                                                         const LazyDebugTextSet& debugTexts,
+                                                         const std::vector<SharedPtr<FeatureInfo>>& states);
     ~ConstraintMkII();
     ConstraintMkII(const ConstraintMkII&) = delete;
     ConstraintMkII& operator=(const ConstraintMkII&) = delete;
@@ -183,6 +191,7 @@ private:
                                             bool flag);
     // Both conditions bound in their rooms, trigger first, the cursor moved
     // on as the two bindings one by one would (in line in the constructor).
+    // Their handles are made when first asked for (HandleOf).
     void BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target,
                      const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor& cursor);
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
@@ -203,6 +212,10 @@ private:
                                                    const SharedPtr<ConstraintMkIIOptions>& options,
                                                    const LazyDebugTextSet& debugTexts,
                                                    const std::vector<SharedPtr<FeatureInfo>>& states);
+    // The handle on a condition of this constraint: for a copy bound in
+    // the block by BindInPlace, made now when it is first asked for (it
+    // does not own the copy, which dies with the block).
+    const SharedPtr<IConditionMkII>& HandleOf(SharedPtr<IConditionMkII>& handle, SingleValueCondition* placed);
     bool IsExecutable();
     // RunAfreshInRunContext's work, with its mass set opened and ended
     // through `massSet` (Open, and Settle where the run's own mass set ends).
@@ -262,6 +275,7 @@ private:
     SharedPtr<ConstraintMkIIOptions> m_pOptions;
     // Ahead of the handles: they let go of an in-place copy before it dies.
     InPlaceConditions m_oInPlace;
+    // Empty for a copy that BindInPlace made until HandleOf is asked.
     SharedPtr<IConditionMkII> m_pTrigger;
     SharedPtr<IConditionMkII> m_pTarget;
     // The definition's texts (shared: the definition may die first).

@@ -580,7 +580,20 @@ void FeatureInfo::ComputeNaturalPriority()
             ++from;
         ++from;
     }
-    levels.SetLevel(IsImmutable() ? 0u : 1u);
+    const uint64_t rank = IsImmutable() ? 0u : 1u;
+    levels.SetLevel(static_cast<uint32_t>(rank));
+    // The levels are [rank, 3, 5] and the chain's numbers (made above):
+    // with at most two numbers, each plus one (so that a priority that ends
+    // first ranks first, as on the levels) goes below the rank's bit.
+    // kNoNaturalKey is never made.
+    m_uNaturalKey = kNoNaturalKey;
+    const FeaturePriorityLevels made = levels.GetLevels();
+    if (made.size() <= 5) {
+        const uint64_t first = made.size() > 3 ? uint64_t(made[3]) + 1 : 0;
+        const uint64_t second = made.size() > 4 ? uint64_t(made[4]) + 1 : 0;
+        if (first < (uint64_t(1) << 31) - 1 && second < (uint64_t(1) << 32))
+            m_uNaturalKey = (rank << 63) | (first << 32) | second;
+    }
     m_naturalPriority = std::move(levels);
     m_bNaturalPriorityKnown = true;
 }

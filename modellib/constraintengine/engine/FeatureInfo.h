@@ -371,6 +371,19 @@ public:
             ComputeNaturalPriority();
         return m_naturalPriority;
     }
+    // Whether `a`'s natural priority ranks below `b`'s (FeaturePriority's
+    // >): through the numbers that stand for them when both have one, else
+    // on the levels.
+    static bool NaturalPriorityRanksBelow(FeatureInfo& a, FeatureInfo& b)
+    {
+        const FeaturePriority& left = a.GetNaturalPriority();
+        const FeaturePriority& right = b.GetNaturalPriority();
+        const uint64_t mine = a.m_uNaturalKey;
+        const uint64_t theirs = b.m_uNaturalKey;
+        if (mine != kNoNaturalKey && theirs != kNoNaturalKey)
+            return theirs < mine;
+        return left > right;
+    }
     FeaturePriority& GetPriority();
     void MarkChangedInCycle();
     void ResetChangedInCycle();
@@ -494,6 +507,12 @@ private:
     ConstraintSet m_unspecifiedLightlyRestrictedBy;
     ConstraintSet m_unspecifiedPreferredBy;
     FeaturePriority m_naturalPriority;
+    // The natural priority as one number in the same order, for the
+    // priorities [class, 3, 5] with at most two numbers of the chain after
+    // them (nearly all): the class in the top bit, then each number plus
+    // one (none: 0) in 31 and in 32 bits. kNoNaturalKey for any other.
+    static constexpr uint64_t kNoNaturalKey = ~uint64_t(0);
+    uint64_t m_uNaturalKey = kNoNaturalKey;
     bool m_bNaturalPriorityKnown = false;
     FeaturePriority m_priority;
     bool m_changedInCycle = false;

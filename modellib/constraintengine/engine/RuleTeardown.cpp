@@ -137,7 +137,7 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
 // elsewhere only loses this reference. A constraint with both conditions
 // in its block (nearly all) has its members destroyed one by one, in the
 // destructor's order, except the target's states (left empty) and the two
-// handles: they own nothing, and the
+// handles (empty unless a run asked for them): they own nothing, and the
 // copies they stand for (their blocks inside them) die right here in any
 // case, so their counts are left as they are.
 [[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept

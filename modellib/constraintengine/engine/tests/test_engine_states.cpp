@@ -324,6 +324,51 @@ TEST_F(StatesTest, NestedFeatureIsNumberedByItsLongestKnownRunsOutermostFirst)
     }
 }
 
+// The natural ranks that constraints are made with (target over trigger)
+// answer as the levels compare, for every pair: an immutable feature
+// against lower numbers, a chain against its own prefixes, and chains too
+// deep for the short form of a rank (more than two numbers).
+TEST_F(StatesTest, NaturalRanksOfStatesAnswerAsTheirLevelsCompare)
+{
+    const std::vector<int32_t> f = FindOptionFeatures(3);
+    const auto chain = [](std::initializer_list<int32_t> features) {
+        FeatureIdWithContext key;
+        for (int32_t feature : features)
+            key.PushFeature(FeatureId(static_cast<tagFeatureEnum>(feature)));
+        return key;
+    };
+    const int32_t a = FEATURE_MEDIA_COL;
+    const int32_t b = FEATURE_MEDIA_SIZE;
+    const int32_t c = FEATURE_X_DIMENSION;
+    host->immutable.insert(f[1]);
+    host->priorityFeatures = {Key(f[0]), Key(f[1]), chain({b})};
+    engine->Initialize();
+    std::vector<SharedPtr<FeatureInfo>> states = {
+        host->GetFeatureInfo(Key(f[0]), true),   host->GetFeatureInfo(Key(f[1]), true),
+        host->GetFeatureInfo(Key(f[2]), true),   host->GetFeatureInfo(chain({a}), true),
+        host->GetFeatureInfo(chain({a, b}), true), host->GetFeatureInfo(chain({a, b, c}), true),
+        host->GetFeatureInfo(chain({b}), true),  host->GetFeatureInfo(chain({b, c}), true),
+    };
+    for (const SharedPtr<FeatureInfo>& s : states)
+        ASSERT_TRUE(s);
+    // The immutable feature ranks first though numbered after f[0]; the
+    // chain a/b/c has three numbers.
+    EXPECT_EQ(states[1]->GetNaturalPriority().GetLevels(), (std::vector<uint32_t>{0, 3, 5, 12}));
+    EXPECT_EQ(states[5]->GetNaturalPriority().GetLevels().size(), 6u);
+    int below = 0;
+    for (const SharedPtr<FeatureInfo>& x : states) {
+        for (const SharedPtr<FeatureInfo>& y : states) {
+            const bool expected = x->GetNaturalPriority() > y->GetNaturalPriority();
+            EXPECT_EQ(FeatureInfo::NaturalPriorityRanksBelow(*x, *y), expected)
+                << x->GetNaturalPriority().GetDumpDisplayString(false).ToUtf8() << " "
+                << y->GetNaturalPriority().GetDumpDisplayString(false).ToUtf8();
+            below += expected;
+        }
+    }
+    // Every pair of distinct ranks is ordered one way.
+    EXPECT_EQ(below, 8 * 7 / 2);
+}
+
 TEST_F(StatesTest, ImmutableFeaturesRankFirstAndLevelsMoveOnTheWorkingCopy)
 {
     const std::vector<int32_t> f = FindOptionFeatures(2);
