@@ -246,6 +246,15 @@ public:
     static bool IsListOfFeaturesCapabilityId(const SettingIdWithContext& id);
 
     // ---- walks of the tree -----------------------------------------------------
+    // The reading walk's answer for a key, made by a caller before a write
+    // (the tree unchanged since): the list that holds the setting, or null
+    // where a list on the way is missing, the interned item id after the
+    // leaf setting and the state of the lists above.
+    struct WalkedContainer {
+        const ListValue* list = nullptr;
+        const ListOfValuesItemId* item = nullptr;
+        bool parentUnspecified = false;
+    };
     ListValue* FindOrCreateContainingList(ListValue& root, const SettingIdWithContext& id, ItemIdPtr& item,
                                           bool createLast, bool createParents, bool* memberCreated,
                                           bool* parentUnspecified);
@@ -274,13 +283,16 @@ private:
     // nothing done, where it holds none. A new value replaces the held one
     // (`owned`, when given, is taken), or is copied into it in place where
     // the held value is of its class and held by its attribute alone.
+    // walked receives the walk's answer where it answers false.
     bool SetHeldScalar(const SettingIdWithContext& id, const SettingId& setting, const AttributeValue& value,
-                       std::unique_ptr<AttributeValue>* owned);
+                       std::unique_ptr<AttributeValue>* owned, WalkedContainer& walked);
     // SetValue of a copy of a scalar that is no option.
     void SetScalarValue(const SettingIdWithContext& id, const AttributeValue& value);
+    // walked, when given, is the reading walk of the key just made: the
+    // write's creating walk starts from it instead of walking again.
     void SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value,
                         const bool* specifiedRequest, bool anySyntax, bool onlySpecified,
-                        const FeatureIdVector* members);
+                        const FeatureIdVector* members, const WalkedContainer* walked = nullptr);
     const AttributeValue* FindValueInList(const ListValue& list, const SettingIdWithContext& id,
                                           const ListOfValuesItemId* item) const;
     // The list that holds the setting, found without creating anything (the

@@ -36,12 +36,23 @@ const AttributeId& ResolvedSettingIdForLookUp(const SettingId& setting, const Li
 // CreateParentLists on the root for a write. Where every list on the way
 // is held already, the creating walk would find the same lists, create and
 // report nothing and answer the same states: the reading walk (no parent
-// keys made) answers then. Anything missing takes the creating walk.
+// keys made) answers then. Anything missing takes the creating walk. A
+// reading walk the caller has just made (walked) is not made again.
 ListValue* ContainingListForWrite(Settings& settings, const SettingIdWithContext& id, Settings::ItemIdPtr& item,
-                                  bool createLast, bool& memberCreated, bool& parentUnspecified)
+                                  bool createLast, bool& memberCreated, bool& parentUnspecified,
+                                  const Settings::WalkedContainer* walked)
 {
     ListOfAttributes& root = settings.GetRootListOfAttributes();
-    if (createLast) {
+    if (createLast && walked) {
+        if (walked->list) {
+            if (walked->item)
+                item.Reset(new ListOfValuesItemId(walked->item->GetItemIndex()));
+            else
+                item.Reset();
+            parentUnspecified = walked->parentUnspecified;
+            return const_cast<ListValue*>(walked->list);
+        }
+    } else if (createLast) {
         bool unspecified = false;
         if (const ListValue* held = settings.GetContainingList(root, id, item, &unspecified)) {
             parentUnspecified = unspecified;
@@ -69,7 +80,7 @@ void Settings::ReportDeferredOrUnchanged(const SettingIdWithContext& id, bool& c
 
 void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value,
                               const bool* specifiedRequest, bool anySyntax, bool onlySpecified,
-                              const FeatureIdVector* members)
+                              const FeatureIdVector* members, const WalkedContainer* walked)
 {
     // 1. The kind must fit the setting.
     const SettingId& setting = id.GetSetting();
@@ -89,23 +100,22 @@ void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<At
     ItemIdPtr item;
     bool memberCreated = false;
     bool parentUnspecified = false;
-    ListValue* list = ContainingListForWrite(*this, id, item, createLast, memberCreated, parentUnspecified);
+    ListValue* list = ContainingListForWrite(*this, id, item, createLast, memberCreated, parentUnspecified, walked);
 
-    // 3. The attribute worked on.
-    std::unique_ptr<AttributeId> resolved;
-    {
-        ItemIdPtr specific = item;
-        resolved = (anySyntax || specifiedRequest ? setting.GetAttributeId() : id.GetLeafAttributeId())
-                       .ResolveToSpecificAttributeId(specific);
-    }
+    // 3. The attribute worked on: the setting's own id, or the item it
+    // names, looked up as it is (a copy is made only for a new attribute).
+    const AttributeId& named = anySyntax || specifiedRequest ? setting.GetAttributeId() : id.GetLeafAttributeId();
+    const AttributeId& resolved = named.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID && item
+                                      ? static_cast<const AttributeId&>(*item)
+                                      : named;
     Attribute* attribute = nullptr;
     AttributeValue* current = nullptr;
     if (!anySyntax && specifiedRequest) {
         // FindValueInList on the id resolved above.
-        Attribute* found = list->GetAttribute(*resolved);
+        Attribute* found = list->GetAttribute(resolved);
         current = found ? found->GetValuePtr() : SettingsKeys::IsRootFeature(setting) ? list : nullptr;
     } else {
-        attribute = list->GetAttribute(*resolved);
+        attribute = list->GetAttribute(resolved);
         current = attribute ? attribute->GetValuePtr() : nullptr;
     }
     if (!parentUnspecified)
@@ -121,8 +131,8 @@ void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<At
             // The item a list of values will hold, when the list is the container.
             ItemIdPtr defaultItem = item;
             if (!defaultItem && list->GetAttributeValueType() == AVK::AVTE_LISTOFVALUES &&
-                resolved->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
-                defaultItem.Reset(new ListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*resolved)));
+                resolved.GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+                defaultItem.Reset(new ListOfValuesItemId(static_cast<const ListOfValuesItemId&>(resolved)));
             value = GetDefaultValueFromProvider(id, setting, defaultItem, true);
             if (!value)
                 return;
@@ -141,7 +151,9 @@ void Settings::SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<At
             toStore = std::move(value);
         }
         if (!onlySpecified || toStore->IsSpecified()) {
-            Attribute* added = list->AddAttribute(std::make_unique<Attribute>(*resolved, std::move(toStore)));
+            ItemIdPtr specific = item;
+            Attribute* added = list->AddAttribute(
+                std::make_unique<Attribute>(named.ResolveToSpecificAttributeId(specific), std::move(toStore)));
             current = added->GetValuePtr();
             if (current->IsList())
                 ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(id, current->GetListValue(), true,
@@ -242,13 +254,18 @@ void Settings::SetValue(const SettingIdWithContext& id, std::unique_ptr<Attribut
             return;
         }
     }
-    if (!value->IsList() && setting.IsValidSyntax(kind) && SetHeldScalar(id, setting, *value, &value))
+    if (!value->IsList() && setting.IsValidSyntax(kind)) {
+        WalkedContainer walked;
+        if (SetHeldScalar(id, setting, *value, &value, walked))
+            return;
+        SetValueHelper(id, std::move(value), nullptr, true, false, nullptr, &walked);
         return;
+    }
     SetValueHelper(id, std::move(value), nullptr, kind != AVK::AVTE_LISTOFVALUES, false, nullptr);
 }
 
 bool Settings::SetHeldScalar(const SettingIdWithContext& id, const SettingId& setting, const AttributeValue& value,
-                             std::unique_ptr<AttributeValue>* owned)
+                             std::unique_ptr<AttributeValue>* owned, WalkedContainer& walked)
 {
     // A scalar held already: one walk finds it. The same value changes
     // nothing; another replaces it as the general setter would, whose
@@ -268,8 +285,12 @@ bool Settings::SetHeldScalar(const SettingIdWithContext& id, const SettingId& se
     Attribute* attribute =
         list ? const_cast<ListValue*>(list)->GetAttribute(ResolvedSettingIdForLookUp(setting, item)) : nullptr;
     AttributeValue* held = attribute ? attribute->GetValuePtr() : nullptr;
-    if (!held || held->IsList())
+    if (!held || held->IsList()) {
+        walked.list = list;
+        walked.item = item;
+        walked.parentUnspecified = parentUnspecified;
         return false;
+    }
     if (held->IsEqual(value)) {
         bool changed = false;
         ReportDeferredOrUnchanged(id, changed);
@@ -296,8 +317,13 @@ void Settings::SetScalarValue(const SettingIdWithContext& id, const AttributeVal
     // SetValue of a copy of the value, for a kind that is neither an option
     // nor a list: the copy is made only when the held value cannot take it.
     const SettingId& setting = id.GetSetting();
-    if (setting.IsValidSyntax(value.GetAttributeValueType()) && SetHeldScalar(id, setting, value, nullptr))
+    if (setting.IsValidSyntax(value.GetAttributeValueType())) {
+        WalkedContainer walked;
+        if (SetHeldScalar(id, setting, value, nullptr, walked))
+            return;
+        SetValueHelper(id, value.Clone(), nullptr, true, false, nullptr, &walked);
         return;
+    }
     SetValueHelper(id, value.Clone(), nullptr, true, false, nullptr);
 }
 
@@ -305,13 +331,18 @@ void Settings::SetIsSpecified(const SettingIdWithContext& id, bool specified)
 {
     // A value already held in the state asked for: the write would find
     // every list on its way and change nothing, so only the deferred report
-    // is left to make.
-    if (HoldsOwnSpecifiedState(id, specified)) {
-        bool changed = false;
-        ReportDeferredOrUnchanged(id, changed);
-        return;
+    // is left to make. Otherwise the write starts from the walk made here.
+    WalkedContainer walked;
+    walked.list = WalkToContainingList(GetRootListOfAttributes(), id, walked.item, nullptr, walked.parentUnspecified);
+    if (walked.list) {
+        const AttributeValue* held = FindValueInList(*walked.list, id, walked.item);
+        if (held && held->IsSpecified() == specified) {
+            bool changed = false;
+            ReportDeferredOrUnchanged(id, changed);
+            return;
+        }
     }
-    SetValueHelper(id, nullptr, &specified, false, false, nullptr);
+    SetValueHelper(id, nullptr, &specified, false, false, nullptr, &walked);
 }
 
 void Settings::SetOptionValue(const SettingIdWithContext& id, const ValueId& value, bool specified)

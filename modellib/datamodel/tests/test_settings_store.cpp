@@ -571,3 +571,115 @@ TEST_F(SettingsStore, EveryTypedGetterReadsItsKindOnly)
     // The vocabulary has no range-of-dimension feature; every other kind is read.
     EXPECT_EQ(tried.size(), std::size(cases) - 1) << ::testing::PrintToString(tried);
 }
+
+// A write finds the list that holds its setting once and starts from what
+// that walk found: each row works on the tree the rows above left, where a
+// list was just made, emptied or made unspecified, or writes the same value
+// again with the other specified state. Each row's reports come in order.
+TEST_F(SettingsStore, WritesStartFromTheTreeTheLastWriteLeft)
+{
+    const FeatureIdWithContext mediaType = Key({FEATURE_MEDIA_TYPE});
+    const FeatureIdWithContext database = Key({FEATURE_MEDIA_COL_DATABASE});
+    const FeatureIdWithContext finishings = Key({FEATURE_FINISHINGS});
+    const auto media = [](uint32_t item) {
+        return Key({FEATURE_MEDIA_COL_DATABASE, Item(item), FEATURE_MEDIA_COL, FEATURE_MEDIA_KEY});
+    };
+    const auto collection = [](uint32_t item) {
+        return Key({FEATURE_MEDIA_COL_DATABASE, Item(item), FEATURE_MEDIA_COL});
+    };
+    const auto finishing = [](uint32_t item) { return Key({FEATURE_FINISHINGS, Item(item)}); };
+    const ValueId stationery = Value(FEATURE_MEDIA_TYPE, u"stationery");
+    const ValueId first = Value(FEATURE_MEDIA_KEY, u"first");
+    const ValueId a = Value(FEATURE_FINISHINGS, u"kovra-a");
+    const ValueId b = Value(FEATURE_FINISHINGS, u"kovra-b");
+    std::vector<SharedPtr<AttributeValue>> none;
+    constexpr int32_t kVC = kValueChanged;
+    constexpr int32_t kPS = kParentSpecified;
+    constexpr int32_t DB = FEATURE_MEDIA_COL_DATABASE;
+    constexpr int32_t COL = FEATURE_MEDIA_COL;
+    constexpr int32_t KEY = FEATURE_MEDIA_KEY;
+    constexpr int32_t FIN = FEATURE_FINISHINGS;
+    // The reports of a member written where the collection of item i is missing.
+    const auto madeAt = [&](uint32_t i) {
+        return std::vector<Report>{{kVC, {DB, Item(i)}},      {kVC, {DB, Item(i)}},      {kPS, {DB, Item(i)}},
+                                   {kVC, {DB, Item(i), COL}}, {kPS, {DB, Item(i), COL}}, {kVC, {DB, Item(i), COL, KEY}}};
+    };
+    const auto with = [](std::vector<Report> head, const std::vector<Report>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+
+    struct Row {
+        const char* write;
+        std::function<void()> run;
+        std::vector<Report> reports;
+        FeatureIdWithContext read;
+        int state;  // GetOptionValue's answer afterwards
+        ValueId value;
+    };
+    const std::vector<Row> rows = {
+        {"an option where nothing is held", [&] { settings.SetOptionValue(mediaType, stationery, true); },
+         {{kVC, {FEATURE_MEDIA_TYPE}}}, mediaType, 1, stationery},
+        {"the same option unspecified", [&] { settings.SetOptionValue(mediaType, stationery, false); },
+         {{kVC, {FEATURE_MEDIA_TYPE}}}, mediaType, 2, stationery},
+        {"the same option unspecified again", [&] { settings.SetOptionValue(mediaType, stationery, false); }, {},
+         mediaType, 2, stationery},
+        {"the option specified", [&] { settings.SetIsSpecified(mediaType, true); }, {{kVC, {FEATURE_MEDIA_TYPE}}},
+         mediaType, 1, stationery},
+        {"the option specified again", [&] { settings.SetIsSpecified(mediaType, true); }, {}, mediaType, 1,
+         stationery},
+        {"a member whose lists are missing", [&] { settings.SetOptionValue(media(0), first, true); },
+         with({{kVC, {DB}}, {kPS, {DB}}, {kVC, {DB}}}, madeAt(0)), media(0), 1, first},
+        {"the list of collections emptied", [&] { settings.SetListOfValues(database, none, false, nullptr); },
+         {{kVC, {DB}}}, media(0), 3, ValueId()},
+        {"the member written into the emptied list", [&] { settings.SetOptionValue(media(0), first, true); },
+         with({{kVC, {DB}}}, madeAt(0)), media(0), 1, first},
+        {"the collection made unspecified", [&] { settings.SetIsSpecified(collection(0), false); },
+         {{kVC, {DB, Item(0), COL, KEY}}, {kVC, {DB, Item(0), COL}}}, media(0), 2, first},
+        {"the member written below it with its own state", [&] { settings.SetOptionValue(media(0), first, true); },
+         {}, media(0), 2, first},
+        {"a collection missing made unspecified", [&] { settings.SetIsSpecified(collection(1), false); },
+         {{kVC, {DB}},
+          {kVC, {DB, Item(1)}},
+          {kVC, {DB, Item(1)}},
+          {kPS, {DB, Item(1)}},
+          {kPS, {DB, Item(1), COL}},
+          {kVC, {DB, Item(1), COL}},
+          {kVC, {DB, Item(1), COL}}},
+         media(1), 3, ValueId()},
+        {"a member written into that collection", [&] { settings.SetOptionValue(media(1), first, false); },
+         {{kVC, {DB, Item(1), COL, KEY}}}, media(1), 2, first},
+        {"the list of collections emptied again", [&] { settings.SetListOfValues(database, none, false, nullptr); },
+         {{kVC, {DB}}}, media(1), 3, ValueId()},
+        {"a member unspecified where its lists are gone", [&] { settings.SetIsSpecified(media(0), false); },
+         with({{kVC, {DB}}}, madeAt(0)), media(0), 2, ValueId(VALUE_UNSPECIFIED)},
+        {"a list of options made", [&] { settings.SetOptionsList(finishings, {a}); },
+         {{kVC, {FIN}}, {kPS, {FIN}}, {kVC, {FIN}}}, finishing(0), 1, a},
+        {"an item of the list just made", [&] { settings.SetOptionValue(finishing(0), b, true); },
+         {{kVC, {FIN, Item(0)}}, {kVC, {FIN}}}, finishing(0), 1, b},
+        {"the same item unspecified", [&] { settings.SetIsSpecified(finishing(0), false); },
+         {{kVC, {FIN, Item(0)}}, {kVC, {FIN}}}, finishing(0), 2, b},
+        {"the same value specified by a write", [&] { settings.SetOptionValue(finishing(0), b, true); },
+         {{kVC, {FIN, Item(0)}}, {kVC, {FIN}}}, finishing(0), 1, b},
+        {"a list of two options", [&] { settings.SetOptionsList(finishings, {a, b}); }, {{kVC, {FIN}}}, finishing(1), 1, b},
+        {"the second item unspecified", [&] { settings.SetIsSpecified(finishing(1), false); },
+         {{kVC, {FIN, Item(1)}}, {kVC, {FIN}}}, finishing(1), 2, b},
+        {"the first item as it was", [&] { settings.SetIsSpecified(finishing(0), true); }, {}, finishing(0), 1, a},
+        {"a third item written", [&] { settings.SetOptionValue(finishing(2), a, true); },
+         {{kVC, {FIN}}, {kVC, {FIN, Item(2)}}, {kVC, {FIN}}}, finishing(2), 1, a},
+        {"the third item unspecified", [&] { settings.SetOptionValue(finishing(2), a, false); },
+         {{kVC, {FIN, Item(2)}}, {kVC, {FIN}}}, finishing(2), 2, a},
+        {"the second item as it was", [&] { settings.SetIsSpecified(finishing(1), false); }, {}, finishing(1), 2, b},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.write);
+        observer.reports.clear();
+        row.run();
+        EXPECT_EQ(observer.reports, row.reports);
+        ValueId v;
+        EXPECT_EQ(settings.GetOptionValue(row.read, v), row.state);
+        if (row.state != 3) {
+            EXPECT_EQ(v, row.value);
+        }
+    }
+}
