@@ -5,6 +5,11 @@
 // The settings keys use it for their entries and their comparison keys: a key
 // is at most four levels deep as a rule, so building, copying and comparing
 // keys does not touch the heap.
+//
+// A heap block of elements no more aligned than a pointer comes from the
+// calling thread's pools (as PooledAllocator's nodes do): the observer
+// registries of a model grow thousands of such vectors past their room and
+// let go of them all when the model goes.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +18,8 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
 template <class T, uint32_t N>
 class InlineVector {
@@ -156,10 +163,30 @@ private:
     T* InlineData() noexcept { return std::launder(reinterpret_cast<T*>(m_aInline)); }
     bool IsInline() const noexcept { return m_pData == reinterpret_cast<const T*>(m_aInline); }
 
+    // Pool blocks are pointer-aligned; an element that asks for more gets
+    // its block from the general allocator.
+    static constexpr bool kPooledRoom = alignof(T) <= alignof(void*);
+    static T* NewRoom(uint32_t capacity)
+    {
+        const size_t bytes = sizeof(T) * static_cast<size_t>(capacity);
+        if constexpr (kPooledRoom)
+            return static_cast<T*>(UtilitiesDllPerThreadStorage::AllocatePooledBlock(bytes));
+        else
+            return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+    }
+    // Gives back a block NewRoom made for `capacity` elements.
+    static void DeleteRoom(T* room, uint32_t capacity) noexcept
+    {
+        if constexpr (kPooledRoom)
+            UtilitiesDllPerThreadStorage::ReturnPooledBlock(room, sizeof(T) * static_cast<size_t>(capacity));
+        else
+            ::operator delete(static_cast<void*>(room), std::align_val_t(alignof(T)));
+    }
+
     void ReleaseHeap() noexcept
     {
         if (!IsInline()) {
-            ::operator delete(static_cast<void*>(m_pData), std::align_val_t(alignof(T)));
+            DeleteRoom(m_pData, m_uCapacity);
             m_pData = InlineData();
             m_uCapacity = N;
         }
@@ -174,7 +201,7 @@ private:
     void Grow(uint32_t minimum)
     {
         uint32_t capacity = std::max<uint32_t>(minimum, m_uCapacity * 2);
-        T* fresh = static_cast<T*>(::operator new(sizeof(T) * capacity, std::align_val_t(alignof(T))));
+        T* fresh = NewRoom(capacity);
         for (uint32_t i = 0; i < m_uSize; ++i) {
             ::new (fresh + i) T(std::move(m_pData[i]));
             m_pData[i].~T();

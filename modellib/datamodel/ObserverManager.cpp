@@ -212,45 +212,41 @@ FixedBlockSizeMemoryPool* OwnFeatureChangeSetPool() noexcept
 }  // namespace
 
 // Flattened: a model's managers let go of thousands of sets at once, each
-// destroyed here. The sets leave the table first, all of them in the
-// table's order on one chain (a tight walk of the buckets), and are let go
-// of in that order (nothing reached from a set's destruction reads or
-// changes the registry); the emptied table is kept for the thread's next
-// registry of its size. A feature-change set's block goes straight back to
-// the thread's pool, found once for them all.
+// destroyed here. The sets are let go of in the table's order, bucket by
+// bucket, each bucket emptied before its chain goes (nothing reached from
+// a set's destruction reads or changes the registry); the emptied table is
+// kept for the thread's next registry of its size. A feature-change set's
+// block goes straight back to the thread's pool, found once for them all.
 [[gnu::flatten]] void ObserverManager::ExactRegistry::Clear() noexcept
 {
-    ObserverSet* first = nullptr;
-    ObserverSet** link = &first;
-    if (ObserverSet** bucket = m_apBuckets.get()) {
-        for (ObserverSet** const end = bucket + m_uMask + 1; bucket != end; ++bucket) {
-            ObserverSet* set = *bucket;
-            if (!set)
-                continue;
-            *bucket = nullptr;
-            *link = set;
-            while (set->nextInRegistry)
-                set = set->nextInRegistry;
-            link = &set->nextInRegistry;
-        }
-    }
     m_uCount = 0;
-    FixedBlockSizeMemoryPool* const pool = first ? OwnFeatureChangeSetPool() : nullptr;
-    while (ObserverSet* set = first) {
-        first = set->nextInRegistry;
-        if (--set->holders != 0)
+    ObserverSet** bucket = m_apBuckets.get();
+    if (!bucket) {
+        m_uMask = 0;
+        return;
+    }
+    FixedBlockSizeMemoryPool* const pool = OwnFeatureChangeSetPool();
+    for (ObserverSet** const end = bucket + m_uMask + 1; bucket != end; ++bucket) {
+        ObserverSet* set = *bucket;
+        if (!set)
             continue;
-        if (pool && set->IsFeatureChangeSet()) {
-            auto* const block = static_cast<FeatureChangeObserverSet*>(set);
-            block->~FeatureChangeObserverSet();
-            pool->ReturnBlockToOwnPool(block);
-        } else {
-            ObserverSet::Destroy(set);
-        }
+        *bucket = nullptr;
+        do {
+            ObserverSet* const next = set->nextInRegistry;
+            if (--set->holders == 0) {
+                if (pool && set->IsFeatureChangeSet()) {
+                    auto* const block = static_cast<FeatureChangeObserverSet*>(set);
+                    block->~FeatureChangeObserverSet();
+                    pool->ReturnBlockToOwnPool(block);
+                } else {
+                    ObserverSet::Destroy(set);
+                }
+            }
+            set = next;
+        } while (set);
     }
     // Every bucket is empty now: the table may serve the thread's next registry.
-    if (m_apBuckets)
-        KeepEmptyBucketTable(m_apBuckets, m_uMask + 1);
+    KeepEmptyBucketTable(m_apBuckets, m_uMask + 1);
     m_uMask = 0;
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "modellib/datamodel/InlineVector.h"
+#include "toolbox/core/MemoryPool.h"
+#include "toolbox/core/UtilitiesDllPerThreadStorage.h"
 
 namespace {
 
@@ -74,6 +76,50 @@ TEST(InlineVector, PlainElementsCopyAtEverySize)
 TEST(InlineVector, ElementsWithTheirOwnCopyCopyAtEverySize)
 {
     CheckCopies<std::string>();
+}
+
+// The room a vector grows into is a block of the thread's pool of its
+// size, given back to that pool (with the size it was taken at) when the
+// vector grows again or goes; a move hands the block over.
+TEST(InlineVector, HeapRoomComesFromAndGoesBackToTheThreadsPool)
+{
+    FixedBlockSizeMemoryPool* const pool48 = UtilitiesDllPerThreadStorage::GetMemoryPool(48);
+    FixedBlockSizeMemoryPool* const pool96 = UtilitiesDllPerThreadStorage::GetMemoryPool(96);
+    ASSERT_TRUE(pool48 && pool96);
+    // A free block in each, so that taking one does not refill the pool.
+    UtilitiesDllPerThreadStorage::ReturnPooledBlock(UtilitiesDllPerThreadStorage::AllocatePooledBlock(48), 48);
+    UtilitiesDllPerThreadStorage::ReturnPooledBlock(UtilitiesDllPerThreadStorage::AllocatePooledBlock(96), 96);
+    const size_t free48 = pool48->GetFreeBlockCount();
+    const size_t free96 = pool96->GetFreeBlockCount();
+    ASSERT_GT(free48, 0u);
+    ASSERT_GT(free96, 0u);
+    {
+        InlineVector<uint64_t, 3> v = Filled<uint64_t>(4, 10);  // room for 6: 48 bytes
+        EXPECT_EQ(pool48->GetFreeBlockCount(), free48 - 1);
+        for (uint32_t i = 4; i < 7; ++i)
+            v.push_back(Element<uint64_t>(10 + i));  // room for 12: 96 bytes
+        EXPECT_EQ(pool48->GetFreeBlockCount(), free48);
+        EXPECT_EQ(pool96->GetFreeBlockCount(), free96 - 1);
+        InlineVector<uint64_t, 3> moved(std::move(v));
+        EXPECT_EQ(pool96->GetFreeBlockCount(), free96 - 1);
+        ExpectHolds(moved, 7, 10);
+    }
+    EXPECT_EQ(pool96->GetFreeBlockCount(), free96);
+}
+
+// Elements more aligned than a pointer live in blocks of their alignment.
+TEST(InlineVector, OverAlignedElementsKeepTheirAlignmentOnTheHeap)
+{
+    struct alignas(32) Wide {
+        uint64_t value;
+    };
+    std::vector<InlineVector<Wide, 1>> vectors(8);
+    for (InlineVector<Wide, 1>& v : vectors) {
+        for (uint64_t i = 0; i < 3; ++i)
+            v.push_back(Wide{i});
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(v.data()) % alignof(Wide), 0u);
+        EXPECT_EQ(v[2].value, 2u);
+    }
 }
 
 }  // namespace
