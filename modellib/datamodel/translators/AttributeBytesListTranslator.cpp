@@ -647,6 +647,42 @@ tagFeatureEnum FeatureOfRecord(const AttributeBytesFeatureId& id, const SettingI
     return number;
 }
 
+// What the quiet import of a held scalar (see ImportHeldScalarQuietly) reads
+// of a vocabulary feature, from a table made once like the one above: a
+// record may name it and its key is pushed without a mapping (it is no
+// context feature), and the kind of value it holds.
+struct QuietScalarFacts {
+    bool eligible = false;
+    AVK::AttributeValueEnum kind = AVK::AVTE_UNSPECIFIED;
+};
+
+[[gnu::noinline]] std::vector<QuietScalarFacts> MakeQuietScalarTable()
+{
+    std::vector<QuietScalarFacts> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1);
+    for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
+        const auto feature = static_cast<tagFeatureEnum>(n);
+        if (!IsNameableFeature(feature))
+            continue;
+        const FeatureId id(feature);
+        if (id.IsCpssContextFeature())
+            continue;
+        QuietScalarFacts& facts = table[static_cast<size_t>(n)];
+        facts.eligible = true;
+        facts.kind = id.GetUniqueSyntax();
+    }
+    return table;
+}
+
+// The facts of a feature number; null outside the table or when not eligible.
+const QuietScalarFacts* QuietScalarFactsOf(int32_t number)
+{
+    static const std::vector<QuietScalarFacts> table = MakeQuietScalarTable();
+    if (number <= FEATURE_JOB_LEVEL || number > kLastGeneratedPublicFeatureEnum)
+        return nullptr;
+    const QuietScalarFacts& facts = table[static_cast<size_t>(number)];
+    return facts.eligible ? &facts : nullptr;
+}
+
 }  // namespace
 
 bool AttributeBytesListTranslator::ConvertToAttributeIdInPlace(const ListValue& destination,
@@ -1430,8 +1466,10 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
         const bool single = held.size() == 1;
         const uint32_t countBefore = destination.GetSize();
         for (const AttributeBytesSharedPtr& record : held)
-            ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
-                                         isListOfFeatures, single, countBefore, destination, unprepared);
+            if (unprepared == kNoneUnprepared ||
+                !ImportHeldScalarQuietly(state, path, *record, destination, unprepared))
+                ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
+                                             isListOfFeatures, single, countBefore, destination, unprepared);
     } catch (...) {
         // A failed import leaves the destination prepared as a whole, as
         // preparing it first would have.
@@ -1662,6 +1700,67 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (listOfFeatures)
         DoPostProcessingForImportOfListOfFeatures(state, *setting);
+}
+
+bool AttributeBytesListTranslator::ImportHeldScalarQuietly(SingleSettingsImportState& state,
+                                                           const SettingIdWithContext& parent,
+                                                           const AttributeBytes& record, ListValue& destination,
+                                                           size_t unprepared)
+{
+    // A scalar record of a vocabulary feature for a member of a collection
+    // prepared on the way: nothing of the import is reported or recorded
+    // then (see CanPrepareOnTheWay), so where the filter's answer is known
+    // without the key and the member holds the record's value, only its
+    // specified state can change and the member's key is never read. Any
+    // other record is left to ImportAttributeBytesInstance, with nothing
+    // changed here. Sealed secrets, old data listed for the upgrade, the
+    // old readings (job-sheets, input-tray) and time-zone-offset (kept by
+    // the state) take that way too.
+    if (m_bSealSecrets || m_bListImported)
+        return false;
+    const AttributeBytesId& recordId = record.GetAttributeBytesId();
+    const AttributeBytesValue& bytes = record.GetAttributeBytesValue();
+    if (recordId.GetIdType() != E_ABID_FEATURE || bytes.GetValueType() == E_ABVT_LIST ||
+        destination.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
+        parent.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        return false;
+    const int32_t number = static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber();
+    if (number == FEATURE_JOB_SHEETS || number == FEATURE_INPUT_TRAY || number == FEATURE_TIME_ZONE_OFFSET)
+        return false;
+    const QuietScalarFacts* facts = QuietScalarFactsOf(number);
+    if (!facts)
+        return false;
+    // The filter's answer as the walk would give it on the pushed key.
+    const AttributeFilter& filter = state.GetFilter();
+    if (!filter.IsTakeAll() &&
+        !(&filter == m_pImportRuleFilter &&
+          (m_bImportEveryFeature ||
+           m_pImportFeatureKinds[static_cast<size_t>(number)] == E_VOCABULARY_FEATURE_OUTSIDE_CONTEXTS)))
+        return false;
+    if (state.UnspecifiedByPreparation().HasLiveEntries())
+        return false;
+    const FeatureId id(static_cast<tagFeatureEnum>(number));
+    Attribute* member = destination.GetAttribute(id);
+    if (!member || !member->GetValuePtr())
+        return false;
+    AttributeValue& value = member->GetValue();
+    // The value test reads the value alone (its specified state aside), so
+    // it is asked before preparation, which changes only that state.
+    if (!RecordHoldsValue(bytes, value, facts->kind))
+        return false;
+    const bool specified = bytes.IsSpecified();
+    // Preparation unspecifies a specified scalar; a value specified again
+    // counts as changed, which nothing records here.
+    if (TakeUnprepared(unprepared, member) && value.IsSpecified()) {
+        value.SetIsSpecified(false);
+        if (specified)
+            value.SetIsSpecified(true);
+        return true;
+    }
+    // ImportSpecifiedStateOfHeldValue, nothing being recorded.
+    if (value.IsSpecified() != specified)
+        value.SetIsSpecified(specified);
+    return true;
 }
 
 bool AttributeBytesListTranslator::PassesOnImportWithoutKey(const AttributeFilter& filter, const AttributeId& id,

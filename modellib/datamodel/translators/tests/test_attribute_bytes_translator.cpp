@@ -1172,3 +1172,83 @@ TEST_F(BytesTest, PreparationOnTheWayEndsAsPreparationFirst)
         }
     }
 }
+
+// A quiet import reads a record of the value a member holds as a change of
+// its specified state alone, inside collections too; a filter that refuses
+// a setting keeps it as it was, its state included, and a record of another
+// value replaces the held one. Each import is checked against the same
+// import with the whole destination prepared first.
+TEST_F(BytesTest, QuietImportOfHeldScalarsTakesTheirStatesAndKeepsToTheFilter)
+{
+    class Refusing final : public AllFeaturesAttributeFilter {
+    public:
+        Refusing() : AllFeaturesAttributeFilter(nullptr, IOECONTEXT_EXCLUSIVE, E_INCLUDE_UNSPECIFIED) {}
+        bool IsIncludedOnImport(const SettingIdWithContext& setting, bool isList) const override
+        {
+            const tagFeatureEnum feature = setting.GetSetting().GetFeatureEnum();
+            return feature != FEATURE_COPIES && feature != FEATURE_MEDIA_TYPE &&
+                   AllFeaturesAttributeFilter::IsIncludedOnImport(setting, isList);
+        }
+        std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<Refusing>(); }
+    };
+    const FeatureIdWithContext copies = Key({FEATURE_COPIES});
+    const FeatureIdWithContext sides = Key({FEATURE_SIDES});
+    const FeatureIdWithContext name = Key({FEATURE_JOB_NAME});
+    const FeatureIdWithContext type = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+    const FeatureIdWithContext width = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    FeatureChangeObserverManager quietChanges(CKString(u"DataModelFeatureChangeObserverManager"));
+    const auto quiet = [&] {
+        auto s = std::make_unique<Settings>(SettingsContext(SETTINGS_TEMP, quietChanges, events, &filters, nullptr,
+                                                            nullptr, &policies, nullptr, false, IOECONTEXT_EXCLUSIVE,
+                                                            true, false, 0));
+        s->SetIntegerValue(copies, 3);
+        s->SetOptionValue(sides, Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+        s->SetStringValue(name, CKString(u"held"));
+        s->SetIsSpecified(name, false);
+        s->SetOptionValue(type, Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+        s->SetDimensionValue(width, Dimension(210, Dimension::UNITS_MMS));
+        return s;
+    };
+    // The records: copies and the media type unspecified, the name
+    // specified, the width changed; sides as held.
+    const std::unique_ptr<Settings> source = quiet();
+    source->SetIsSpecified(copies, false);
+    source->SetIsSpecified(type, false);
+    source->SetIsSpecified(name, true);
+    source->SetDimensionValue(width, Dimension(211, Dimension::UNITS_MMS));
+    const AttributeBytesRawList records = Export(*source);
+
+    struct Case {
+        bool refusing;
+        bool copiesSpecified, typeSpecified;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, true, true}}) {
+        const auto filter = [&]() -> std::unique_ptr<AttributeFilter> {
+            if (c.refusing)
+                return std::make_unique<Refusing>();
+            return All();
+        };
+        const std::unique_ptr<Settings> onTheWay = quiet();
+        const std::unique_ptr<Settings> first = quiet();
+        for (int round = 0; round < 2; ++round) {
+            Import(*onTheWay, records, AttributeTranslator::E_ACTION_REPLACE, filter());
+            AttributeBytesListTranslator whole(filter(), *first);
+            whole.SetPreparesOnTheWay(false);
+            whole.ImportSettings(records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+            EXPECT_EQ(Export(*onTheWay), Export(*first)) << c.refusing << " " << round;
+            EXPECT_EQ(onTheWay->IsSpecified(copies), c.copiesSpecified) << c.refusing << " " << round;
+            EXPECT_EQ(onTheWay->IsSpecified(type), c.typeSpecified) << c.refusing << " " << round;
+            EXPECT_TRUE(onTheWay->IsSpecified(sides)) << c.refusing << " " << round;
+            EXPECT_TRUE(onTheWay->IsSpecified(name)) << c.refusing << " " << round;
+            int32_t held = 0;
+            // 1 for a specified value, 2 for an unspecified one.
+            EXPECT_EQ(onTheWay->GetIntegerValue(copies, held), c.copiesSpecified ? 1 : 2);
+            EXPECT_EQ(held, 3);
+            Dimension now;
+            ASSERT_EQ(onTheWay->GetDimensionValue(width, now), 1);
+            EXPECT_EQ(now.GetValue(Dimension::UNITS_MMS),
+                      Dimension(211, Dimension::UNITS_MMS).GetValue(Dimension::UNITS_MMS));
+        }
+    }
+}
