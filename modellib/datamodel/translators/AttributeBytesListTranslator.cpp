@@ -647,13 +647,14 @@ tagFeatureEnum FeatureOfRecord(const AttributeBytesFeatureId& id, const SettingI
     return number;
 }
 
-// What the quiet import of a held scalar (see ImportHeldScalarQuietly) reads
-// of a vocabulary feature, from a table made once like the one above: a
-// record may name it and its key is pushed without a mapping (it is no
-// context feature), and the kind of value it holds.
+// What the quiet import of a held value (see ImportHeldQuietly) reads of a
+// vocabulary feature, from a table made once like the one above: a record
+// may name it and its key is pushed without a mapping (it is no context
+// feature), the kind of value it holds and the kind of its items.
 struct QuietScalarFacts {
     bool eligible = false;
     AVK::AttributeValueEnum kind = AVK::AVTE_UNSPECIFIED;
+    AVK::AttributeValueEnum itemKind = AVK::AVTE_UNSPECIFIED;
 };
 
 [[gnu::noinline]] std::vector<QuietScalarFacts> MakeQuietScalarTable()
@@ -669,6 +670,7 @@ struct QuietScalarFacts {
         QuietScalarFacts& facts = table[static_cast<size_t>(n)];
         facts.eligible = true;
         facts.kind = id.GetUniqueSyntax();
+        facts.itemKind = id.GetSyntax();
     }
     return table;
 }
@@ -1467,7 +1469,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
         const uint32_t countBefore = destination.GetSize();
         for (const AttributeBytesSharedPtr& record : held)
             if (unprepared == kNoneUnprepared ||
-                !ImportHeldScalarQuietly(state, path, *record, destination, unprepared))
+                !ImportHeldQuietly(action, state, path, *record, destination, unprepared))
                 ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
                                              isListOfFeatures, single, countBefore, destination, unprepared);
     } catch (...) {
@@ -1702,12 +1704,24 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
         DoPostProcessingForImportOfListOfFeatures(state, *setting);
 }
 
-bool AttributeBytesListTranslator::ImportHeldScalarQuietly(SingleSettingsImportState& state,
-                                                           const SettingIdWithContext& parent,
-                                                           const AttributeBytes& record, ListValue& destination,
-                                                           size_t unprepared)
+namespace {
+
+// A value's change brackets open and close without a trace: its transactor
+// has no manager and has decided already that it is not transacted.
+bool ChangesLeaveNoTrace(const Transactor* transactor) noexcept
 {
-    // A scalar record of a vocabulary feature for a member of a collection
+    return !transactor || (!transactor->GetTransactionManagerPtr() &&
+                           transactor->GetTransactableState() == Transactor::E_NOT_TRANSACTABLE);
+}
+
+}  // namespace
+
+bool AttributeBytesListTranslator::ImportHeldQuietly(ImportListOfValuesActionEnum action,
+                                                     SingleSettingsImportState& state,
+                                                     const SettingIdWithContext& parent, const AttributeBytes& record,
+                                                     ListValue& destination, size_t unprepared)
+{
+    // A record of a vocabulary feature for a member of a collection
     // prepared on the way: nothing of the import is reported or recorded
     // then (see CanPrepareOnTheWay), so where the filter's answer is known
     // without the key and the member holds the record's value, only its
@@ -1719,9 +1733,7 @@ bool AttributeBytesListTranslator::ImportHeldScalarQuietly(SingleSettingsImportS
     if (m_bSealSecrets || m_bListImported)
         return false;
     const AttributeBytesId& recordId = record.GetAttributeBytesId();
-    const AttributeBytesValue& bytes = record.GetAttributeBytesValue();
-    if (recordId.GetIdType() != E_ABID_FEATURE || bytes.GetValueType() == E_ABVT_LIST ||
-        destination.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
+    if (recordId.GetIdType() != E_ABID_FEATURE || destination.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
         parent.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
         return false;
     const int32_t number = static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber();
@@ -1730,7 +1742,8 @@ bool AttributeBytesListTranslator::ImportHeldScalarQuietly(SingleSettingsImportS
     const QuietScalarFacts* facts = QuietScalarFactsOf(number);
     if (!facts)
         return false;
-    // The filter's answer as the walk would give it on the pushed key.
+    // The filter's answer as the walk would give it on the pushed key (for
+    // the feature, and for items pushed onto it).
     const AttributeFilter& filter = state.GetFilter();
     if (!filter.IsTakeAll() &&
         !(&filter == m_pImportRuleFilter &&
@@ -1744,11 +1757,15 @@ bool AttributeBytesListTranslator::ImportHeldScalarQuietly(SingleSettingsImportS
     if (!member || !member->GetValuePtr())
         return false;
     AttributeValue& value = member->GetValue();
+    const AttributeBytesValue& bytes = record.GetAttributeBytesValue();
+    const bool specified = bytes.IsSpecified();
+    if (bytes.GetValueType() == E_ABVT_LIST)
+        return ImportHeldListQuietly(action, state, id, facts->kind, facts->itemKind,
+                                     static_cast<const AttributeBytesListValue&>(bytes), *member, unprepared);
     // The value test reads the value alone (its specified state aside), so
     // it is asked before preparation, which changes only that state.
     if (!RecordHoldsValue(bytes, value, facts->kind))
         return false;
-    const bool specified = bytes.IsSpecified();
     // Preparation unspecifies a specified scalar; a value specified again
     // counts as changed, which nothing records here.
     if (TakeUnprepared(unprepared, member) && value.IsSpecified()) {
@@ -1760,6 +1777,71 @@ bool AttributeBytesListTranslator::ImportHeldScalarQuietly(SingleSettingsImportS
     // ImportSpecifiedStateOfHeldValue, nothing being recorded.
     if (value.IsSpecified() != specified)
         value.SetIsSpecified(specified);
+    return true;
+}
+
+bool AttributeBytesListTranslator::ImportHeldListQuietly(ImportListOfValuesActionEnum action,
+                                                         SingleSettingsImportState& state, const FeatureId& feature,
+                                                         AVK::AttributeValueEnum kind,
+                                                         AVK::AttributeValueEnum itemKind,
+                                                         const AttributeBytesListValue& bytes, Attribute& member,
+                                                         size_t unprepared)
+{
+    // A list of values replaced by records of the items it holds, one for
+    // one in order: preparation would hold its items and empty it, and the
+    // records take the held items back, each where it was. It ends as it
+    // is, specified as the record says, with nothing else to report; so it
+    // is left as it is. That needs the filter of every feature without
+    // managed parents (the only preparation of such a list is the one
+    // above) and asking nothing of feature values, items whose transactors
+    // a new addition leaves as they are, and names within the limits.
+    const AttributeFilter& filter = state.GetFilter();
+    if (action != E_ACTION_REPLACE || &filter != m_pImportRuleFilter || filter.GetFeaturePolicies() ||
+        filter.FiltersFeatureValues() || !state.GetParentMap().empty() || kind != AVK::AVTE_LISTOFVALUES ||
+        bytes.GetKindOfList() == AttributeBytesListValue::kKindOfListAttributes)
+        return false;
+    AttributeValue& value = member.GetValue();
+    if (value.GetAttributeValueType() != AVK::AVTE_LISTOFVALUES || !ChangesLeaveNoTrace(value.GetTransactor()))
+        return false;
+    auto& list = static_cast<ListOfValues&>(value);
+    const std::vector<SharedPtr<Attribute>>& items = list.GetItems();
+    const AttributeBytesRecordVector& records = bytes.GetList().Records();
+    if (records.size() != items.size() || (!items.empty() && list.GetElementType() == AVK::AVTE_UNSPECIFIED))
+        return false;
+    const AVK::AttributeValueEnum heldKind =
+        list.GetElementType() == AVK::AVTE_UNSPECIFIED ? itemKind : list.GetElementType();
+    uint32_t names = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const AttributeBytes& itemRecord = *records[i];
+        const AttributeBytesValue& itemBytes = itemRecord.GetAttributeBytesValue();
+        const Attribute* item = items[i].get();
+        if (itemRecord.GetAttributeBytesId().GetIdType() != E_ABID_LIST_OF_VALUES_ITEM ||
+            itemBytes.GetValueType() == E_ABVT_LIST || !item || !item->GetValuePtr())
+            return false;
+        const AttributeId& itemId = item->GetAttributeId();
+        if (itemId.GetAttributeIdType() != AttributeId::E_LIST_OF_VALUES_ITEM_ID ||
+            static_cast<const ListOfValuesItemId&>(itemId).GetItemIndex() != i)
+            return false;
+        const AttributeValue& held = item->GetValue();
+        if (held.IsSpecified() != itemBytes.IsSpecified() || !list.AcceptsElementType(held.GetAttributeValueType()) ||
+            held.GetTransactor() != item || item->GetParentTransactorPtr() != value.GetTransactor() ||
+            item->GetTransactableState() != Transactor::E_NOT_TRANSACTABLE)
+            return false;
+        const CKString* name = nullptr;
+        if (!RecordHoldsItemValue(itemBytes, held, heldKind, feature, name))
+            return false;
+        if (name) {
+            if (name->IsEmpty() || static_cast<uint32_t>(name->GetLength()) > kuMaxNameLength)
+                return false;
+            ++names;
+        }
+    }
+    if (names > kuMaxNamedRecordsPerImport - std::min(m_uNamedRecords, kuMaxNamedRecordsPerImport))
+        return false;
+    m_uNamedRecords += names;
+    TakeUnprepared(unprepared, &member);
+    if (list.IsSpecified() != bytes.IsSpecified())
+        list.SetIsSpecified(bytes.IsSpecified());
     return true;
 }
 

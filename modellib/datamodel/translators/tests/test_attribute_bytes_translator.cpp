@@ -1252,3 +1252,82 @@ TEST_F(BytesTest, QuietImportOfHeldScalarsTakesTheirStatesAndKeepsToTheFilter)
         }
     }
 }
+
+// A quiet REPLACE of a held list of values by records of items ends with
+// the records' items in their order and with their flags, whether they are
+// the held ones, the held ones unspecified, reordered, with an item's flag
+// changed, or named beyond the import's limit for names (skipped and
+// counted); each import as with the destination prepared first.
+TEST_F(BytesTest, QuietReplaceOfAHeldListGivesTheRecordsItems)
+{
+    const FeatureIdWithContext finishings = Key({FEATURE_FINISHINGS});
+    const ValueId staple = Value(FEATURE_FINISHINGS, u"staple");
+    const ValueId punch = Value(FEATURE_FINISHINGS, u"punch");
+    FeatureChangeObserverManager quietChanges(CKString(u"DataModelFeatureChangeObserverManager"));
+    const auto quiet = [&] {
+        auto s = std::make_unique<Settings>(SettingsContext(SETTINGS_TEMP, quietChanges, events, &filters, nullptr,
+                                                            nullptr, &policies, nullptr, false, IOECONTEXT_EXCLUSIVE,
+                                                            true, false, 0));
+        s->SetOptionsList(finishings, {staple, punch});
+        // Its items as an import leaves them (which is when they are held).
+        Import(*s, Export(*s));
+        return s;
+    };
+    const auto recordsOf = [&](const std::function<void(Settings&)>& change) {
+        const std::unique_ptr<Settings> source = quiet();
+        change(*source);
+        return Export(*source);
+    };
+    const AttributeBytesRawList same = recordsOf([](Settings&) {});
+    const AttributeBytesRawList unspecified = recordsOf([&](Settings& s) { s.SetIsSpecified(finishings, false); });
+    const AttributeBytesRawList reordered = recordsOf([&](Settings& s) { s.SetOptionsList(finishings, {punch, staple}); });
+    const AttributeBytesRawList itemFlag = recordsOf([&](Settings& s) {
+        s.SetIsSpecified(FeatureIdWithContext(FeatureId(FEATURE_FINISHINGS), ListOfValuesItemId(1)), false);
+    });
+    // Records by name that spend the limit before the list's items come.
+    AttributeBytesRawList spent;
+    for (uint32_t i = 0; i < AttributeBytesListTranslator::kuMaxNamedRecordsPerImport; ++i)
+        spent.AddAttributeBytes(AttributeBytes(std::make_unique<AttributeBytesNewFeatureId>(CKString(u"no-such-feature")),
+                                               AttributeBytesIntegerValue(1, true)));
+    spent.AddAttributeBytes(*Find(same, FEATURE_FINISHINGS));
+    const AttributeBytes* named = Find(same, FEATURE_FINISHINGS);
+    ASSERT_NE(named, nullptr);
+
+    struct Case {
+        const char* name;
+        const AttributeBytesRawList* records;
+        uint32_t items;
+    };
+    const Case cases[] = {{"same", &same, 2},           {"unspecified", &unspecified, 2},
+                          {"reordered", &reordered, 2}, {"item flag", &itemFlag, 2},
+                          {"names spent", &spent, 0}};
+    for (const Case& c : cases) {
+        const std::unique_ptr<Settings> onTheWay = quiet();
+        const std::unique_ptr<Settings> first = quiet();
+        for (int round = 0; round < 2; ++round) {
+            AttributeBytesListTranslator quick(All(), *onTheWay);
+            quick.ImportSettings(*c.records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+            AttributeBytesListTranslator whole(All(), *first);
+            whole.SetPreparesOnTheWay(false);
+            whole.ImportSettings(*c.records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+            const AttributeBytesRawList read = Export(*onTheWay);
+            EXPECT_EQ(read, Export(*first)) << c.name << " " << round;
+            EXPECT_EQ(quick.GetLastImportSkippedByLimits(), whole.GetLastImportSkippedByLimits()) << c.name;
+            EXPECT_EQ(onTheWay->GetNumberOfListItems(finishings), c.items) << c.name << " " << round;
+            if (c.items != 0) {
+                const AttributeBytes* list = Find(read, FEATURE_FINISHINGS);
+                ASSERT_NE(list, nullptr) << c.name;
+                EXPECT_EQ(*list, *Find(*c.records, FEATURE_FINISHINGS)) << c.name << " " << round;
+            }
+        }
+    }
+    // Not a vacuous match: the held items are named by their values' names.
+    const auto& items = static_cast<const AttributeBytesListValue&>(named->GetAttributeBytesValue()).GetList();
+    ASSERT_EQ(items.Records().size(), 2u);
+    EXPECT_EQ(static_cast<const AttributeBytesOptionValue&>(items.Records()[0]->GetAttributeBytesValue())
+                  .GetValue()
+                  .GetIdType(),
+              E_ABID_NEW_VALUE);
+}
