@@ -1469,7 +1469,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
         const uint32_t countBefore = destination.GetSize();
         for (const AttributeBytesSharedPtr& record : held)
             if (unprepared == kNoneUnprepared ||
-                !ImportHeldQuietly(action, state, path, *record, destination, unprepared))
+                !ImportHeldQuietly(source, action, state, path, *record, wasUnspecified, isUnspecified,
+                                   destination, unprepared))
                 ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
                                              isListOfFeatures, single, countBefore, destination, unprepared);
     } catch (...) {
@@ -1716,10 +1717,12 @@ bool ChangesLeaveNoTrace(const Transactor* transactor) noexcept
 
 }  // namespace
 
-bool AttributeBytesListTranslator::ImportHeldQuietly(ImportListOfValuesActionEnum action,
-                                                     SingleSettingsImportState& state,
-                                                     const SettingIdWithContext& parent, const AttributeBytes& record,
-                                                     ListValue& destination, size_t unprepared)
+bool AttributeBytesListTranslator::ImportHeldQuietly(SourceOfTranslatorDataEnum source,
+                                                     ImportListOfValuesActionEnum action,
+                                                     SingleSettingsImportState& state, SettingIdWithContext& parent,
+                                                     const AttributeBytes& record, bool oldCountsUnspecified,
+                                                     bool newCountsUnspecified, ListValue& destination,
+                                                     size_t unprepared)
 {
     // A record of a vocabulary feature for a member of a collection
     // prepared on the way: nothing of the import is reported or recorded
@@ -1759,9 +1762,30 @@ bool AttributeBytesListTranslator::ImportHeldQuietly(ImportListOfValuesActionEnu
     AttributeValue& value = member->GetValue();
     const AttributeBytesValue& bytes = record.GetAttributeBytesValue();
     const bool specified = bytes.IsSpecified();
-    if (bytes.GetValueType() == E_ABVT_LIST)
-        return ImportHeldListQuietly(action, state, id, facts->kind, facts->itemKind,
-                                     static_cast<const AttributeBytesListValue&>(bytes), *member, unprepared);
+    if (bytes.GetValueType() == E_ABVT_LIST) {
+        const auto& listBytes = static_cast<const AttributeBytesListValue&>(bytes);
+        if (listBytes.GetKindOfList() != AttributeBytesListValue::kKindOfListAttributes)
+            return ImportHeldListQuietly(action, state, id, facts->kind, facts->itemKind, listBytes, *member,
+                                         unprepared);
+        // A collection held for a collection record: its records are read
+        // on the member's key, the collection prepared on the way in turn
+        // when it was still to be prepared. Without managed parents (the
+        // filter of every feature without policies) no other step of the
+        // walk applies to it.
+        if (facts->kind != AVK::AVTE_LISTOFATTRIBUTES || value.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
+            &filter != m_pImportRuleFilter || filter.GetFeaturePolicies())
+            return false;
+        auto& child = static_cast<ListOfAttributes&>(value);
+        const ChildStepKey step(m_rSettings, parent, id);
+        if (!step.cutBack.key)
+            return false;
+        const bool onTheWay = TakeUnprepared(unprepared, member);
+        ImportAttributeBytesList(source, action, state, parent, listBytes.GetList(), specified, oldCountsUnspecified,
+                                 newCountsUnspecified, false, child, onTheWay);
+        if (child.IsSpecified() != specified)
+            child.SetIsSpecified(specified);
+        return true;
+    }
     // The value test reads the value alone (its specified state aside), so
     // it is asked before preparation, which changes only that state.
     if (!RecordHoldsValue(bytes, value, facts->kind))

@@ -148,10 +148,12 @@ private:
                                       uint32_t itemCountBefore, ListValue& destination, size_t unprepared);
     // The record when it is one for a member of a collection prepared on
     // the way that holds its value already (a scalar, or a list of values
-    // of the items the record holds), without the member's key; false (and
-    // nothing changed) for any other record.
-    bool ImportHeldQuietly(ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
-                           const SettingIdWithContext& parent, const AttributeBytes& record, ListValue& destination,
+    // of the items the record holds), without the member's key, or a
+    // collection that holds a collection; false (and nothing changed) for
+    // any other record.
+    bool ImportHeldQuietly(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                           SingleSettingsImportState& state, SettingIdWithContext& parent, const AttributeBytes& record,
+                           bool oldCountsUnspecified, bool newCountsUnspecified, ListValue& destination,
                            size_t unprepared);
     bool ImportHeldListQuietly(ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
                                const FeatureId& feature, AttributeValueKinds::AttributeValueEnum kind,

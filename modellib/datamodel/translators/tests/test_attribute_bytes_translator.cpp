@@ -1331,3 +1331,53 @@ TEST_F(BytesTest, QuietReplaceOfAHeldListGivesTheRecordsItems)
                   .GetIdType(),
               E_ABID_NEW_VALUE);
 }
+
+// A quiet import of a collection the records hold again takes the
+// collection's specified state from its record, either way, inside a
+// specified or an unspecified collection.
+TEST_F(BytesTest, QuietImportOfAHeldCollectionTakesItsState)
+{
+    const FeatureIdWithContext size = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE});
+    FeatureChangeObserverManager quietChanges(CKString(u"DataModelFeatureChangeObserverManager"));
+    const FeatureIdWithContext media = Key({FEATURE_MEDIA_COL});
+    const auto quiet = [&](bool sizeSpecified, bool mediaSpecified) {
+        auto s = std::make_unique<Settings>(SettingsContext(SETTINGS_TEMP, quietChanges, events, &filters, nullptr,
+                                                            nullptr, &policies, nullptr, false, IOECONTEXT_EXCLUSIVE,
+                                                            true, false, 0));
+        s->SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                             Dimension(210, Dimension::UNITS_MMS));
+        s->SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                             Dimension(297, Dimension::UNITS_MMS));
+        s->SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, u"stationery"),
+                          true);
+        if (!sizeSpecified)
+            s->SetIsSpecified(size, false);
+        if (!mediaSpecified)
+            s->SetIsSpecified(media, false);
+        return s;
+    };
+    // With the media collection unspecified, its members count as
+    // unspecified whatever their own states, which the records still carry.
+    for (const bool mediaSpecified : {true, false})
+    for (const bool heldSpecified : {true, false}) {
+        const AttributeBytesRawList records = Export(*quiet(!heldSpecified, mediaSpecified));
+        const std::unique_ptr<Settings> onTheWay = quiet(heldSpecified, mediaSpecified);
+        const std::unique_ptr<Settings> first = quiet(heldSpecified, mediaSpecified);
+        // The held collection's own state differs from its record's.
+        ASSERT_NE(Export(*onTheWay), records);
+        ASSERT_EQ(onTheWay->IsSpecified(media), mediaSpecified);
+        for (int round = 0; round < 2; ++round) {
+            Import(*onTheWay, records);
+            AttributeBytesListTranslator whole(All(), *first);
+            whole.SetPreparesOnTheWay(false);
+            whole.ImportSettings(records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+            EXPECT_EQ(Export(*onTheWay), Export(*first)) << heldSpecified << " " << round;
+            EXPECT_EQ(Export(*onTheWay), records) << heldSpecified << " " << round;
+            if (mediaSpecified) {
+                EXPECT_EQ(onTheWay->IsSpecified(size), !heldSpecified) << heldSpecified << " " << round;
+            }
+            EXPECT_EQ(onTheWay->IsSpecified(media), mediaSpecified) << heldSpecified << " " << round;
+        }
+    }
+}
