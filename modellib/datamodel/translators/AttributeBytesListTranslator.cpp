@@ -1,6 +1,7 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -648,41 +649,54 @@ tagFeatureEnum FeatureOfRecord(const AttributeBytesFeatureId& id, const SettingI
 }
 
 // What the quiet import of a held value (see ImportHeldQuietly) reads of a
-// vocabulary feature, from a table made once like the one above: a record
-// may name it and its key is pushed without a mapping (it is no context
-// feature), the kind of value it holds and the kind of its items.
+// vocabulary feature: a record may name it and its key is pushed without a
+// mapping (it is no context feature), the kind of value it holds and the
+// kind of its items. Like the tables above it never changes; each entry is
+// read from the dictionary when first asked, so that an import pays only
+// for the features it reads. Threads that fill an entry at once store the
+// same word.
 struct QuietScalarFacts {
     bool eligible = false;
     AVK::AttributeValueEnum kind = AVK::AVTE_UNSPECIFIED;
     AVK::AttributeValueEnum itemKind = AVK::AVTE_UNSPECIFIED;
 };
 
-[[gnu::noinline]] std::vector<QuietScalarFacts> MakeQuietScalarTable()
+// An entry: bit 31 filled, bit 30 eligible, the kind in bits 0-7 and the
+// item kind in bits 8-15.
+constexpr uint32_t kQuietFactsFilled = 1u << 31;
+constexpr uint32_t kQuietFactsEligible = 1u << 30;
+std::atomic<uint32_t> g_aQuietFacts[static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1];
+
+[[gnu::noinline]] uint32_t ReadQuietFacts(tagFeatureEnum feature)
 {
-    std::vector<QuietScalarFacts> table(static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1);
-    for (int32_t n = FEATURE_JOB_LEVEL + 1; n <= kLastGeneratedPublicFeatureEnum; ++n) {
-        const auto feature = static_cast<tagFeatureEnum>(n);
-        if (!IsNameableFeature(feature))
-            continue;
-        const FeatureId id(feature);
-        if (id.IsCpssContextFeature())
-            continue;
-        QuietScalarFacts& facts = table[static_cast<size_t>(n)];
-        facts.eligible = true;
-        facts.kind = id.GetUniqueSyntax();
-        facts.itemKind = id.GetSyntax();
-    }
-    return table;
+    if (!IsNameableFeature(feature))
+        return kQuietFactsFilled;
+    const FeatureId id(feature);
+    if (id.IsCpssContextFeature())
+        return kQuietFactsFilled;
+    const auto kind = static_cast<uint32_t>(id.GetUniqueSyntax());
+    const auto itemKind = static_cast<uint32_t>(id.GetSyntax());
+    if (kind > 0xFFu || itemKind > 0xFFu)
+        return kQuietFactsFilled;
+    return kQuietFactsFilled | kQuietFactsEligible | kind | (itemKind << 8);
 }
 
-// The facts of a feature number; null outside the table or when not eligible.
-const QuietScalarFacts* QuietScalarFactsOf(int32_t number)
+// The facts of a feature number; not eligible outside the vocabulary's numbers.
+QuietScalarFacts QuietScalarFactsOf(int32_t number)
 {
-    static const std::vector<QuietScalarFacts> table = MakeQuietScalarTable();
+    QuietScalarFacts facts;
     if (number <= FEATURE_JOB_LEVEL || number > kLastGeneratedPublicFeatureEnum)
-        return nullptr;
-    const QuietScalarFacts& facts = table[static_cast<size_t>(number)];
-    return facts.eligible ? &facts : nullptr;
+        return facts;
+    std::atomic<uint32_t>& entry = g_aQuietFacts[static_cast<size_t>(number)];
+    uint32_t word = entry.load(std::memory_order_relaxed);
+    if (!(word & kQuietFactsFilled)) {
+        word = ReadQuietFacts(static_cast<tagFeatureEnum>(number));
+        entry.store(word, std::memory_order_relaxed);
+    }
+    facts.eligible = (word & kQuietFactsEligible) != 0;
+    facts.kind = static_cast<AVK::AttributeValueEnum>(word & 0xFFu);
+    facts.itemKind = static_cast<AVK::AttributeValueEnum>((word >> 8) & 0xFFu);
+    return facts;
 }
 
 }  // namespace
@@ -1742,8 +1756,8 @@ bool AttributeBytesListTranslator::ImportHeldQuietly(SourceOfTranslatorDataEnum 
     const int32_t number = static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber();
     if (number == FEATURE_JOB_SHEETS || number == FEATURE_INPUT_TRAY || number == FEATURE_TIME_ZONE_OFFSET)
         return false;
-    const QuietScalarFacts* facts = QuietScalarFactsOf(number);
-    if (!facts)
+    const QuietScalarFacts facts = QuietScalarFactsOf(number);
+    if (!facts.eligible)
         return false;
     // The filter's answer as the walk would give it on the pushed key (for
     // the feature, and for items pushed onto it).
@@ -1765,14 +1779,14 @@ bool AttributeBytesListTranslator::ImportHeldQuietly(SourceOfTranslatorDataEnum 
     if (bytes.GetValueType() == E_ABVT_LIST) {
         const auto& listBytes = static_cast<const AttributeBytesListValue&>(bytes);
         if (listBytes.GetKindOfList() != AttributeBytesListValue::kKindOfListAttributes)
-            return ImportHeldListQuietly(action, state, id, facts->kind, facts->itemKind, listBytes, *member,
+            return ImportHeldListQuietly(action, state, id, facts.kind, facts.itemKind, listBytes, *member,
                                          unprepared);
         // A collection held for a collection record: its records are read
         // on the member's key, the collection prepared on the way in turn
         // when it was still to be prepared. Without managed parents (the
         // filter of every feature without policies) no other step of the
         // walk applies to it.
-        if (facts->kind != AVK::AVTE_LISTOFATTRIBUTES || value.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
+        if (facts.kind != AVK::AVTE_LISTOFATTRIBUTES || value.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
             &filter != m_pImportRuleFilter || filter.GetFeaturePolicies())
             return false;
         auto& child = static_cast<ListOfAttributes&>(value);
@@ -1788,7 +1802,7 @@ bool AttributeBytesListTranslator::ImportHeldQuietly(SourceOfTranslatorDataEnum 
     }
     // The value test reads the value alone (its specified state aside), so
     // it is asked before preparation, which changes only that state.
-    if (!RecordHoldsValue(bytes, value, facts->kind))
+    if (!RecordHoldsValue(bytes, value, facts.kind))
         return false;
     // Preparation unspecifies a specified scalar; a value specified again
     // counts as changed, which nothing records here.
