@@ -4,7 +4,9 @@
 // once per process. Damaged bytes may be refused with a KovraException;
 // whatever imports must export again, and after one round trip the records
 // must come back unchanged. The filter of every feature, which walks without
-// a key, must export what the same filter walking with a key exports.
+// a key, must export what the same filter walking with a key exports, and an
+// import into held values that prepares on the way must end as one that
+// prepares the destination first.
 //
 // Seeds: modellib/fuzz/corpus/fuzz_devmode_import/ (the exported demo settings).
 
@@ -102,5 +104,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (keylessRefused != keyedRefused || !(keyless == keyed))
             std::abort();
     }
+    // Into settings that hold values already (those of the records, then
+    // of other records, then of the first again), an import that prepares
+    // the destination on the way ends as one that prepares it first.
+    const auto intoHeld = [&](bool onTheWay, bool& refused) {
+        const auto all = [] {
+            return std::make_unique<AllFeaturesAttributeFilter>(nullptr, IOECONTEXT_INCLUSIVE,
+                                                                AttributeFilter::E_INCLUDE_UNSPECIFIED);
+        };
+        const AttributeBytesRawList* const order[] = {&normal, &exported, &normal, &normal};
+        std::unique_ptr<Settings> into = model.Fresh();
+        try {
+            for (const AttributeBytesRawList* records : order) {
+                AttributeBytesListTranslator translator(all(), *into);
+                translator.SetPreparesOnTheWay(onTheWay);
+                translator.ImportSettings(*records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                          AttributeTranslator::E_ACTION_REPLACE);
+            }
+            return AttributeBytesListTranslator(all(), *into).ExportSettings();
+        } catch (const KovraException&) {
+            refused = true;
+            return AttributeBytesRawList();
+        }
+    };
+    bool quickRefused = false;
+    bool wholeRefused = false;
+    const AttributeBytesRawList quick = intoHeld(true, quickRefused);
+    const AttributeBytesRawList whole = intoHeld(false, wholeRefused);
+    if (quickRefused != wholeRefused || !(quick == whole))
+        std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "modellib/datamodel/translators/AttributeBytesListTranslator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -669,6 +670,57 @@ tagFeatureEnum FeatureOfRecord(const AttributeBytesFeatureId& id, const SettingI
           parent->GetSetting().GetFeatureEnum() == FEATURE_MEDIA_COL))
         number = FEATURE_KDRV_INPUT_TRAY_NO_PARENT_DEPRECATED;
     return number;
+}
+
+// What the quiet import of a held value (see ImportHeldQuietly) reads of a
+// vocabulary feature: a record may name it and its key is pushed without a
+// mapping (it is no context feature), the kind of value it holds and the
+// kind of its items. Like the tables above it never changes; each entry is
+// read from the dictionary when first asked, so that an import pays only
+// for the features it reads. Threads that fill an entry at once store the
+// same word.
+struct QuietScalarFacts {
+    bool eligible = false;
+    AVK::AttributeValueEnum kind = AVK::AVTE_UNSPECIFIED;
+    AVK::AttributeValueEnum itemKind = AVK::AVTE_UNSPECIFIED;
+};
+
+// An entry: bit 31 filled, bit 30 eligible, the kind in bits 0-7 and the
+// item kind in bits 8-15.
+constexpr uint32_t kQuietFactsFilled = 1u << 31;
+constexpr uint32_t kQuietFactsEligible = 1u << 30;
+std::atomic<uint32_t> g_aQuietFacts[static_cast<size_t>(kLastGeneratedPublicFeatureEnum) + 1];
+
+[[gnu::noinline]] uint32_t ReadQuietFacts(tagFeatureEnum feature)
+{
+    if (!IsNameableFeature(feature))
+        return kQuietFactsFilled;
+    const FeatureId id(feature);
+    if (id.IsCpssContextFeature())
+        return kQuietFactsFilled;
+    const auto kind = static_cast<uint32_t>(id.GetUniqueSyntax());
+    const auto itemKind = static_cast<uint32_t>(id.GetSyntax());
+    if (kind > 0xFFu || itemKind > 0xFFu)
+        return kQuietFactsFilled;
+    return kQuietFactsFilled | kQuietFactsEligible | kind | (itemKind << 8);
+}
+
+// The facts of a feature number; not eligible outside the vocabulary's numbers.
+QuietScalarFacts QuietScalarFactsOf(int32_t number)
+{
+    QuietScalarFacts facts;
+    if (number <= FEATURE_JOB_LEVEL || number > kLastGeneratedPublicFeatureEnum)
+        return facts;
+    std::atomic<uint32_t>& entry = g_aQuietFacts[static_cast<size_t>(number)];
+    uint32_t word = entry.load(std::memory_order_relaxed);
+    if (!(word & kQuietFactsFilled)) {
+        word = ReadQuietFacts(static_cast<tagFeatureEnum>(number));
+        entry.store(word, std::memory_order_relaxed);
+    }
+    facts.eligible = (word & kQuietFactsEligible) != 0;
+    facts.kind = static_cast<AVK::AttributeValueEnum>(word & 0xFFu);
+    facts.itemKind = static_cast<AVK::AttributeValueEnum>((word >> 8) & 0xFFu);
+    return facts;
 }
 
 }  // namespace
@@ -1550,8 +1602,11 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
         const bool single = held.size() == 1;
         const uint32_t countBefore = destination.GetSize();
         for (const AttributeBytesSharedPtr& record : held)
-            ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
-                                         isListOfFeatures, single, countBefore, destination, unprepared);
+            if (unprepared == kNoneUnprepared ||
+                !ImportHeldQuietly(source, action, state, path, *record, wasUnspecified, isUnspecified,
+                                   destination, unprepared))
+                ImportAttributeBytesInstance(source, action, state, path, *record, wasUnspecified, isUnspecified,
+                                             isListOfFeatures, single, countBefore, destination, unprepared);
     } catch (...) {
         // A failed import leaves the destination prepared as a whole, as
         // preparing it first would have.
@@ -1782,6 +1837,170 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(SourceOfTranslat
     }
     if (listOfFeatures)
         DoPostProcessingForImportOfListOfFeatures(state, *setting);
+}
+
+namespace {
+
+// A value's change brackets open and close without a trace: its transactor
+// has no manager and has decided already that it is not transacted.
+bool ChangesLeaveNoTrace(const Transactor* transactor) noexcept
+{
+    return !transactor || (!transactor->GetTransactionManagerPtr() &&
+                           transactor->GetTransactableState() == Transactor::E_NOT_TRANSACTABLE);
+}
+
+}  // namespace
+
+bool AttributeBytesListTranslator::ImportHeldQuietly(SourceOfTranslatorDataEnum source,
+                                                     ImportListOfValuesActionEnum action,
+                                                     SingleSettingsImportState& state, SettingIdWithContext& parent,
+                                                     const AttributeBytes& record, bool oldCountsUnspecified,
+                                                     bool newCountsUnspecified, ListValue& destination,
+                                                     size_t unprepared)
+{
+    // A record of a vocabulary feature for a member of a collection
+    // prepared on the way: nothing of the import is reported or recorded
+    // then (see CanPrepareOnTheWay), so where the filter's answer is known
+    // without the key and the member holds the record's value, only its
+    // specified state can change and the member's key is never read. Any
+    // other record is left to ImportAttributeBytesInstance, with nothing
+    // changed here. Sealed secrets, old data listed for the upgrade, the
+    // old readings (job-sheets, input-tray) and time-zone-offset (kept by
+    // the state) take that way too.
+    if (m_bSealSecrets || m_bListImported)
+        return false;
+    const AttributeBytesId& recordId = record.GetAttributeBytesId();
+    if (recordId.GetIdType() != E_ABID_FEATURE || destination.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
+        parent.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        return false;
+    const int32_t number = static_cast<const AttributeBytesFeatureId&>(recordId).GetFeatureNumber();
+    if (number == FEATURE_JOB_SHEETS || number == FEATURE_INPUT_TRAY || number == FEATURE_TIME_ZONE_OFFSET)
+        return false;
+    const QuietScalarFacts facts = QuietScalarFactsOf(number);
+    if (!facts.eligible)
+        return false;
+    // The filter's answer as the walk would give it on the pushed key (for
+    // the feature, and for items pushed onto it).
+    const AttributeFilter& filter = state.GetFilter();
+    if (!filter.IsTakeAll() &&
+        !(&filter == m_pImportRuleFilter &&
+          (m_bImportEveryFeature ||
+           m_pImportFeatureKinds[static_cast<size_t>(number)] == E_VOCABULARY_FEATURE_OUTSIDE_CONTEXTS)))
+        return false;
+    if (state.UnspecifiedByPreparation().HasLiveEntries())
+        return false;
+    const FeatureId id(static_cast<tagFeatureEnum>(number));
+    Attribute* member = destination.GetAttribute(id);
+    if (!member || !member->GetValuePtr())
+        return false;
+    AttributeValue& value = member->GetValue();
+    const AttributeBytesValue& bytes = record.GetAttributeBytesValue();
+    const bool specified = bytes.IsSpecified();
+    if (bytes.GetValueType() == E_ABVT_LIST) {
+        const auto& listBytes = static_cast<const AttributeBytesListValue&>(bytes);
+        if (listBytes.GetKindOfList() != AttributeBytesListValue::kKindOfListAttributes)
+            return ImportHeldListQuietly(action, state, id, facts.kind, facts.itemKind, listBytes, *member,
+                                         unprepared);
+        // A collection held for a collection record: its records are read
+        // on the member's key, the collection prepared on the way in turn
+        // when it was still to be prepared. Without managed parents (the
+        // filter of every feature without policies) no other step of the
+        // walk applies to it.
+        if (facts.kind != AVK::AVTE_LISTOFATTRIBUTES || value.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
+            &filter != m_pImportRuleFilter || filter.GetFeaturePolicies())
+            return false;
+        auto& child = static_cast<ListOfAttributes&>(value);
+        const ChildStepKey step(m_rSettings, parent, id);
+        if (!step.cutBack.key)
+            return false;
+        const bool onTheWay = TakeUnprepared(unprepared, member);
+        ImportAttributeBytesList(source, action, state, parent, listBytes.GetList(), specified, oldCountsUnspecified,
+                                 newCountsUnspecified, false, child, onTheWay);
+        if (child.IsSpecified() != specified)
+            child.SetIsSpecified(specified);
+        return true;
+    }
+    // The value test reads the value alone (its specified state aside), so
+    // it is asked before preparation, which changes only that state.
+    if (!RecordHoldsValue(bytes, value, facts.kind))
+        return false;
+    // Preparation unspecifies a specified scalar; a value specified again
+    // counts as changed, which nothing records here.
+    if (TakeUnprepared(unprepared, member) && value.IsSpecified()) {
+        value.SetIsSpecified(false);
+        if (specified)
+            value.SetIsSpecified(true);
+        return true;
+    }
+    // ImportSpecifiedStateOfHeldValue, nothing being recorded.
+    if (value.IsSpecified() != specified)
+        value.SetIsSpecified(specified);
+    return true;
+}
+
+bool AttributeBytesListTranslator::ImportHeldListQuietly(ImportListOfValuesActionEnum action,
+                                                         SingleSettingsImportState& state, const FeatureId& feature,
+                                                         AVK::AttributeValueEnum kind,
+                                                         AVK::AttributeValueEnum itemKind,
+                                                         const AttributeBytesListValue& bytes, Attribute& member,
+                                                         size_t unprepared)
+{
+    // A list of values replaced by records of the items it holds, one for
+    // one in order: preparation would hold its items and empty it, and the
+    // records take the held items back, each where it was. It ends as it
+    // is, specified as the record says, with nothing else to report; so it
+    // is left as it is. That needs the filter of every feature without
+    // managed parents (the only preparation of such a list is the one
+    // above) and asking nothing of feature values, items whose transactors
+    // a new addition leaves as they are, and names within the limits.
+    const AttributeFilter& filter = state.GetFilter();
+    if (action != E_ACTION_REPLACE || &filter != m_pImportRuleFilter || filter.GetFeaturePolicies() ||
+        filter.FiltersFeatureValues() || !state.GetParentMap().empty() || kind != AVK::AVTE_LISTOFVALUES ||
+        bytes.GetKindOfList() == AttributeBytesListValue::kKindOfListAttributes)
+        return false;
+    AttributeValue& value = member.GetValue();
+    if (value.GetAttributeValueType() != AVK::AVTE_LISTOFVALUES || !ChangesLeaveNoTrace(value.GetTransactor()))
+        return false;
+    auto& list = static_cast<ListOfValues&>(value);
+    const std::vector<SharedPtr<Attribute>>& items = list.GetItems();
+    const AttributeBytesRecordVector& records = bytes.GetList().Records();
+    if (records.size() != items.size() || (!items.empty() && list.GetElementType() == AVK::AVTE_UNSPECIFIED))
+        return false;
+    const AVK::AttributeValueEnum heldKind =
+        list.GetElementType() == AVK::AVTE_UNSPECIFIED ? itemKind : list.GetElementType();
+    uint32_t names = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const AttributeBytes& itemRecord = *records[i];
+        const AttributeBytesValue& itemBytes = itemRecord.GetAttributeBytesValue();
+        const Attribute* item = items[i].get();
+        if (itemRecord.GetAttributeBytesId().GetIdType() != E_ABID_LIST_OF_VALUES_ITEM ||
+            itemBytes.GetValueType() == E_ABVT_LIST || !item || !item->GetValuePtr())
+            return false;
+        const AttributeId& itemId = item->GetAttributeId();
+        if (itemId.GetAttributeIdType() != AttributeId::E_LIST_OF_VALUES_ITEM_ID ||
+            static_cast<const ListOfValuesItemId&>(itemId).GetItemIndex() != i)
+            return false;
+        const AttributeValue& held = item->GetValue();
+        if (held.IsSpecified() != itemBytes.IsSpecified() || !list.AcceptsElementType(held.GetAttributeValueType()) ||
+            held.GetTransactor() != item || item->GetParentTransactorPtr() != value.GetTransactor() ||
+            item->GetTransactableState() != Transactor::E_NOT_TRANSACTABLE)
+            return false;
+        const CKString* name = nullptr;
+        if (!RecordHoldsItemValue(itemBytes, held, heldKind, feature, name))
+            return false;
+        if (name) {
+            if (name->IsEmpty() || static_cast<uint32_t>(name->GetLength()) > kuMaxNameLength)
+                return false;
+            ++names;
+        }
+    }
+    if (names > kuMaxNamedRecordsPerImport - std::min(m_uNamedRecords, kuMaxNamedRecordsPerImport))
+        return false;
+    m_uNamedRecords += names;
+    TakeUnprepared(unprepared, &member);
+    if (list.IsSpecified() != bytes.IsSpecified())
+        list.SetIsSpecified(bytes.IsSpecified());
+    return true;
 }
 
 bool AttributeBytesListTranslator::PassesOnImportWithoutKey(const AttributeFilter& filter, const AttributeId& id,

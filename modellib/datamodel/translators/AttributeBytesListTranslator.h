@@ -146,6 +146,19 @@ private:
                                       const AttributeBytes& record, bool oldCountsUnspecified,
                                       bool newCountsUnspecified, bool isListOfFeatures, bool singleSourceItem,
                                       uint32_t itemCountBefore, ListValue& destination, size_t unprepared);
+    // The record when it is one for a member of a collection prepared on
+    // the way that holds its value already (a scalar, or a list of values
+    // of the items the record holds), without the member's key, or a
+    // collection that holds a collection; false (and nothing changed) for
+    // any other record.
+    bool ImportHeldQuietly(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                           SingleSettingsImportState& state, SettingIdWithContext& parent, const AttributeBytes& record,
+                           bool oldCountsUnspecified, bool newCountsUnspecified, ListValue& destination,
+                           size_t unprepared);
+    bool ImportHeldListQuietly(ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
+                               const FeatureId& feature, AttributeValueKinds::AttributeValueEnum kind,
+                               AttributeValueKinds::AttributeValueEnum itemKind,
+                               const AttributeBytesListValue& bytes, Attribute& member, size_t unprepared);
     // Preparation on the way: whether it gives what preparing the whole
     // destination first gives (nothing of the preparation is reported or
     // recorded), and whether a collection on `key` can be prepared so.

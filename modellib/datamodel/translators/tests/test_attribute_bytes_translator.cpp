@@ -1288,3 +1288,212 @@ TEST_F(BytesTest, PreparationOnTheWayEndsAsPreparationFirst)
         }
     }
 }
+
+// A quiet import reads a record of the value a member holds as a change of
+// its specified state alone, inside collections too; a filter that refuses
+// a setting keeps it as it was, its state included, and a record of another
+// value replaces the held one. Each import is checked against the same
+// import with the whole destination prepared first.
+TEST_F(BytesTest, QuietImportOfHeldScalarsTakesTheirStatesAndKeepsToTheFilter)
+{
+    class Refusing final : public AllFeaturesAttributeFilter {
+    public:
+        Refusing() : AllFeaturesAttributeFilter(nullptr, IOECONTEXT_EXCLUSIVE, E_INCLUDE_UNSPECIFIED) {}
+        bool IsIncludedOnImport(const SettingIdWithContext& setting, bool isList) const override
+        {
+            const tagFeatureEnum feature = setting.GetSetting().GetFeatureEnum();
+            return feature != FEATURE_COPIES && feature != FEATURE_MEDIA_TYPE &&
+                   AllFeaturesAttributeFilter::IsIncludedOnImport(setting, isList);
+        }
+        std::unique_ptr<AttributeFilter> Clone() const override { return std::make_unique<Refusing>(); }
+    };
+    const FeatureIdWithContext copies = Key({FEATURE_COPIES});
+    const FeatureIdWithContext sides = Key({FEATURE_SIDES});
+    const FeatureIdWithContext name = Key({FEATURE_JOB_NAME});
+    const FeatureIdWithContext type = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE});
+    const FeatureIdWithContext width = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION});
+    FeatureChangeObserverManager quietChanges(CKString(u"DataModelFeatureChangeObserverManager"));
+    const auto quiet = [&] {
+        auto s = std::make_unique<Settings>(SettingsContext(SETTINGS_TEMP, quietChanges, events, &filters, nullptr,
+                                                            nullptr, &policies, nullptr, false, IOECONTEXT_EXCLUSIVE,
+                                                            true, false, 0));
+        s->SetIntegerValue(copies, 3);
+        s->SetOptionValue(sides, Value(FEATURE_SIDES, u"two-sided-long-edge"), true);
+        s->SetStringValue(name, CKString(u"held"));
+        s->SetIsSpecified(name, false);
+        s->SetOptionValue(type, Value(FEATURE_MEDIA_TYPE, u"stationery"), true);
+        s->SetDimensionValue(width, Dimension(210, Dimension::UNITS_MMS));
+        return s;
+    };
+    // The records: copies and the media type unspecified, the name
+    // specified, the width changed; sides as held.
+    const std::unique_ptr<Settings> source = quiet();
+    source->SetIsSpecified(copies, false);
+    source->SetIsSpecified(type, false);
+    source->SetIsSpecified(name, true);
+    source->SetDimensionValue(width, Dimension(211, Dimension::UNITS_MMS));
+    const AttributeBytesRawList records = Export(*source);
+
+    struct Case {
+        bool refusing;
+        bool copiesSpecified, typeSpecified;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, true, true}}) {
+        const auto filter = [&]() -> std::unique_ptr<AttributeFilter> {
+            if (c.refusing)
+                return std::make_unique<Refusing>();
+            return All();
+        };
+        const std::unique_ptr<Settings> onTheWay = quiet();
+        const std::unique_ptr<Settings> first = quiet();
+        for (int round = 0; round < 2; ++round) {
+            Import(*onTheWay, records, AttributeTranslator::E_ACTION_REPLACE, filter());
+            AttributeBytesListTranslator whole(filter(), *first);
+            whole.SetPreparesOnTheWay(false);
+            whole.ImportSettings(records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+            EXPECT_EQ(Export(*onTheWay), Export(*first)) << c.refusing << " " << round;
+            EXPECT_EQ(onTheWay->IsSpecified(copies), c.copiesSpecified) << c.refusing << " " << round;
+            EXPECT_EQ(onTheWay->IsSpecified(type), c.typeSpecified) << c.refusing << " " << round;
+            EXPECT_TRUE(onTheWay->IsSpecified(sides)) << c.refusing << " " << round;
+            EXPECT_TRUE(onTheWay->IsSpecified(name)) << c.refusing << " " << round;
+            int32_t held = 0;
+            // 1 for a specified value, 2 for an unspecified one.
+            EXPECT_EQ(onTheWay->GetIntegerValue(copies, held), c.copiesSpecified ? 1 : 2);
+            EXPECT_EQ(held, 3);
+            Dimension now;
+            ASSERT_EQ(onTheWay->GetDimensionValue(width, now), 1);
+            EXPECT_EQ(now.GetValue(Dimension::UNITS_MMS),
+                      Dimension(211, Dimension::UNITS_MMS).GetValue(Dimension::UNITS_MMS));
+        }
+    }
+}
+
+// A quiet REPLACE of a held list of values by records of items ends with
+// the records' items in their order and with their flags, whether they are
+// the held ones, the held ones unspecified, reordered, with an item's flag
+// changed, or named beyond the import's limit for names (skipped and
+// counted); each import as with the destination prepared first.
+TEST_F(BytesTest, QuietReplaceOfAHeldListGivesTheRecordsItems)
+{
+    const FeatureIdWithContext finishings = Key({FEATURE_FINISHINGS});
+    const ValueId staple = Value(FEATURE_FINISHINGS, u"staple");
+    const ValueId punch = Value(FEATURE_FINISHINGS, u"punch");
+    FeatureChangeObserverManager quietChanges(CKString(u"DataModelFeatureChangeObserverManager"));
+    const auto quiet = [&] {
+        auto s = std::make_unique<Settings>(SettingsContext(SETTINGS_TEMP, quietChanges, events, &filters, nullptr,
+                                                            nullptr, &policies, nullptr, false, IOECONTEXT_EXCLUSIVE,
+                                                            true, false, 0));
+        s->SetOptionsList(finishings, {staple, punch});
+        // Its items as an import leaves them (which is when they are held).
+        Import(*s, Export(*s));
+        return s;
+    };
+    const auto recordsOf = [&](const std::function<void(Settings&)>& change) {
+        const std::unique_ptr<Settings> source = quiet();
+        change(*source);
+        return Export(*source);
+    };
+    const AttributeBytesRawList same = recordsOf([](Settings&) {});
+    const AttributeBytesRawList unspecified = recordsOf([&](Settings& s) { s.SetIsSpecified(finishings, false); });
+    const AttributeBytesRawList reordered = recordsOf([&](Settings& s) { s.SetOptionsList(finishings, {punch, staple}); });
+    const AttributeBytesRawList itemFlag = recordsOf([&](Settings& s) {
+        s.SetIsSpecified(FeatureIdWithContext(FeatureId(FEATURE_FINISHINGS), ListOfValuesItemId(1)), false);
+    });
+    // Records by name that spend the limit before the list's items come.
+    AttributeBytesRawList spent;
+    for (uint32_t i = 0; i < AttributeBytesListTranslator::kuMaxNamedRecordsPerImport; ++i)
+        spent.AddAttributeBytes(AttributeBytes(std::make_unique<AttributeBytesNewFeatureId>(CKString(u"no-such-feature")),
+                                               AttributeBytesIntegerValue(1, true)));
+    spent.AddAttributeBytes(*Find(same, FEATURE_FINISHINGS));
+    const AttributeBytes* named = Find(same, FEATURE_FINISHINGS);
+    ASSERT_NE(named, nullptr);
+
+    struct Case {
+        const char* name;
+        const AttributeBytesRawList* records;
+        uint32_t items;
+    };
+    const Case cases[] = {{"same", &same, 2},           {"unspecified", &unspecified, 2},
+                          {"reordered", &reordered, 2}, {"item flag", &itemFlag, 2},
+                          {"names spent", &spent, 0}};
+    for (const Case& c : cases) {
+        const std::unique_ptr<Settings> onTheWay = quiet();
+        const std::unique_ptr<Settings> first = quiet();
+        for (int round = 0; round < 2; ++round) {
+            AttributeBytesListTranslator quick(All(), *onTheWay);
+            quick.ImportSettings(*c.records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+            AttributeBytesListTranslator whole(All(), *first);
+            whole.SetPreparesOnTheWay(false);
+            whole.ImportSettings(*c.records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+            const AttributeBytesRawList read = Export(*onTheWay);
+            EXPECT_EQ(read, Export(*first)) << c.name << " " << round;
+            EXPECT_EQ(quick.GetLastImportSkippedByLimits(), whole.GetLastImportSkippedByLimits()) << c.name;
+            EXPECT_EQ(onTheWay->GetNumberOfListItems(finishings), c.items) << c.name << " " << round;
+            if (c.items != 0) {
+                const AttributeBytes* list = Find(read, FEATURE_FINISHINGS);
+                ASSERT_NE(list, nullptr) << c.name;
+                EXPECT_EQ(*list, *Find(*c.records, FEATURE_FINISHINGS)) << c.name << " " << round;
+            }
+        }
+    }
+    // Not a vacuous match: the held items are named by their values' names.
+    const auto& items = static_cast<const AttributeBytesListValue&>(named->GetAttributeBytesValue()).GetList();
+    ASSERT_EQ(items.Records().size(), 2u);
+    EXPECT_EQ(static_cast<const AttributeBytesOptionValue&>(items.Records()[0]->GetAttributeBytesValue())
+                  .GetValue()
+                  .GetIdType(),
+              E_ABID_NEW_VALUE);
+}
+
+// A quiet import of a collection the records hold again takes the
+// collection's specified state from its record, either way, inside a
+// specified or an unspecified collection.
+TEST_F(BytesTest, QuietImportOfAHeldCollectionTakesItsState)
+{
+    const FeatureIdWithContext size = Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE});
+    FeatureChangeObserverManager quietChanges(CKString(u"DataModelFeatureChangeObserverManager"));
+    const FeatureIdWithContext media = Key({FEATURE_MEDIA_COL});
+    const auto quiet = [&](bool sizeSpecified, bool mediaSpecified) {
+        auto s = std::make_unique<Settings>(SettingsContext(SETTINGS_TEMP, quietChanges, events, &filters, nullptr,
+                                                            nullptr, &policies, nullptr, false, IOECONTEXT_EXCLUSIVE,
+                                                            true, false, 0));
+        s->SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_X_DIMENSION}),
+                             Dimension(210, Dimension::UNITS_MMS));
+        s->SetDimensionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE, FEATURE_Y_DIMENSION}),
+                             Dimension(297, Dimension::UNITS_MMS));
+        s->SetOptionValue(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_TYPE}), Value(FEATURE_MEDIA_TYPE, u"stationery"),
+                          true);
+        if (!sizeSpecified)
+            s->SetIsSpecified(size, false);
+        if (!mediaSpecified)
+            s->SetIsSpecified(media, false);
+        return s;
+    };
+    // With the media collection unspecified, its members count as
+    // unspecified whatever their own states, which the records still carry.
+    for (const bool mediaSpecified : {true, false})
+    for (const bool heldSpecified : {true, false}) {
+        const AttributeBytesRawList records = Export(*quiet(!heldSpecified, mediaSpecified));
+        const std::unique_ptr<Settings> onTheWay = quiet(heldSpecified, mediaSpecified);
+        const std::unique_ptr<Settings> first = quiet(heldSpecified, mediaSpecified);
+        // The held collection's own state differs from its record's.
+        ASSERT_NE(Export(*onTheWay), records);
+        ASSERT_EQ(onTheWay->IsSpecified(media), mediaSpecified);
+        for (int round = 0; round < 2; ++round) {
+            Import(*onTheWay, records);
+            AttributeBytesListTranslator whole(All(), *first);
+            whole.SetPreparesOnTheWay(false);
+            whole.ImportSettings(records, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+            EXPECT_EQ(Export(*onTheWay), Export(*first)) << heldSpecified << " " << round;
+            EXPECT_EQ(Export(*onTheWay), records) << heldSpecified << " " << round;
+            if (mediaSpecified) {
+                EXPECT_EQ(onTheWay->IsSpecified(size), !heldSpecified) << heldSpecified << " " << round;
+            }
+            EXPECT_EQ(onTheWay->IsSpecified(media), mediaSpecified) << heldSpecified << " " << round;
+        }
+    }
+}
