@@ -52,6 +52,27 @@ protected:
         return ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)), overrides, SET_INCLUDE);
     }
 
+    // The states each constraint is bound to, trigger's before target's,
+    // constraint by constraint.
+    std::vector<std::vector<const FeatureInfo*>> BoundStates() const
+    {
+        const auto boundOf = [](const IConditionMkII& condition, std::vector<const FeatureInfo*>& out) {
+            if (condition.GetDerivedClassEnum() == IConditionMkII::COMPLEX_CONDITION) {
+                for (const auto& member : static_cast<const ComplexCondition&>(condition).GetConditions())
+                    out.push_back(static_cast<const SimpleCondition&>(*member).GetFeatureInfo().get());
+                return;
+            }
+            out.push_back(static_cast<const SimpleCondition&>(condition).GetFeatureInfo().get());
+        };
+        std::vector<std::vector<const FeatureInfo*>> bound;
+        for (const auto& constraint : engine->GetConstraints()) {
+            bound.emplace_back();
+            boundOf(constraint->GetTriggerCondition(), bound.back());
+            boundOf(constraint->GetTargetCondition(), bound.back());
+        }
+        return bound;
+    }
+
     std::vector<int32_t> f;
     std::vector<int32_t> n;
     std::map<int32_t, ValueId> a, b;
@@ -444,14 +465,6 @@ TEST_F(ConditionsOnStatesTest, ConsecutiveRulesBindOnlyTheirOwnFeaturesStates)
         cover.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
         return host->GetFeatureInfo(cover, false).get();
     };
-    const auto boundOf = [](const IConditionMkII& condition, std::vector<const FeatureInfo*>& out) {
-        if (condition.GetDerivedClassEnum() == IConditionMkII::COMPLEX_CONDITION) {
-            for (const auto& member : static_cast<const ComplexCondition&>(condition).GetConditions())
-                out.push_back(static_cast<const SimpleCondition&>(*member).GetFeatureInfo().get());
-            return;
-        }
-        out.push_back(static_cast<const SimpleCondition&>(condition).GetFeatureInfo().get());
-    };
     std::vector<std::vector<const FeatureInfo*>> expected;
     for (const Rule& rule : rules)
         for (const auto& features : rule.bound) {
@@ -459,12 +472,7 @@ TEST_F(ConditionsOnStatesTest, ConsecutiveRulesBindOnlyTheirOwnFeaturesStates)
             for (int32_t feature : features)
                 expected.back().push_back(stateOf(feature));
         }
-    std::vector<std::vector<const FeatureInfo*>> actual;
-    for (const auto& constraint : engine->GetConstraints()) {
-        actual.emplace_back();
-        boundOf(constraint->GetTriggerCondition(), actual.back());
-        boundOf(constraint->GetTargetCondition(), actual.back());
-    }
+    const std::vector<std::vector<const FeatureInfo*>> actual = BoundStates();
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(actual[i], expected[i]) << "constraint " << i;
@@ -508,20 +516,7 @@ TEST_F(ConditionsOnStatesTest, StatesLookedUpByAWalkServeTheLaterRulesOfTheirFea
         {sy, front, sz}, {sy, back, sz}, {inTemplate, sz}, {inItem, sz},
         {front, sy},     {back, sy},     {sz, front},      {sz, back},
     };
-    std::vector<std::vector<const FeatureInfo*>> actual;
-    const auto boundOf = [](const IConditionMkII& condition, std::vector<const FeatureInfo*>& out) {
-        if (condition.GetDerivedClassEnum() == IConditionMkII::COMPLEX_CONDITION) {
-            for (const auto& member : static_cast<const ComplexCondition&>(condition).GetConditions())
-                out.push_back(static_cast<const SimpleCondition&>(*member).GetFeatureInfo().get());
-            return;
-        }
-        out.push_back(static_cast<const SimpleCondition&>(condition).GetFeatureInfo().get());
-    };
-    for (const auto& constraint : engine->GetConstraints()) {
-        actual.emplace_back();
-        boundOf(constraint->GetTriggerCondition(), actual.back());
-        boundOf(constraint->GetTargetCondition(), actual.back());
-    }
+    const std::vector<std::vector<const FeatureInfo*>> actual = BoundStates();
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(actual[i], expected[i]) << "constraint " << i;
