@@ -11,6 +11,7 @@
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 #include "modellib/datamodel/ObserverManagerWithNotificationBundling.h"
 #include "toolbox/core/ExecutionContext.h"
+#include "toolbox/core/PlaceContext.h"
 
 using namespace FeatureInfoCodes;
 
@@ -78,28 +79,6 @@ public:
 
 private:
     HeldRunMassSet& m_held;
-};
-
-// Keeps the run's execution context on the calling thread's stack for the
-// length of the run, also while an exception unwinds. Every run opens the
-// same context, and contexts are immutable once pushed: one object serves
-// every run on every thread (nested runs included). It lives as long as the
-// process, so the stack and the copies that exceptions take hold it without
-// a count of owners (no shared count to move twice in every run).
-class RunContext {
-public:
-    explicit RunContext(ExecutionContextStack& stack)
-        : m_stack(stack), m_context(ConstraintMkII::GetRunExecutionContext())
-    {
-        m_stack.PushLasting(m_context);
-    }
-    ~RunContext() { m_stack.RemoveLasting(m_context); }
-    RunContext(const RunContext&) = delete;
-    RunContext& operator=(const RunContext&) = delete;
-
-private:
-    ExecutionContextStack& m_stack;
-    const ExecutionContextBase& m_context;
 };
 
 }  // namespace
@@ -457,7 +436,10 @@ void ConstraintMkII::Run(ExecutionContextStack& contexts)
 
 void ConstraintMkII::RunAfresh(ExecutionContextStack& contexts)
 {
-    RunContext context(contexts);
+    // Every run opens the same context, immutable once pushed: one object
+    // serves every run on every thread (nested runs included), held without
+    // a count of owners (no shared count to move twice in every run).
+    const LastingContextScope context(contexts, GetRunExecutionContext());
     RunAfreshInRunContext();
 }
 

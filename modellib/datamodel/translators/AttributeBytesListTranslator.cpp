@@ -31,6 +31,7 @@
 #include "toolbox/core/DataEncrypter.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/PlaceContext.h"
 
 using namespace DataModelIds;
 using AVK = AttributeValueKinds;
@@ -428,33 +429,9 @@ const CKString& ExportFunctionName()
     return name;
 }
 
-// The context of one place of the translator, made once and never
-// destroyed (exceptions may carry it past the end of main).
-#define TRANSLATOR_CONTEXT_OF_PLACE(function, line)                                                                 \
-    ([]() -> const ExecutionContextBase& {                                                                          \
-        static const ExecutionContextBase* const place = new BasicExecutionContext(                                 \
-            ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(), function, line, false, CKString());              \
-        return *place;                                                                                              \
-    }())
-
-// Keeps a context of a place on the thread's stack for its scope. The
-// context lives as long as the process, so the stack and the copies that
-// exceptions take hold it without a count of owners.
-class PlaceContextScope {
-public:
-    explicit PlaceContextScope(const ExecutionContextBase& context)
-        : m_rStack(CurrentExecutionContextStack()), m_rContext(context)
-    {
-        m_rStack.PushLasting(m_rContext);
-    }
-    ~PlaceContextScope() { m_rStack.RemoveLasting(m_rContext); }
-    PlaceContextScope(const PlaceContextScope&) = delete;
-    PlaceContextScope& operator=(const PlaceContextScope&) = delete;
-
-private:
-    ExecutionContextStack& m_rStack;
-    const ExecutionContextBase& m_rContext;
-};
+// The context of one place of the translator (it lives as long as the process).
+#define TRANSLATOR_CONTEXT_OF_PLACE(function, line) \
+    KOVRA_LASTING_CONTEXT_OF_PLACE(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR, SourceFileName(), function, line)
 
 // The class is final: its type alone tells a saved-settings filter.
 // The key of a walk's step to a child (see KeyCutBack): the child's entries
@@ -1192,7 +1169,7 @@ inline void WriteScalarRecord(Writer& w, const AttributeId& id, int64_t feature,
 
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
-    const PlaceContextScope context(TRANSLATOR_CONTEXT_OF_PLACE(ExportFunctionName(), __LINE__));
+    const LastingContextScope context(CurrentExecutionContextStack(), TRANSLATOR_CONTEXT_OF_PLACE(ExportFunctionName(), __LINE__));
     AttributeBytesRawList out;
     bool anySpecified = false;
     m_uSecretsLeftOut = 0;
@@ -1535,7 +1512,7 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
     m_uNamedRecords = 0;
     m_uSkippedByLimits = 0;
     m_uSecretsNotOpened = 0;
-    const PlaceContextScope context(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
+    const LastingContextScope context(CurrentExecutionContextStack(), TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     // Which driver version wrote the records, for the upgrade of old data.
     auto* upgrade = dynamic_cast<TranslatorUpgradeServices*>(m_rSettings.GetSettingsContext().GetUpgradeServices());
     // Old data names the settings it holds, for the upgrade services.
@@ -1545,7 +1522,7 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& list
         indexed.ImportFromOtherList(list);
         upgrade->SetSourceDriverVersionAttributes(DriverVersionAttributes(indexed));
     }
-    const PlaceContextScope importContext(TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
+    const LastingContextScope importContext(CurrentExecutionContextStack(), TRANSLATOR_CONTEXT_OF_PLACE(ImportFunctionName(), __LINE__));
     // The state of the import reads the translator's own filter, which
     // outlives it.
     ListOfAttributes& root = GetListOfAttributesFromSettings(m_rSettings);
