@@ -481,12 +481,6 @@ void CapabilitiesManager::NotifyOutsideSupportedLists()
     m_rFeatureServices.NotifyObservers();
 }
 
-void CapabilitiesManager::NotifySupportedListChanged(int32_t owner)
-{
-    NoteSupportedListChanged(owner);
-    m_rFeatureServices.NotifyObservers();
-}
-
 void CapabilitiesManager::NoteSupportedListChanged(int32_t owner) const
 {
     ++m_uChangeCount;

@@ -409,8 +409,6 @@ private:
     // gained and lost members.
     void ReportSupportedMembers(const ListChangeMembers& members, const SetOfSettingIds& supported,
                                 const SetOfSettingIds& unsupported, bool quiet);
-    // Notify after a write of the supported-features list of one feature.
-    void NotifySupportedListChanged(int32_t owner);
     // Notify after a change that left every supported-features list as it was.
     void NotifyOutsideSupportedLists();
     // Notify after a write of a capability that is no list of features
