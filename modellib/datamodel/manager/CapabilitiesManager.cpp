@@ -1229,7 +1229,11 @@ void CapabilitiesManager::AddListOfFeaturesRequiredCapability(const FeatureIdWit
     {
         const MembersListWrite write(m_pWritingMembersList, capability);
         if (merge) {
-            GetRequiredFeatures(target);
+            // The look-up copies an inherited list into the place first; it
+            // only reads while copying is off (the model's build), and the
+            // merge reads for itself.
+            if (m_bCopyInherited)
+                GetRequiredFeatures(target);
             changed = settings.MergeListOfFeaturesFromVector(capability, features);
         } else {
             changed = settings.SetListOfFeaturesFromVector(capability, features);
@@ -1257,7 +1261,8 @@ void CapabilitiesManager::AddListOfFeaturesSupportingUserDefinedValuesCapability
     {
         const MembersListWrite write(m_pWritingMembersList, capability);
         if (merge) {
-            GetUserDefinableFeatures(target);
+            if (m_bCopyInherited)
+                GetUserDefinableFeatures(target);
             settings.MergeListOfFeaturesFromVector(capability, features);
         } else {
             settings.SetListOfFeaturesFromVector(capability, features);
@@ -1801,6 +1806,20 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
     ListChangeMembers members;
     if (!GetListChangeMembers(capability, added, removed, members))
         return;
+    SettingsNotificationManager& notifications = GetCapabilitiesSettings().GetSettingsNotificationManager();
+    // One member changed, with no supported members to tell: each kind is
+    // the one-key report that the report of a set of that one key makes.
+    if (members.added.size() + members.removed.size() == 1 &&
+        !(members.supportedList && !quiet && m_pSupportedFeatureNotificationManager)) {
+        const bool gainedOne = !members.added.empty();
+        const SettingIdWithContext& member = gainedOne ? *members.added.front() : *members.removed.front();
+        notifications.ReportChange(member, FeatureChangeId(members.kind));
+        if (members.supportedList && gainedOne) {
+            notifications.ReportChange(member, FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED));
+            notifications.ReportChange(member, FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+        }
+        return;
+    }
     // The sets CollectChanges would fill, each built once: a supported list's
     // gained members stand for its required and user-definable changes and
     // for its newly supported members; without lost members they are the
@@ -1825,7 +1844,6 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
         ReportSupportedMembers(members, gained, lost, quiet);
 
     // Reported in the order of the kinds, as the map of CollectChanges holds them.
-    SettingsNotificationManager& notifications = GetCapabilitiesSettings().GetSettingsNotificationManager();
     if (!ofKind->IsEmpty())
         notifications.ReportChanges(*ofKind, FeatureChangeId(members.kind));
     if (members.supportedList && !gained.IsEmpty()) {

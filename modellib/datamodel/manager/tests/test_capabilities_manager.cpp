@@ -877,6 +877,53 @@ TEST_F(Capabilities, MembershipOfMemberListsFollowsTheirWrites)
     EXPECT_EQ(members(), (std::vector<bool>{false, false, false, false}));
 }
 
+// A merge into a collection's required or user-definable list while the
+// model is built (copying of inherited capabilities off) starts from the
+// collection's own list; once copying is on, the inherited list is copied
+// into the collection first and the merge adds to it.
+TEST(CapabilitiesMemberLists, MergesStartFromTheInheritedListOnlyWithCopyingOn)
+{
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureId fold = F(u"booklet-fold-type");
+    const FeatureId trim = F(u"booklet-trim-width");
+    struct Case {
+        const char* name;
+        bool copying;
+        std::vector<int32_t> members;
+    };
+    const Case cases[] = {
+        {"copying off", false, {trim.GetFeatureEnum()}},
+        {"copying on", true, {fold.GetFeatureEnum(), trim.GetFeatureEnum()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapsModel m;
+        m.caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                    Features({u"booklet-making", u"booklet-fold-type",
+                                                              u"booklet-trim-width"}),
+                                                    true);
+        m.caps.AddListOfFeaturesSupportedCapability(booklet, Features({u"booklet-fold-type", u"booklet-trim-width"}),
+                                                    true);
+        m.caps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), std::vector<FeatureId>{fold}, false);
+        m.caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(FeatureIdWithContext(),
+                                                                     std::vector<FeatureId>{fold}, false);
+        if (c.copying)
+            m.caps.EnableCopyingOfInheritedCapabilities();
+        m.caps.AddListOfFeaturesRequiredCapability(booklet, trim, true);
+        m.caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(booklet, trim, true);
+        std::vector<FeatureId> required;
+        m.caps.GetRequiredFeatures(booklet).GetVectorOfFeatures(required);
+        EXPECT_EQ(Numbers(required), c.members);
+        std::vector<FeatureId> definable;
+        m.caps.GetUserDefinableFeatures(booklet).GetVectorOfFeatures(definable);
+        EXPECT_EQ(Numbers(definable), c.members);
+        // The general lists stay as they were.
+        std::vector<FeatureId> general;
+        m.caps.GetRequiredFeatures(FeatureIdWithContext()).GetVectorOfFeatures(general);
+        EXPECT_EQ(Numbers(general), std::vector<int32_t>{fold.GetFeatureEnum()});
+    }
+}
+
 // The held lists (supported lists, supported members, required children)
 // stay through a change that leaves every list of features in the store as
 // it was: a value capability written, or the status feature manager's quiet
@@ -1175,6 +1222,11 @@ TEST_F(Capabilities, ListChangeReportsSendTheCollectedChanges)
          set({pin}),
          set({fold}),
          {{22008, foldInBooklet}}},
+        {"supported gained one", supported, set({fold}), set({}),
+         {{22007, foldInBooklet}, {22008, foldInBooklet}, {22009, foldInBooklet}}},
+        {"supported lost one", supported, set({}), set({pin}), {{22007, pinInBooklet}}},
+        {"required gained one", required, set({fold}), set({}), {{22008, foldInBooklet}}},
+        {"user-definable lost one", definable, set({}), set({pin}), {{22009, pinInBooklet}}},
         {"user-definable", definable, set({fold, pin}), set({}), {{22009, foldInBooklet}, {22009, pinInBooklet}}},
         {"feature 286", kpif, set({fold}), set({}), {}},
         {"not a list of features", values, set({fold}), set({}), {}},
