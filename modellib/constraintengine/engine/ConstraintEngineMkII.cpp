@@ -110,6 +110,10 @@ inline __attribute__((always_inline)) void AddMadeSingleValueConstraint(
     AppendInIdOrder(constraints, std::move(constraint));
 }
 
+// The state of a feature that has none, for a constraint bound to states
+// one by one.
+const FeatureInfoVector::value_type kNoState;
+
 // A plain single-value condition (the class itself: it is final).
 inline bool IsPlainSingleValue(const IConditionMkII& condition) noexcept
 {
@@ -242,6 +246,42 @@ void ConstraintEngineMkII::ApplyConstraintRemovals()
     }
 }
 
+// Most rules test one plain single-value condition against another, on
+// features that an earlier rule of the phase looked up, with one state or
+// none each: the walk's two entries would refer to exactly those answers of
+// the phase (see AddRepresentedFeatureEntry), so the states are taken from
+// them without the walk. False, with nothing done, for any other rule. In
+// line in the phase's loop over the definitions (and in
+// SpecialiseDefinitionInPhase): nearly every rule ends here.
+inline __attribute__((always_inline)) bool ConstraintEngineMkII::SpecialisePlainPairInPhase(
+    ConstraintMkIIDefinition& definition)
+{
+    const IConditionMkII* const trigger = definition.GetTrigger().GetICondition();
+    if (!trigger || !IsPlainSingleValue(*trigger))
+        return false;
+    const IConditionMkII* const target = definition.GetTarget().GetICondition();
+    if (!target || !IsPlainSingleValue(*target))
+        return false;
+    const FeatureInfoVector* const triggerStates =
+        static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature()->PhaseAnswer();
+    if (!triggerStates)
+        return false;
+    const FeatureInfoVector* const targetStates =
+        static_cast<const SingleValueCondition*>(target)->GetConstrainableFeature()->PhaseAnswer();
+    if (!targetStates || triggerStates->size() > 1 || targetStates->size() > 1)
+        return false;
+    // The answers are the memo's for the rest of the phase, which holds
+    // their states: the constraint takes them from there.
+    AddMadeSingleValueConstraint(
+        *this, m_constraints,
+        ConstraintMkII::MakeSingleValuePair(this, *static_cast<const SingleValueCondition*>(trigger),
+                                            *static_cast<const SingleValueCondition*>(target),
+                                            definition.GetSharedConstraintOptions(), definition.GetDebugTexts(),
+                                            triggerStates->empty() ? kNoState : triggerStates->front(),
+                                            targetStates->empty() ? kNoState : targetStates->front()));
+    return true;
+}
+
 void ConstraintEngineMkII::AddAllConstraints()
 {
     // The memo holds states only for this phase: afterwards the features'
@@ -278,9 +318,10 @@ void ConstraintEngineMkII::AddAllConstraints()
         // A definition initialised for this engine specialises here
         // (ConstraintMkIIDefinition::AddConstraints, without the calls).
         ConstraintMkIIDefinition& definition = *m_definitions[i];
-        if (definition.GetConstraintEngineMkII() == this && !m_bSpecialisationScratchInUse)
-            SpecialiseDefinitionInPhase(definition);
-        else
+        if (definition.GetConstraintEngineMkII() == this && !m_bSpecialisationScratchInUse) {
+            if (!SpecialisePlainPairInPhase(definition))
+                SpecialiseDefinitionInPhase(definition);
+        } else
             definition.AddConstraints();
     }
     m_pHost->EndSpecialisation();
@@ -434,9 +475,13 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
 void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition& definition)
 {
     // As ForEachSpecialisation with the engine's vectors, except that the
-    // states stay in the vector from one definition to the next (the phase
-    // clears them): consecutive rules mostly test the same features, and a
-    // state already in its place is left there.
+    // states a walk leaves in the vector stay there for the next walk (the
+    // phase clears them): consecutive rules mostly test the same features,
+    // and a state already in its place is left there.
+    // A plain pair whose states the phase's answers give (as a rule) takes
+    // them without the walk, and without the engine's vectors.
+    if (SpecialisePlainPairInPhase(definition))
+        return;
     RepresentedFeatureVector& entries = m_specialisationEntries;
     FeatureInfoVector& states = m_specialisationStates;
     struct EntriesLease {
@@ -448,47 +493,12 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
         }
     } lease{*this};
     m_bSpecialisationScratchInUse = true;
-    // Most rules test one plain single-value condition against another, on
-    // features that an earlier rule of the phase looked up, with one state
-    // or none each: the walk's two entries would refer to exactly those
-    // answers of the phase (see AddRepresentedFeatureEntry), so the states
-    // are taken from them without the walk. Any other rule walks (a plain
-    // pair's entries made in line, as its conditions would make them).
+    // Any other rule walks (a plain pair's entries made in line, as its
+    // conditions would make them).
     const IConditionMkII* const trigger = definition.GetTrigger().GetICondition();
     const IConditionMkII* const target =
         trigger && IsPlainSingleValue(*trigger) ? definition.GetTarget().GetICondition() : nullptr;
     const bool plain = target && IsPlainSingleValue(*target);
-    if (plain) {
-        const FeatureInfoVector* const triggerStates =
-            static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature()->PhaseAnswer();
-        const FeatureInfoVector* const targetStates =
-            triggerStates ? static_cast<const SingleValueCondition*>(target)->GetConstrainableFeature()->PhaseAnswer()
-                          : nullptr;
-        if (targetStates && triggerStates->size() <= 1 && targetStates->size() <= 1) {
-            if (states.size() != 2)
-                states.resize(2);
-            // A state already in its place (the rule before tested the same
-            // feature) is left there.
-            const auto take = [](FeatureInfoVector::value_type& state,
-                                 const FeatureInfoVector& all) __attribute__((always_inline)) {
-                if (!all.empty()) {
-                    if (!state.SharesBlockWith(all.front()))
-                        state = all.front();
-                } else if (state) {
-                    state = FeatureInfoVector::value_type();
-                }
-            };
-            take(states[0], *triggerStates);
-            take(states[1], *targetStates);
-            AddMadeSingleValueConstraint(*this, m_constraints,
-                                         ConstraintMkII::MakeSingleValuePair(
-                                             this, *static_cast<const SingleValueCondition*>(trigger),
-                                             *static_cast<const SingleValueCondition*>(target),
-                                             definition.GetSharedConstraintOptions(), definition.GetDebugTexts(),
-                                             states));
-            return;
-        }
-    }
     entries.reserve(4);
     if (plain) {
         AddRepresentedFeatureEntry(*static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature(),
