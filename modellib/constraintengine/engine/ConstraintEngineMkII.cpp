@@ -90,24 +90,35 @@ __attribute__((flatten)) inline bool AreNonStatusFeaturesFor(const Constrainable
 }
 
 // AddMadeConstraint for a constraint whose two conditions are plain
-// single-value ones (Make binds them in its block): their answer to
-// CanCapabilityConstraintIncludeThisCondition is their feature's, asked in
-// line.
-inline __attribute__((always_inline)) void AddMadeSingleValueConstraint(
-    ConstraintEngineMkII& engine, ConstraintEngineMkII::ConstraintSetById& constraints,
-    SharedPtr<ConstraintMkII>&& constraint)
+// single-value ones (Make binds them in its block), just put at the end of
+// the list: their answer to CanCapabilityConstraintIncludeThisCondition is
+// their feature's, asked in line; a failure takes the constraint out again,
+// and one whose id does not come last goes to its place.
+inline __attribute__((always_inline)) void SettleAppendedSingleValueConstraint(
+    ConstraintEngineMkII& engine, ConstraintEngineMkII::ConstraintSetById& constraints, ConstraintMkII& made)
 {
-    // Read through the shared options; written through the constraint's own.
-    const ConstraintMkII& made = *constraint;
-    if (made.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
-        ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
-        const auto& trigger = static_cast<const SingleValueCondition&>(made.GetTriggerCondition());
-        const auto& target = static_cast<const SingleValueCondition&>(made.GetTargetCondition());
-        if (!AreNonStatusFeaturesFor(*trigger.GetConstrainableFeature(), *target.GetConstrainableFeature(), engine))
-            constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
-                ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+    try {
+        // Read through the shared options; written through the constraint's own.
+        const ConstraintMkII& shared = made;
+        if (shared.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
+            ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
+            const auto& trigger = static_cast<const SingleValueCondition&>(shared.GetTriggerCondition());
+            const auto& target = static_cast<const SingleValueCondition&>(shared.GetTargetCondition());
+            if (!AreNonStatusFeaturesFor(*trigger.GetConstrainableFeature(), *target.GetConstrainableFeature(),
+                                         engine))
+                made.GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
+                    ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+        }
+    } catch (...) {
+        constraints.pop_back();
+        throw;
     }
-    AppendInIdOrder(constraints, std::move(constraint));
+    const size_t count = constraints.size();
+    if (count > 1 && !(constraints[count - 2]->GetConstraintId() < made.GetConstraintId())) [[unlikely]] {
+        SharedPtr<ConstraintMkII> last = std::move(constraints.back());
+        constraints.pop_back();
+        AppendInIdOrder(constraints, std::move(last));
+    }
 }
 
 // The state of a feature that has none, for a constraint bound to states
@@ -272,13 +283,12 @@ inline __attribute__((always_inline)) bool ConstraintEngineMkII::SpecialisePlain
         return false;
     // The answers are the memo's for the rest of the phase, which holds
     // their states: the constraint takes them from there.
-    AddMadeSingleValueConstraint(
-        *this, m_constraints,
-        ConstraintMkII::MakeSingleValuePair(this, *static_cast<const SingleValueCondition*>(trigger),
-                                            *static_cast<const SingleValueCondition*>(target),
-                                            definition.GetSharedConstraintOptions(), definition.GetDebugTexts(),
-                                            triggerStates->empty() ? kNoState : triggerStates->front(),
-                                            targetStates->empty() ? kNoState : targetStates->front()));
+    ConstraintMkII& made = ConstraintMkII::AppendSingleValuePair(
+        m_constraints, this, *static_cast<const SingleValueCondition*>(trigger),
+        *static_cast<const SingleValueCondition*>(target), definition.GetSharedConstraintOptions(),
+        definition.GetDebugTexts(), triggerStates->empty() ? kNoState : triggerStates->front(),
+        targetStates->empty() ? kNoState : targetStates->front());
+    SettleAppendedSingleValueConstraint(*this, m_constraints, made);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 
+#include <algorithm>
 #include <new>
 #include <typeinfo>
 
@@ -314,7 +315,7 @@ inline __attribute__((always_inline)) ConstraintMkII::PairInBlock ConstraintMkII
 }
 
 template <class StateOf>
-inline __attribute__((always_inline)) SharedPtr<ConstraintMkII> ConstraintMkII::MakePairInBlock(
+inline __attribute__((always_inline)) ConstraintMkII* ConstraintMkII::MakePairInBlock(
     ConstraintEngineMkII* engine, const SingleValueCondition& trigger, const SingleValueCondition& target,
     const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts, StateOf& stateOf)
 {
@@ -327,7 +328,7 @@ inline __attribute__((always_inline)) SharedPtr<ConstraintMkII> ConstraintMkII::
         CacheLineAllocation::Release(block);
         throw;
     }
-    return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
+    return constraint;
 }
 
 SharedPtr<ConstraintMkII> ConstraintMkII::MakeSingleValuePair(ConstraintEngineMkII* engine,
@@ -342,20 +343,27 @@ SharedPtr<ConstraintMkII> ConstraintMkII::MakeSingleValuePair(ConstraintEngineMk
     const auto stateOf = [&states](unsigned int index) __attribute__((always_inline)) -> const SharedPtr<FeatureInfo>& {
         return index < states.size() ? states[index] : SingleValueCondition::StateAt(states, index);
     };
-    return MakePairInBlock(engine, trigger, target, options, debugTexts, stateOf);
+    ConstraintMkII* constraint = MakePairInBlock(engine, trigger, target, options, debugTexts, stateOf);
+    return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
 }
 
-SharedPtr<ConstraintMkII> ConstraintMkII::MakeSingleValuePair(ConstraintEngineMkII* engine,
-                                                              const SingleValueCondition& trigger,
-                                                              const SingleValueCondition& target,
-                                                              const SharedPtr<ConstraintMkIIOptions>& options,
-                                                              const LazyDebugTextSet& debugTexts,
-                                                              const SharedPtr<FeatureInfo>& triggerState,
-                                                              const SharedPtr<FeatureInfo>& targetState)
+ConstraintMkII& ConstraintMkII::AppendSingleValuePair(std::vector<SharedPtr<ConstraintMkII>>& constraints,
+                                                      ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
+                                                      const SingleValueCondition& target,
+                                                      const SharedPtr<ConstraintMkIIOptions>& options,
+                                                      const LazyDebugTextSet& debugTexts,
+                                                      const SharedPtr<FeatureInfo>& triggerState,
+                                                      const SharedPtr<FeatureInfo>& targetState)
 {
+    // Room first: once the constraint is made, nothing may fail before its
+    // handle holds it.
+    if (constraints.size() == constraints.capacity()) [[unlikely]]
+        constraints.reserve(std::max<size_t>(2 * constraints.size(), 16));
     const auto stateOf = [&triggerState, &targetState](unsigned int index) __attribute__((always_inline))
         -> const SharedPtr<FeatureInfo>& { return index == 0 ? triggerState : targetState; };
-    return MakePairInBlock(engine, trigger, target, options, debugTexts, stateOf);
+    ConstraintMkII* constraint = MakePairInBlock(engine, trigger, target, options, debugTexts, stateOf);
+    constraints.push_back(SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock));
+    return *constraint;
 }
 
 __attribute__((noinline)) SharedPtr<ConstraintMkII> ConstraintMkII::MakeWithRooms(

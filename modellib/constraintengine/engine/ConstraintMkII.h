@@ -64,14 +64,16 @@ public:
                                                          const LazyDebugTextSet& debugTexts,
                                                          const std::vector<SharedPtr<FeatureInfo>>& states);
     // The same with the trigger's and the target's state given (either may
-    // be empty), as a vector of those two would give them.
-    static SharedPtr<ConstraintMkII> MakeSingleValuePair(ConstraintEngineMkII* engine,
-                                                         const SingleValueCondition& trigger,
-                                                         const SingleValueCondition& target,
-                                                         const SharedPtr<ConstraintMkIIOptions>& options,
-                                                         const LazyDebugTextSet& debugTexts,
-                                                         const SharedPtr<FeatureInfo>& triggerState,
-                                                         const SharedPtr<FeatureInfo>& targetState);
+    // be empty), as a vector of those two would give them, the constraint
+    // put at the end of `constraints` (its handle made there: the list is
+    // given room first when it has none) and returned.
+    static ConstraintMkII& AppendSingleValuePair(std::vector<SharedPtr<ConstraintMkII>>& constraints,
+                                                 ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
+                                                 const SingleValueCondition& target,
+                                                 const SharedPtr<ConstraintMkIIOptions>& options,
+                                                 const LazyDebugTextSet& debugTexts,
+                                                 const SharedPtr<FeatureInfo>& triggerState,
+                                                 const SharedPtr<FeatureInfo>& targetState);
     ~ConstraintMkII();
     ConstraintMkII(const ConstraintMkII&) = delete;
     ConstraintMkII& operator=(const ConstraintMkII&) = delete;
@@ -227,9 +229,9 @@ private:
                    const SingleValueCondition& target, const SharedPtr<ConstraintMkIIOptions>& options,
                    const LazyDebugTextSet& debugTexts, StateOf& stateOf, PairInBlock kind);
     // MakeSingleValuePair's work with the states given by `stateOf` (as for
-    // BindInPlace), in line in both forms.
+    // BindInPlace): the constraint made in its block, in line in both forms.
     template <class StateOf>
-    static SharedPtr<ConstraintMkII> MakePairInBlock(ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
+    static ConstraintMkII* MakePairInBlock(ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
                                                      const SingleValueCondition& target,
                                                      const SharedPtr<ConstraintMkIIOptions>& options,
                                                      const LazyDebugTextSet& debugTexts, StateOf& stateOf);
