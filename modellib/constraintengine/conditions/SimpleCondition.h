@@ -292,6 +292,12 @@ private:
     // The treatment of unspecified that specialisation gives a condition of
     // this pattern; false when its options name one already.
     inline bool SpecialisedTreatmentOfUnspecified(ConditionOptions::TreatmentOfUnspecifiedEnum& value) const;
+    // The options a bound copy of this pattern takes at once: the pattern's
+    // own when specialisation decides no treatment of unspecified, else those
+    // its cell holds for the treatment decided (ReadySpecialisedOptions);
+    // null when the copy takes options not made yet (it starts with the
+    // pattern's, then TakeTreatmentOfUnspecified).
+    inline const SharedPtr<ConditionOptions>* BoundCopyOptions() const;
     // CloneSpecialized's work, the copy made in `room` (then not owned by
     // the handle, `placed` set) or, for no room, in storage of its own.
     SharedPtr<IConditionMkII> BindCopy(void* room, SingleValueCondition** placed, ConstraintMkII* constraint,

@@ -45,3 +45,11 @@ inline bool SingleValueCondition::SpecialisedTreatmentOfUnspecified(
                                          : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED;
     return true;
 }
+
+inline const SharedPtr<ConditionOptions>* SingleValueCondition::BoundCopyOptions() const
+{
+    ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
+    if (!SpecialisedTreatmentOfUnspecified(value))
+        return &m_pOptions;
+    return ReadySpecialisedOptions(value);
+}

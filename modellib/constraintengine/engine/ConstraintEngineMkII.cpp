@@ -90,25 +90,40 @@ __attribute__((flatten)) inline bool AreNonStatusFeaturesFor(const Constrainable
 }
 
 // AddMadeConstraint for a constraint whose two conditions are plain
-// single-value ones (Make binds them in its block): their answer to
-// CanCapabilityConstraintIncludeThisCondition is their feature's, asked in
-// line.
-inline __attribute__((always_inline)) void AddMadeSingleValueConstraint(
-    ConstraintEngineMkII& engine, ConstraintEngineMkII::ConstraintSetById& constraints,
-    SharedPtr<ConstraintMkII>&& constraint)
+// single-value ones (Make binds them in its block), just put at the end of
+// the list: their answer to CanCapabilityConstraintIncludeThisCondition is
+// their feature's, asked in line; a failure takes the constraint out again,
+// and one whose id does not come last goes to its place.
+inline __attribute__((always_inline)) void SettleAppendedSingleValueConstraint(
+    ConstraintEngineMkII& engine, ConstraintEngineMkII::ConstraintSetById& constraints, ConstraintMkII& made)
 {
-    // Read through the shared options; written through the constraint's own.
-    const ConstraintMkII& made = *constraint;
-    if (made.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
-        ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
-        const auto& trigger = static_cast<const SingleValueCondition&>(made.GetTriggerCondition());
-        const auto& target = static_cast<const SingleValueCondition&>(made.GetTargetCondition());
-        if (!AreNonStatusFeaturesFor(*trigger.GetConstrainableFeature(), *target.GetConstrainableFeature(), engine))
-            constraint->GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
-                ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+    try {
+        // Read through the shared options; written through the constraint's own.
+        const ConstraintMkII& shared = made;
+        if (shared.GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
+            ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) {
+            const auto& trigger = static_cast<const SingleValueCondition&>(shared.GetTriggerCondition());
+            const auto& target = static_cast<const SingleValueCondition&>(shared.GetTargetCondition());
+            if (!AreNonStatusFeaturesFor(*trigger.GetConstrainableFeature(), *target.GetConstrainableFeature(),
+                                         engine))
+                made.GetConstraintOptions().SetAllowOrPreventCapabilityRemovalEnum(
+                    ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+        }
+    } catch (...) {
+        constraints.pop_back();
+        throw;
     }
-    AppendInIdOrder(constraints, std::move(constraint));
+    const size_t count = constraints.size();
+    if (count > 1 && !(constraints[count - 2]->GetConstraintId() < made.GetConstraintId())) [[unlikely]] {
+        SharedPtr<ConstraintMkII> last = std::move(constraints.back());
+        constraints.pop_back();
+        AppendInIdOrder(constraints, std::move(last));
+    }
 }
+
+// The state of a feature that has none, for a constraint bound to states
+// one by one.
+const FeatureInfoVector::value_type kNoState;
 
 // A plain single-value condition (the class itself: it is final).
 inline bool IsPlainSingleValue(const IConditionMkII& condition) noexcept
@@ -242,6 +257,41 @@ void ConstraintEngineMkII::ApplyConstraintRemovals()
     }
 }
 
+// Most rules test one plain single-value condition against another, on
+// features that an earlier rule of the phase looked up, with one state or
+// none each: the walk's two entries would refer to exactly those answers of
+// the phase (see AddRepresentedFeatureEntry), so the states are taken from
+// them without the walk. False, with nothing done, for any other rule. In
+// line in the phase's loop over the definitions (and in
+// SpecialiseDefinitionInPhase): nearly every rule ends here.
+inline __attribute__((always_inline)) bool ConstraintEngineMkII::SpecialisePlainPairInPhase(
+    ConstraintMkIIDefinition& definition)
+{
+    const IConditionMkII* const trigger = definition.GetTrigger().GetICondition();
+    if (!trigger || !IsPlainSingleValue(*trigger))
+        return false;
+    const IConditionMkII* const target = definition.GetTarget().GetICondition();
+    if (!target || !IsPlainSingleValue(*target))
+        return false;
+    const FeatureInfoVector* const triggerStates =
+        static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature()->PhaseAnswer();
+    if (!triggerStates)
+        return false;
+    const FeatureInfoVector* const targetStates =
+        static_cast<const SingleValueCondition*>(target)->GetConstrainableFeature()->PhaseAnswer();
+    if (!targetStates || triggerStates->size() > 1 || targetStates->size() > 1)
+        return false;
+    // The answers are the memo's for the rest of the phase, which holds
+    // their states: the constraint takes them from there.
+    ConstraintMkII& made = ConstraintMkII::AppendSingleValuePair(
+        m_constraints, this, *static_cast<const SingleValueCondition*>(trigger),
+        *static_cast<const SingleValueCondition*>(target), definition.GetSharedConstraintOptions(),
+        definition.GetDebugTexts(), triggerStates->empty() ? kNoState : triggerStates->front(),
+        targetStates->empty() ? kNoState : targetStates->front());
+    SettleAppendedSingleValueConstraint(*this, m_constraints, made);
+    return true;
+}
+
 void ConstraintEngineMkII::AddAllConstraints()
 {
     // The memo holds states only for this phase: afterwards the features'
@@ -278,9 +328,10 @@ void ConstraintEngineMkII::AddAllConstraints()
         // A definition initialised for this engine specialises here
         // (ConstraintMkIIDefinition::AddConstraints, without the calls).
         ConstraintMkIIDefinition& definition = *m_definitions[i];
-        if (definition.GetConstraintEngineMkII() == this && !m_bSpecialisationScratchInUse)
-            SpecialiseDefinitionInPhase(definition);
-        else
+        if (definition.GetConstraintEngineMkII() == this && !m_bSpecialisationScratchInUse) {
+            if (!SpecialisePlainPairInPhase(definition))
+                SpecialiseDefinitionInPhase(definition);
+        } else
             definition.AddConstraints();
     }
     m_pHost->EndSpecialisation();
@@ -434,9 +485,13 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
 void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition& definition)
 {
     // As ForEachSpecialisation with the engine's vectors, except that the
-    // states stay in the vector from one definition to the next (the phase
-    // clears them): consecutive rules mostly test the same features, and a
-    // state already in its place is left there.
+    // states a walk leaves in the vector stay there for the next walk (the
+    // phase clears them): consecutive rules mostly test the same features,
+    // and a state already in its place is left there.
+    // A plain pair whose states the phase's answers give (as a rule) takes
+    // them without the walk, and without the engine's vectors.
+    if (SpecialisePlainPairInPhase(definition))
+        return;
     RepresentedFeatureVector& entries = m_specialisationEntries;
     FeatureInfoVector& states = m_specialisationStates;
     struct EntriesLease {
@@ -448,47 +503,12 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
         }
     } lease{*this};
     m_bSpecialisationScratchInUse = true;
-    // Most rules test one plain single-value condition against another, on
-    // features that an earlier rule of the phase looked up, with one state
-    // or none each: the walk's two entries would refer to exactly those
-    // answers of the phase (see AddRepresentedFeatureEntry), so the states
-    // are taken from them without the walk. Any other rule walks (a plain
-    // pair's entries made in line, as its conditions would make them).
+    // Any other rule walks (a plain pair's entries made in line, as its
+    // conditions would make them).
     const IConditionMkII* const trigger = definition.GetTrigger().GetICondition();
     const IConditionMkII* const target =
         trigger && IsPlainSingleValue(*trigger) ? definition.GetTarget().GetICondition() : nullptr;
     const bool plain = target && IsPlainSingleValue(*target);
-    if (plain) {
-        const FeatureInfoVector* const triggerStates =
-            static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature()->PhaseAnswer();
-        const FeatureInfoVector* const targetStates =
-            triggerStates ? static_cast<const SingleValueCondition*>(target)->GetConstrainableFeature()->PhaseAnswer()
-                          : nullptr;
-        if (targetStates && triggerStates->size() <= 1 && targetStates->size() <= 1) {
-            if (states.size() != 2)
-                states.resize(2);
-            // A state already in its place (the rule before tested the same
-            // feature) is left there.
-            const auto take = [](FeatureInfoVector::value_type& state,
-                                 const FeatureInfoVector& all) __attribute__((always_inline)) {
-                if (!all.empty()) {
-                    if (!state.SharesBlockWith(all.front()))
-                        state = all.front();
-                } else if (state) {
-                    state = FeatureInfoVector::value_type();
-                }
-            };
-            take(states[0], *triggerStates);
-            take(states[1], *targetStates);
-            AddMadeSingleValueConstraint(*this, m_constraints,
-                                         ConstraintMkII::MakeSingleValuePair(
-                                             this, *static_cast<const SingleValueCondition*>(trigger),
-                                             *static_cast<const SingleValueCondition*>(target),
-                                             definition.GetSharedConstraintOptions(), definition.GetDebugTexts(),
-                                             states));
-            return;
-        }
-    }
     entries.reserve(4);
     if (plain) {
         AddRepresentedFeatureEntry(*static_cast<const SingleValueCondition*>(trigger)->GetConstrainableFeature(),

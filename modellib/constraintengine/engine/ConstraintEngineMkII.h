@@ -190,6 +190,9 @@ private:
     // SpecialiseDefinition for a whole definition while the engine
     // specialises its rules, with the engine's vectors free.
     void SpecialiseDefinitionInPhase(ConstraintMkIIDefinition& definition);
+    // Its path for a rule of two plain single-value conditions whose states
+    // the phase has looked up, one or none each; false for any other rule.
+    bool SpecialisePlainPairInPhase(ConstraintMkIIDefinition& definition);
 
     SharedPtr<IConstraintEngineMkIIHost> m_pHost;
     SharedPtr<IStateInfoManager> m_pStateInfoManager;

@@ -1,5 +1,6 @@
 #include "modellib/constraintengine/engine/ConstraintMkII.h"
 
+#include <algorithm>
 #include <new>
 #include <typeinfo>
 
@@ -128,38 +129,44 @@ SharedPtr<IConditionMkII> ConstraintMkII::BindCondition(const IConditionMkII& pa
 }
 
 // BindCopy's work for the constraint's two rooms, in line in the
-// constructor: the state is read in line (StateAt only for an index past
-// the end, where it throws). The copies' handles are left empty: only a
-// run that names a copy as the condition to enforce asks for one
-// (HandleOf), and the copies die with the block in any case.
+// constructor; each state is asked for just before its copy is made. The
+// copies' handles are left empty: only a run that names a copy as the
+// condition to enforce asks for one (HandleOf), and the copies die with the
+// block in any case.
+template <class StateOf>
 inline __attribute__((always_inline)) void ConstraintMkII::BindInPlace(const SingleValueCondition& trigger,
                                                                        const SingleValueCondition& target,
-                                                                       const std::vector<SharedPtr<FeatureInfo>>& states,
-                                                                       BindCursor& cursor)
+                                                                       StateOf& stateOf)
 {
     const auto bind = [this](const SingleValueCondition& pattern, void* room, SingleValueCondition*& placed,
-                             const std::vector<SharedPtr<FeatureInfo>>& all,
-                             unsigned int index) __attribute__((always_inline)) {
-        const SharedPtr<FeatureInfo>& state =
-            index < all.size() ? all[index] : SingleValueCondition::StateAt(all, index);
-        ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
-        const bool decides = pattern.SpecialisedTreatmentOfUnspecified(value);
-        const SharedPtr<ConditionOptions>* ready = decides ? pattern.ReadySpecialisedOptions(value) : nullptr;
-        SingleValueCondition* copy =
-            ::new (room) SingleValueCondition(pattern, state, ready ? *ready : pattern.m_pOptions);
+                             const SharedPtr<FeatureInfo>& state) __attribute__((always_inline)) {
+        const SharedPtr<ConditionOptions>* const options = pattern.BoundCopyOptions();
+        if (!options) [[unlikely]] {
+            BindInPlaceTakingTreatment(pattern, room, placed, state);
+            return;
+        }
+        SingleValueCondition* copy = ::new (room) SingleValueCondition(pattern, state, *options);
         // The room destroys the copy from here on, whatever follows.
         placed = copy;
         if (FeatureInfo* bound = state.get())
             bound->AddParticipatingConstraint(this, m_uPriority);
-        if (!ready && decides)
-            copy->TakeTreatmentOfUnspecified(pattern, value, this);
     };
     unsigned char* const rooms = reinterpret_cast<unsigned char*>(this) + sizeof(ConstraintMkII);
-    const unsigned int first = cursor.index;
-    bind(trigger, rooms, m_oInPlace.trigger, states, first);
-    bind(target, rooms + sizeof(SingleValueCondition), m_oInPlace.target, states, first + 1);
-    cursor.targetFrom = first + 1;
-    cursor.index = first + 2;
+    bind(trigger, rooms, m_oInPlace.trigger, stateOf(0u));
+    bind(target, rooms + sizeof(SingleValueCondition), m_oInPlace.target, stateOf(1u));
+}
+
+__attribute__((noinline)) void ConstraintMkII::BindInPlaceTakingTreatment(const SingleValueCondition& pattern,
+                                                                          void* room, SingleValueCondition*& placed,
+                                                                          const SharedPtr<FeatureInfo>& state)
+{
+    ConditionOptions::TreatmentOfUnspecifiedEnum value = ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
+    pattern.SpecialisedTreatmentOfUnspecified(value);
+    SingleValueCondition* copy = ::new (room) SingleValueCondition(pattern, state, pattern.m_pOptions);
+    placed = copy;
+    if (FeatureInfo* bound = state.get())
+        bound->AddParticipatingConstraint(this, m_uPriority);
+    copy->TakeTreatmentOfUnspecified(pattern, value, this);
 }
 
 // The states order their constraints by id and priority: both are set
@@ -223,21 +230,21 @@ inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
 // The constructor above for two plain single-value patterns bound in the
 // block's rooms (Make), in line in Make. Their calls are made on the final
 // class: no virtual call.
+template <class StateOf>
 inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
     ConstraintEngineMkII* engine, const SingleValueCondition& trigger, const SingleValueCondition& target,
-    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
-    const std::vector<SharedPtr<FeatureInfo>>& states, PairInBlock)
+    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts, StateOf& stateOf,
+    PairInBlock kind)
     : m_pEngine(engine),
       m_uId(s_uNextConstraintId.fetch_add(1)),
-      m_uPriority(options ? options->GetPriority() : ConstraintMkIIOptions().GetPriority()),
-      m_iType(options ? options->GetConstraintType() : ConstraintMkIIOptions().GetConstraintType()),
-      m_bRestriction(m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
-                     m_iType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
+      m_uPriority(kind.priority),
+      m_iType(kind.type),
+      m_bRestriction(kind.type == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
+                     kind.type == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
       m_pOptions(OptionsOrDefault(options)),
       m_oDebugTexts(debugTexts)
 {
-    BindCursor cursor;
-    BindInPlace(trigger, target, states, cursor);
+    BindInPlace(trigger, target, stateOf);
     SingleValueCondition* const boundTrigger = m_oInPlace.trigger;
     SingleValueCondition* const boundTarget = m_oInPlace.target;
     m_trigger = boundTrigger;
@@ -247,7 +254,7 @@ inline __attribute__((always_inline)) ConstraintMkII::ConstraintMkII(
     FeatureInfo* const targetState = boundTarget->GetFeatureInfo().get();
     bool outranks =
         triggerState && targetState && FeatureInfo::NaturalPriorityRanksBelow(*triggerState, *targetState);
-    const int32_t type = m_iType;
+    const int32_t type = kind.type;
     if (outranks && (type == 10 || type == 12)) {
         // IsConditionInvalidDueToUnsupportedFeatures, its answer for a
         // supported state in line (both have states here): the evaluation
@@ -296,6 +303,34 @@ SharedPtr<ConstraintMkII> ConstraintMkII::Make(ConstraintEngineMkII* engine, con
                                static_cast<const SingleValueCondition&>(target), options, debugTexts, states);
 }
 
+inline __attribute__((always_inline)) ConstraintMkII::PairInBlock ConstraintMkII::KindOf(
+    const SharedPtr<ConstraintMkIIOptions>& options)
+{
+    const ConstraintMkIIOptions* const given = options.get();
+    if (!given) [[unlikely]] {
+        const ConstraintMkIIOptions defaults;
+        return PairInBlock{defaults.GetConstraintType(), static_cast<unsigned>(defaults.GetPriority())};
+    }
+    return PairInBlock{given->GetConstraintType(), static_cast<unsigned>(given->GetPriority())};
+}
+
+template <class StateOf>
+inline __attribute__((always_inline)) ConstraintMkII* ConstraintMkII::MakePairInBlock(
+    ConstraintEngineMkII* engine, const SingleValueCondition& trigger, const SingleValueCondition& target,
+    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts, StateOf& stateOf)
+{
+    const PairInBlock kind = KindOf(options);
+    void* block = CacheLineAllocation::Allocate(kBlockSize);
+    ConstraintMkII* constraint;
+    try {
+        constraint = ::new (block) ConstraintMkII(engine, trigger, target, options, debugTexts, stateOf, kind);
+    } catch (...) {
+        CacheLineAllocation::Release(block);
+        throw;
+    }
+    return constraint;
+}
+
 SharedPtr<ConstraintMkII> ConstraintMkII::MakeSingleValuePair(ConstraintEngineMkII* engine,
                                                               const SingleValueCondition& trigger,
                                                               const SingleValueCondition& target,
@@ -303,15 +338,32 @@ SharedPtr<ConstraintMkII> ConstraintMkII::MakeSingleValuePair(ConstraintEngineMk
                                                               const LazyDebugTextSet& debugTexts,
                                                               const std::vector<SharedPtr<FeatureInfo>>& states)
 {
-    void* block = CacheLineAllocation::Allocate(kBlockSize);
-    ConstraintMkII* constraint;
-    try {
-        constraint = ::new (block) ConstraintMkII(engine, trigger, target, options, debugTexts, states, PairInBlock());
-    } catch (...) {
-        CacheLineAllocation::Release(block);
-        throw;
-    }
+    // The state at an index past the end throws (StateAt) when its copy is
+    // about to be made, as binding the copies one by one would.
+    const auto stateOf = [&states](unsigned int index) __attribute__((always_inline)) -> const SharedPtr<FeatureInfo>& {
+        return index < states.size() ? states[index] : SingleValueCondition::StateAt(states, index);
+    };
+    ConstraintMkII* constraint = MakePairInBlock(engine, trigger, target, options, debugTexts, stateOf);
     return SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock);
+}
+
+ConstraintMkII& ConstraintMkII::AppendSingleValuePair(std::vector<SharedPtr<ConstraintMkII>>& constraints,
+                                                      ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
+                                                      const SingleValueCondition& target,
+                                                      const SharedPtr<ConstraintMkIIOptions>& options,
+                                                      const LazyDebugTextSet& debugTexts,
+                                                      const SharedPtr<FeatureInfo>& triggerState,
+                                                      const SharedPtr<FeatureInfo>& targetState)
+{
+    // Room first: once the constraint is made, nothing may fail before its
+    // handle holds it.
+    if (constraints.size() == constraints.capacity()) [[unlikely]]
+        constraints.reserve(std::max<size_t>(2 * constraints.size(), 16));
+    const auto stateOf = [&triggerState, &targetState](unsigned int index) __attribute__((always_inline))
+        -> const SharedPtr<FeatureInfo>& { return index == 0 ? triggerState : targetState; };
+    ConstraintMkII* constraint = MakePairInBlock(engine, trigger, target, options, debugTexts, stateOf);
+    constraints.push_back(SharedPtr<ConstraintMkII>::OwningEmbedded(constraint, constraint->m_oHandleBlock));
+    return *constraint;
 }
 
 __attribute__((noinline)) SharedPtr<ConstraintMkII> ConstraintMkII::MakeWithRooms(

@@ -63,6 +63,17 @@ public:
                                                          const SharedPtr<ConstraintMkIIOptions>& options,
                                                          const LazyDebugTextSet& debugTexts,
                                                          const std::vector<SharedPtr<FeatureInfo>>& states);
+    // The same with the trigger's and the target's state given (either may
+    // be empty), as a vector of those two would give them, the constraint
+    // put at the end of `constraints` (its handle made there: the list is
+    // given room first when it has none) and returned.
+    static ConstraintMkII& AppendSingleValuePair(std::vector<SharedPtr<ConstraintMkII>>& constraints,
+                                                 ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
+                                                 const SingleValueCondition& target,
+                                                 const SharedPtr<ConstraintMkIIOptions>& options,
+                                                 const LazyDebugTextSet& debugTexts,
+                                                 const SharedPtr<FeatureInfo>& triggerState,
+                                                 const SharedPtr<FeatureInfo>& targetState);
     ~ConstraintMkII();
     ConstraintMkII(const ConstraintMkII&) = delete;
     ConstraintMkII& operator=(const ConstraintMkII&) = delete;
@@ -189,22 +200,41 @@ private:
                                             SingleValueCondition*& placed,
                                             const std::vector<SharedPtr<FeatureInfo>>& states, unsigned int& index,
                                             bool flag);
-    // Both conditions bound in their rooms, trigger first, the cursor moved
-    // on as the two bindings one by one would (in line in the constructor).
-    // Their handles are made when first asked for (HandleOf).
-    void BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target,
-                     const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor& cursor);
+    // Both conditions bound in their rooms, trigger first (in line in the
+    // constructor): `stateOf(0)` is the trigger's state, `stateOf(1)` the
+    // target's, each asked for just before its copy is made. Their handles
+    // are made when first asked for (HandleOf).
+    template <class StateOf>
+    void BindInPlace(const SingleValueCondition& trigger, const SingleValueCondition& target, StateOf& stateOf);
+    // One of the two bindings of BindInPlace where the pattern's copies take
+    // options not made yet (the first copy of a pattern whose treatment of
+    // unspecified specialisation decides): out of line, as it is rare.
+    void BindInPlaceTakingTreatment(const SingleValueCondition& pattern, void* room, SingleValueCondition*& placed,
+                                    const SharedPtr<FeatureInfo>& state);
     ConstraintMkII(ConstraintEngineMkII* engine, const IConditionMkII& trigger, const IConditionMkII& target,
                    const SharedPtr<ConstraintMkIIOptions>& options, const LazyDebugTextSet& debugTexts,
                    const std::vector<SharedPtr<FeatureInfo>>& states, BindCursor cursor);
     // Make's constructor for two plain single-value conditions (nearly every
     // rule's), both bound in the block's rooms: the work of the one above
     // for that case, with nothing left to tell apart at run time.
-    struct PairInBlock {};
+    // The type and the priority of the options (of default options for
+    // none), read before the constraint is written.
+    struct PairInBlock {
+        int32_t type;
+        unsigned priority;
+    };
+    static PairInBlock KindOf(const SharedPtr<ConstraintMkIIOptions>& options);
+    template <class StateOf>
     ConstraintMkII(ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
                    const SingleValueCondition& target, const SharedPtr<ConstraintMkIIOptions>& options,
-                   const LazyDebugTextSet& debugTexts, const std::vector<SharedPtr<FeatureInfo>>& states,
-                   PairInBlock);
+                   const LazyDebugTextSet& debugTexts, StateOf& stateOf, PairInBlock kind);
+    // MakeSingleValuePair's work with the states given by `stateOf` (as for
+    // BindInPlace): the constraint made in its block, in line in both forms.
+    template <class StateOf>
+    static ConstraintMkII* MakePairInBlock(ConstraintEngineMkII* engine, const SingleValueCondition& trigger,
+                                                     const SingleValueCondition& target,
+                                                     const SharedPtr<ConstraintMkIIOptions>& options,
+                                                     const LazyDebugTextSet& debugTexts, StateOf& stateOf);
     // Make for any other pair, out of line: the plain pair's path keeps its
     // registers to itself.
     static SharedPtr<ConstraintMkII> MakeWithRooms(ConstraintEngineMkII* engine, const IConditionMkII& trigger,

@@ -313,12 +313,12 @@ public:
     using ParticipatingConstraints = std::vector<ConstraintMkII*, PooledAllocator<ConstraintMkII*>>;
     void AddParticipatingConstraint(ConstraintMkII* constraint);
     // The same with the constraint's priority at hand (its GetPriority): a
-    // constraint of the priority last added goes in here while the vector
-    // has room, as the call above would take it.
+    // constraint of the priority last added goes in here, as the call above
+    // would take it (a state with a priority has room reserved already, and
+    // a full vector grows as it grows there).
     void AddParticipatingConstraint(ConstraintMkII* constraint, unsigned priority)
     {
-        if (constraint && m_participatingConstraints.size() < m_participatingConstraints.capacity() &&
-            !m_constraintPriorities.empty() && m_constraintPriorities.back() == priority) {
+        if (constraint && !m_constraintPriorities.empty() && m_constraintPriorities.back() == priority) {
             m_participatingConstraints.push_back(constraint);
             m_bTriggerOfKnown = false;
             return;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "modellib/constraintengine/InterpretedState.h"
@@ -191,6 +192,82 @@ TEST_F(KindsTest, SingleValueRulesBindTheStatesTheirFeaturesHaveInThePhase)
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(keyOf(constraints[i]->GetTriggerCondition()), expected[i].trigger) << "constraint " << i;
         EXPECT_EQ(keyOf(constraints[i]->GetTargetCondition()), expected[i].target) << "constraint " << i;
+    }
+}
+
+// A plain pair whose features the phase has looked up takes its states
+// from the phase's answers, without the walk: bound so, a rule is what the
+// walk makes of it. Each rule comes twice in a row, walked first (a feature
+// of it is new to the phase), then taken from the answers; the two
+// constraints agree in their states (one, or none for a feature without a
+// state), their options, priority, type and ranks, and both are recorded
+// with the states in the order they were made.
+TEST_F(KindsTest, APlainPairTakenFromThePhasesAnswersIsBoundAsTheWalkBindsIt)
+{
+    ASSERT_EQ(n.size(), 2u);
+    const int32_t x = f[0], y = f[1], u = f[2], w = f[3], count = n[0];
+    const std::vector<int32_t> stateless = FindFeaturesOfSyntax(AVK::AVTE_RESOLUTION, 1);
+    ASSERT_FALSE(stateless.empty());
+    const int32_t z = stateless[0];
+    // Numbered w, u, y, x: a target numbered before its trigger outranks it.
+    host->priorityFeatures = {Key(w), Key(u), Key(y), Key(x)};
+    const ValueId none(VALUE_UNSPECIFIED);
+    struct Row {
+        Condition trigger, target;
+        Options options;
+        bool triggerHasState;
+        bool outranks;
+    };
+    // Each row names a feature no row before it names.
+    const std::vector<Row> rows = {
+        {Is(x, a[x]), Is(y, b[y]), Options(Options::CT_INTERATTRIBUTE_RESTRICTION), true, true},
+        {Is(u, a[u], NOT_EQUAL_TO), Is(x, none),
+         Options(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION) | Options(OBSERVER_PRIORITY_CONSTRAINTS_PRIVILEGED),
+         true, false},
+        {Is(z, none), Is(w, b[w]), Options(Options::CT_INTERATTRIBUTE_PREFERENCE), false, false},
+        {Is(w, a[w]), IsInt(count, NOT_EQUAL_TO, 5), Options(Options::CT_INTERATTRIBUTE_SYNCHRONIZATION), true, false},
+    };
+    for (const Row& row : rows) {
+        Add(row.trigger, row.target, row.options);
+        Add(row.trigger, row.target, row.options);
+    }
+    Start();
+    const auto& constraints = engine->GetConstraints();
+    ASSERT_EQ(constraints.size(), 2 * rows.size());
+    const auto single = [](const IConditionMkII& condition) -> const SingleValueCondition& {
+        return static_cast<const SingleValueCondition&>(condition);
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ConstraintMkII& walked = *constraints[2 * i];
+        const ConstraintMkII& taken = *constraints[2 * i + 1];
+        const SingleValueCondition* const sides[2][2] = {
+            {&single(walked.GetTriggerCondition()), &single(walked.GetTargetCondition())},
+            {&single(taken.GetTriggerCondition()), &single(taken.GetTargetCondition())},
+        };
+        for (int side = 0; side < 2; ++side) {
+            const SharedPtr<FeatureInfo>& state = sides[0][side]->GetFeatureInfo();
+            EXPECT_EQ(state.get(), sides[1][side]->GetFeatureInfo().get()) << "rule " << i << " side " << side;
+            EXPECT_EQ(&sides[0][side]->GetConditionOptions(), &sides[1][side]->GetConditionOptions())
+                << "rule " << i << " side " << side;
+            EXPECT_EQ(sides[0][side]->GetValue().get(), sides[1][side]->GetValue().get()) << "rule " << i;
+            if (!state)
+                continue;
+            // Both recorded, one after the other.
+            const auto& listed = state->GetParticipatingConstraints();
+            const auto at = std::find(listed.begin(), listed.end(), &walked);
+            ASSERT_NE(at, listed.end()) << "rule " << i << " side " << side;
+            ASSERT_NE(at + 1, listed.end()) << "rule " << i << " side " << side;
+            EXPECT_EQ(*(at + 1), &taken) << "rule " << i << " side " << side;
+        }
+        EXPECT_EQ(static_cast<bool>(sides[0][0]->GetFeatureInfo()), rows[i].triggerHasState) << "rule " << i;
+        EXPECT_TRUE(sides[0][1]->GetFeatureInfo()) << "rule " << i;
+        EXPECT_LT(walked.GetConstraintId(), taken.GetConstraintId()) << "rule " << i;
+        for (const ConstraintMkII* made : {&walked, &taken}) {
+            EXPECT_EQ(made->GetPriority(), static_cast<unsigned>(rows[i].options.GetPriority())) << "rule " << i;
+            EXPECT_EQ(made->GetConstraintType(), rows[i].options.GetConstraintType()) << "rule " << i;
+            EXPECT_EQ(made->TargetOutranksTrigger(), rows[i].outranks) << "rule " << i;
+        }
+        EXPECT_EQ(walked.GetCapabilityRemoval(), taken.GetCapabilityRemoval()) << "rule " << i;
     }
 }
 
