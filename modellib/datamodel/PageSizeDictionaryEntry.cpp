@@ -2,12 +2,18 @@
 
 #include "modellib/datamodel/PageSizeDictionary.h"
 
+#include <langinfo.h>
+
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 
+#include "platform/os/Locale.h"
 #include "toolbox/core/KFormat.h"
 #include "toolbox/core/Number.h"
 #include "toolbox/env/OperatingSystem.h"
@@ -57,6 +63,71 @@ CKString JoinSides(const CKString& shorter, const CKString& longer, bool localiz
     text.Format(plainFormat, shorter, longer);
     return text;
 }
+
+// The text of a size, made from its parts each time.
+CKString MakeSizeText(const Dimension& width, const Dimension& length, DataModelIds::tagValueEnum unitsEnum,
+                      bool localized)
+{
+    const bool widthIsLonger = length < width;
+    const Dimension& shorter = widthIsLonger ? length : width;
+    const Dimension& longer = widthIsLonger ? width : length;
+    if (unitsEnum == PageSizeDictionaryEntry::kUnitsInches) {
+        const CKString a = SnapToTenthOfAnInch(shorter).GetStringValue(Dimension::UNITS_INCHES, 2, kRounding, true, localized);
+        const CKString b = SnapToTenthOfAnInch(longer).GetStringValue(Dimension::UNITS_INCHES, 2, kRounding, true, localized);
+        return JoinSides(a, b, localized, kTextIdInchesFormat, u"%s x %s");
+    }
+    const CKString a = shorter.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
+    const CKString b = longer.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
+    return JoinSides(a, b, localized, kTextIdMillimetresFormat, u"%s x %s mm");
+}
+
+// What the text of a size in inches or millimetres depends on besides the
+// size: the number texts' loader, the language the text resources are read
+// in (a loader answers the same text for an id while the language holds)
+// and the C library's decimal point (the digits are printed by snprintf).
+struct SizeTextSources {
+    Number::TextResourceLoader loader = nullptr;
+    uint16_t language = 0;
+    std::string decimalPoint;
+
+    bool IsNow() const
+    {
+        return loader == Number::GetTextResourceLoader() && language == plat::GetUserDefaultLangID() &&
+               decimalPoint == nl_langinfo(RADIXCHAR);
+    }
+    void TakeNow()
+    {
+        loader = Number::GetTextResourceLoader();
+        language = plat::GetUserDefaultLangID();
+        decimalPoint = nl_langinfo(RADIXCHAR);
+    }
+};
+
+// A size as its text sees it: both sides as given, the units and the form.
+struct SizeTextKey {
+    double width;
+    int widthUnits;
+    double length;
+    int lengthUnits;
+    int units;
+    bool localized;
+    bool operator<(const SizeTextKey& o) const
+    {
+        return std::tie(width, widthUnits, length, lengthUnits, units, localized) <
+               std::tie(o.width, o.widthUnits, o.length, o.lengthUnits, o.units, o.localized);
+    }
+};
+
+// The texts this thread made last, all under the sources they hold; any
+// change of the sources drops them. A size added at run time is mostly one
+// of a few (the same ones again for every model built), so a small number
+// is kept.
+struct MadeSizeTexts {
+    bool held = false;
+    SizeTextSources sources;
+    std::map<SizeTextKey, CKString> texts;
+};
+constexpr size_t kMaxMadeSizeTexts = 64;
 
 } // namespace
 
@@ -155,22 +226,32 @@ void PageSizeDictionaryEntry::SetMargins(const Dimension& margin1, const Dimensi
 CKString PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(const Dimension& width, const Dimension& length,
                                                                   const ValueId& units, bool localized)
 {
-    const bool widthIsLonger = length < width;
-    const Dimension& shorter = widthIsLonger ? length : width;
-    const Dimension& longer = widthIsLonger ? width : length;
-
     DataModelIds::tagValueEnum unitsEnum = units.GetValueEnum();
-    if (unitsEnum != kUnitsInches && unitsEnum != kUnitsMillimetres)
+    if (unitsEnum != kUnitsInches && unitsEnum != kUnitsMillimetres) {
+        // The units of the user's locale, read anew each time.
         unitsEnum = OperatingSystem().UseEnglishPaperSizes() ? kUnitsInches : kUnitsMillimetres;
-
-    if (unitsEnum == kUnitsInches) {
-        const CKString a = SnapToTenthOfAnInch(shorter).GetStringValue(Dimension::UNITS_INCHES, 2, kRounding, true, localized);
-        const CKString b = SnapToTenthOfAnInch(longer).GetStringValue(Dimension::UNITS_INCHES, 2, kRounding, true, localized);
-        return JoinSides(a, b, localized, kTextIdInchesFormat, u"%s x %s");
+        return MakeSizeText(width, length, unitsEnum, localized);
     }
-    const CKString a = shorter.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
-    const CKString b = longer.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
-    return JoinSides(a, b, localized, kTextIdMillimetresFormat, u"%s x %s mm");
+    const SizeTextKey key{width.GetValue(width.GetUnits()).GetDoubleValue(), static_cast<int>(width.GetUnits()),
+                          length.GetValue(length.GetUnits()).GetDoubleValue(), static_cast<int>(length.GetUnits()),
+                          static_cast<int>(unitsEnum), localized};
+    // Sides that are no number have no order to be found by.
+    if (!std::isfinite(key.width) || !std::isfinite(key.length))
+        return MakeSizeText(width, length, unitsEnum, localized);
+    thread_local MadeSizeTexts made;
+    if (!made.held || !made.sources.IsNow()) {
+        made.texts.clear();
+        made.held = false;
+        made.sources.TakeNow();
+        made.held = true;
+    }
+    if (const auto at = made.texts.find(key); at != made.texts.end())
+        return at->second;
+    CKString text = MakeSizeText(width, length, unitsEnum, localized);
+    if (made.texts.size() >= kMaxMadeSizeTexts)
+        made.texts.clear();
+    made.texts.emplace(key, text);
+    return text;
 }
 
 // ---------------------------------------------------------------------------

@@ -119,7 +119,9 @@ public:
     // (7491: whole millimetres; "mm" follows). Other units: inches when the
     // user's locale uses English paper sizes, else millimetres. Localized:
     // the text resources' formats (1838 inches, 1859 millimetres) and
-    // number forms.
+    // number forms. The texts a thread made last in inches or millimetres
+    // are given again while what they were made from (the number texts'
+    // loader, the language, the C library's decimal point) holds.
     static CKString GetPageSizeStringFromDimensions(const Dimension& width, const Dimension& length,
                                                     const ValueId& units, bool localized);
 

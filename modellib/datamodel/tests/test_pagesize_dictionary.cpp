@@ -25,6 +25,7 @@
 #include "platform/tests/ChildProcess.h"
 #include "platform/win/Identity.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/Number.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/env/User.h"
 
@@ -221,6 +222,37 @@ TEST_F(PageSizeDictionaryTest, SizeTextsFromDimensions)
     ScopedEnv germany("LC_ALL", "de_DE.UTF-8");
     EXPECT_EQ(PageSizeDictionary::GetPageSizeStringFromDimensions(Mm(215.9), Mm(279.4), ValueId(V(5001)), false),
               CKString(u"216 x 279 mm"));
+}
+
+// A size's text made again on one thread follows a change of the number
+// texts' loader (and comes back with it), also for a size whose text was
+// asked just before.
+TEST_F(PageSizeDictionaryTest, SizeTextsFollowTheNumberTexts)
+{
+    struct RestoreLoader {
+        Number::TextResourceLoader saved = Number::GetTextResourceLoader();
+        ~RestoreLoader() { Number::SetTextResourceLoader(saved); }
+    } restore;
+    const auto text = [](const Dimension& width, const Dimension& length, const ValueId& units) {
+        return PageSizeDictionary::GetPageSizeStringFromDimensions(width, length, units, true);
+    };
+    ASSERT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
+    ASSERT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
+    Number::SetTextResourceLoader([](unsigned id) {
+        if (id == Number::TEXT_ID_DECIMAL_POINT)
+            return CKString(u",");
+        if (id == Number::TEXT_ID_POSITIVE_INTEGER_FORMAT)
+            return CKString(u"+%d");
+        return CKString();
+    });
+    EXPECT_EQ(text(In(8.5), In(11), kInches), CKString(u"+8,5 x +11 in"));
+    EXPECT_EQ(text(Mm(210), Mm(297), kMillimetres), CKString(u"+210 x +297 mm"));
+    Number::SetTextResourceLoader(restore.saved);
+    EXPECT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
+    EXPECT_EQ(text(Mm(210), Mm(297), kMillimetres), CKString(u"210 x 297 mm"));
+    // Plain texts take no resources: the same under any loader.
+    EXPECT_EQ(PageSizeDictionary::GetPageSizeStringFromDimensions(In(8.5), In(11), kInches, false),
+              CKString(u"8.5 x 11"));
 }
 
 // ---------------------------------------------------------------- look-ups
