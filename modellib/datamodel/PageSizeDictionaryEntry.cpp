@@ -223,15 +223,28 @@ void PageSizeDictionaryEntry::SetMargins(const Dimension& margin1, const Dimensi
     m_aMargins[3] = margin4;
 }
 
+namespace {
+
+// The text made afresh; other units than inches and millimetres are those
+// of the user's locale.
+CKString MakeSizeTextAfresh(const Dimension& width, const Dimension& length, const ValueId& units, bool localized)
+{
+    DataModelIds::tagValueEnum unitsEnum = units.GetValueEnum();
+    if (unitsEnum != PageSizeDictionaryEntry::kUnitsInches && unitsEnum != PageSizeDictionaryEntry::kUnitsMillimetres)
+        unitsEnum = OperatingSystem().UseEnglishPaperSizes() ? PageSizeDictionaryEntry::kUnitsInches
+                                                             : PageSizeDictionaryEntry::kUnitsMillimetres;
+    return MakeSizeText(width, length, unitsEnum, localized);
+}
+
+}  // namespace
+
 CKString PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(const Dimension& width, const Dimension& length,
                                                                   const ValueId& units, bool localized)
 {
-    DataModelIds::tagValueEnum unitsEnum = units.GetValueEnum();
-    if (unitsEnum != kUnitsInches && unitsEnum != kUnitsMillimetres) {
-        // The units of the user's locale, read anew each time.
-        unitsEnum = OperatingSystem().UseEnglishPaperSizes() ? kUnitsInches : kUnitsMillimetres;
-        return MakeSizeText(width, length, unitsEnum, localized);
-    }
+    const DataModelIds::tagValueEnum unitsEnum = units.GetValueEnum();
+    // The locale's units are read anew each time.
+    if (unitsEnum != kUnitsInches && unitsEnum != kUnitsMillimetres)
+        return MakeSizeTextAfresh(width, length, units, localized);
     const SizeTextKey key{width.GetValue(width.GetUnits()).GetDoubleValue(), static_cast<int>(width.GetUnits()),
                           length.GetValue(length.GetUnits()).GetDoubleValue(), static_cast<int>(length.GetUnits()),
                           static_cast<int>(unitsEnum), localized};
@@ -357,7 +370,8 @@ CKString PageSizeDisplayStrings::For(const Dimension& width, const Dimension& le
             return at->second;
     if (const auto at = m_pMade->texts.find(size); at != m_pMade->texts.end())
         return at->second;
-    CKString text = PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(width, length, units, IsLocalized());
+    // (Made afresh: these texts are kept by the build, not by the thread.)
+    CKString text = MakeSizeTextAfresh(width, length, units, IsLocalized());
     m_pMade->texts.emplace(size, text);
     return text;
 }
