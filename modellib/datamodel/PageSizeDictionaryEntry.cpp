@@ -5,7 +5,7 @@
 #include <langinfo.h>
 
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,7 +13,6 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/os/Locale.h"
 #include "toolbox/core/KFormat.h"
 #include "toolbox/core/Number.h"
 #include "toolbox/env/OperatingSystem.h"
@@ -81,24 +80,34 @@ CKString MakeSizeText(const Dimension& width, const Dimension& length, DataModel
     return JoinSides(a, b, localized, kTextIdMillimetresFormat, u"%s x %s mm");
 }
 
-// What the text of a size in inches or millimetres depends on besides the
-// size: the number texts' loader, the language the text resources are read
-// in (a loader answers the same text for an id while the language holds)
-// and the C library's decimal point (the digits are printed by snprintf).
+// What the texts of sizes depend on besides the sizes: the number texts'
+// loader, the locale variables (the language the text resources are read
+// in and the country the paper family follows come from them; a loader
+// answers the same text for an id while the language holds) and the C
+// library's decimal point (the digits are printed by snprintf). While these
+// hold, every text reads as it did.
 struct SizeTextSources {
     Number::TextResourceLoader loader = nullptr;
-    uint16_t language = 0;
+    std::string lcAll, lcMessages, lang;
     std::string decimalPoint;
 
+    static const char* Variable(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    }
     bool IsNow() const
     {
-        return loader == Number::GetTextResourceLoader() && language == plat::GetUserDefaultLangID() &&
+        return loader == Number::GetTextResourceLoader() && lcAll == Variable("LC_ALL") &&
+               lcMessages == Variable("LC_MESSAGES") && lang == Variable("LANG") &&
                decimalPoint == nl_langinfo(RADIXCHAR);
     }
     void TakeNow()
     {
         loader = Number::GetTextResourceLoader();
-        language = plat::GetUserDefaultLangID();
+        lcAll = Variable("LC_ALL");
+        lcMessages = Variable("LC_MESSAGES");
+        lang = Variable("LANG");
         decimalPoint = nl_langinfo(RADIXCHAR);
     }
 };
@@ -276,6 +285,8 @@ CKString PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(const Dimensio
 // number format and the decimal point alone, and the texts of 3 and of 12.5
 // tell every such pair apart (they differ where the two prefixes part).
 struct PageSizeDisplayStrings::Resources {
+    // What the resources below were read under (not compared).
+    SizeTextSources sources;
     bool localized = false;
     bool englishPaperSizes = false;
     CKString wholeNumber;
@@ -286,6 +297,7 @@ struct PageSizeDisplayStrings::Resources {
     static Resources Read(bool localized)
     {
         Resources r;
+        r.sources.TakeNow();
         r.localized = localized;
         r.englishPaperSizes = OperatingSystem().UseEnglishPaperSizes();
         if (localized) {
@@ -378,7 +390,8 @@ CKString PageSizeDisplayStrings::For(const Dimension& width, const Dimension& le
 
 bool PageSizeDisplayStrings::ResourcesHold() const
 {
-    return Resources::Read(m_pResources->localized) == *m_pResources;
+    // Under the same sources they read the same without being read again.
+    return m_pResources->sources.IsNow() || Resources::Read(m_pResources->localized) == *m_pResources;
 }
 
 void PageSizeDisplayStrings::Commit()
@@ -387,7 +400,7 @@ void PageSizeDisplayStrings::Commit()
         return;
     // The texts were made under the resources read at the start only if
     // they still read the same.
-    if (!(Resources::Read(m_pResources->localized) == *m_pResources))
+    if (!ResourcesHold())
         return;
     KeptTexts& kept = Kept();
     const std::lock_guard<std::mutex> lock(kept.mutex);

@@ -226,7 +226,7 @@ TEST_F(PageSizeDictionaryTest, SizeTextsFromDimensions)
 
 // A size's text made again on one thread follows a change of the number
 // texts' loader (and comes back with it), also for a size whose text was
-// asked just before.
+// asked just before; so do the texts of a dictionary made after one kept.
 TEST_F(PageSizeDictionaryTest, SizeTextsFollowTheNumberTexts)
 {
     struct RestoreLoader {
@@ -236,8 +236,14 @@ TEST_F(PageSizeDictionaryTest, SizeTextsFollowTheNumberTexts)
     const auto text = [](const Dimension& width, const Dimension& length, const ValueId& units) {
         return PageSizeDictionary::GetPageSizeStringFromDimensions(width, length, units, true);
     };
+    ProductStringLoader loader;
+    const auto letterText = [&] {
+        return PageSizeDictionary(&loader, true).GetPageSizeEntryRef(ValueId(V(6430))).GetDefaultDisplayString();
+    };
     ASSERT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
     ASSERT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
+    ASSERT_EQ(letterText(), CKString(u"8.5 x 11 in"));
+    ASSERT_EQ(letterText(), CKString(u"8.5 x 11 in"));
     Number::SetTextResourceLoader([](unsigned id) {
         if (id == Number::TEXT_ID_DECIMAL_POINT)
             return CKString(u",");
@@ -247,9 +253,12 @@ TEST_F(PageSizeDictionaryTest, SizeTextsFollowTheNumberTexts)
     });
     EXPECT_EQ(text(In(8.5), In(11), kInches), CKString(u"+8,5 x +11 in"));
     EXPECT_EQ(text(Mm(210), Mm(297), kMillimetres), CKString(u"+210 x +297 mm"));
+    // A later dictionary is not kept from one made under the other loader.
+    EXPECT_EQ(letterText(), CKString(u"+8,5 x +11 in"));
     Number::SetTextResourceLoader(restore.saved);
     EXPECT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
     EXPECT_EQ(text(Mm(210), Mm(297), kMillimetres), CKString(u"210 x 297 mm"));
+    EXPECT_EQ(letterText(), CKString(u"8.5 x 11 in"));
     // Plain texts take no resources: the same under any loader.
     EXPECT_EQ(PageSizeDictionary::GetPageSizeStringFromDimensions(In(8.5), In(11), kInches, false),
               CKString(u"8.5 x 11"));
