@@ -540,6 +540,38 @@ TEST_F(PageSizeDictionaryTest, AddedSizeMatchingABuiltInOneIsMergedIntoIt)
     EXPECT_EQ(dictionary.GetNumberOfEntries(), 98u);
 }
 
+// An unnamed size takes the first free number, also after sizes were added
+// under such names and after an entry's value was freed by a replacement.
+TEST_F(PageSizeDictionaryTest, UnnamedSizesTakeTheFirstFreeNumber)
+{
+    PageSizeDictionary dictionary(nullptr, true);
+    const auto addUnnamed = [&](double side) {
+        return dictionary.AddNewEntry(Mm(side), Mm(side + 10), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"", 0, u"")
+            .GetValueId()
+            .GetValueName();
+    };
+    EXPECT_EQ(addUnnamed(50), CKString(u"Custom Size 1"));
+    EXPECT_EQ(addUnnamed(51), CKString(u"Custom Size 2"));
+    dictionary.AddNewEntry(Mm(52), Mm(62), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"Custom Size 3", 0, u"");
+    dictionary.AddNewEntry(Mm(53), Mm(63), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"Custom Size 5", 0, u"");
+    EXPECT_EQ(addUnnamed(54), CKString(u"Custom Size 4"));
+    EXPECT_EQ(addUnnamed(55), CKString(u"Custom Size 6"));
+
+    // The first one's value goes: its number is free again.
+    const FeatureId sizeOption(FEATURE_KDRV_MEDIA_SIZE_OPTION);
+    const ValueId first = ValueId::GetValueIdForStringValue(sizeOption, CKString(u"Custom Size 1"));
+    const PageSizeDictionaryEntry& entry = dictionary.GetPageSizeEntryRef(first);
+    ASSERT_EQ(entry.GetValueId().GetValueEnum(), first.GetValueEnum());
+    PageSizeDictionaryEntry renamed(ValueId::GetValueIdForStringValue(sizeOption, CKString(u"Renamed size")),
+                                    entry.GetWidth(), entry.GetLength(), kMillimetres, CKString(), 0, CKString(),
+                                    Mm(0), Mm(0), Mm(0), Mm(0), PAGE_SIZE_TYPE_TRANSIENT, CKString(), CKString(), false,
+                                    false);
+    dictionary.ReplaceEntry(entry, renamed);
+    ASSERT_FALSE(dictionary.Exists(first));
+    EXPECT_EQ(addUnnamed(56), CKString(u"Custom Size 1"));
+    EXPECT_EQ(addUnnamed(57), CKString(u"Custom Size 7"));
+}
+
 TEST_F(PageSizeDictionaryTest, AddedCustomSizesGetNewValuesNamedAfterThemOrNumbered)
 {
     PageSizeDictionary dictionary(nullptr, true);
