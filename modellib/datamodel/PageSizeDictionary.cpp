@@ -604,6 +604,9 @@ constexpr unsigned kKeyParts = 16;
 void PageSizeDictionary::KeepStore() const noexcept
 {
     m_pStore->handOn = false;
+    // A changed entry (or one changed through an index) may have freed the
+    // value of an unnamed size.
+    m_iUnnamedTaken = 0;
 }
 
 void PageSizeDictionary::Added(PageSizeDictionaryEntry* entry)
@@ -944,10 +947,14 @@ const PageSizeDictionaryEntry& PageSizeDictionary::AddNewEntry(const Dimension& 
 
     const FeatureId sizeOption(DataModelIds::FEATURE_KDRV_MEDIA_SIZE_OPTION);
     const CKString unnamedBase = name.IsEmpty() ? TextResourceLoader::LoadStringW(kTextIdUnnamedSize) : CKString();
+    // The numbers of the unnamed sizes known to be taken are not tried again.
+    const int32_t firstTried =
+        name.IsEmpty() && m_iUnnamedTaken > 0 && unnamedBase == m_sUnnamedBase ? m_iUnnamedTaken + 1 : 1;
     ValueId value;
+    int32_t chosen = firstTried;
     // Each candidate names a distinct value and the entries are finitely
     // many, so a free value is found.
-    for (int32_t n = 1;; ++n) {
+    for (int32_t n = firstTried;; ++n) {
         CKString candidate;
         if (name.IsEmpty())
             candidate.Format(u"%s %d", unnamedBase, n);
@@ -956,8 +963,10 @@ const PageSizeDictionaryEntry& PageSizeDictionary::AddNewEntry(const Dimension& 
         else
             candidate.Format(u"%s %d", name, n);
         value = ValueId::GetValueIdForStringValue(sizeOption, candidate);
-        if (!Exists(value))
+        if (!Exists(value)) {
+            chosen = n;
             break;
+        }
     }
 
     PageSizeDictionaryEntry entry = MakeEntry(value, width, length, displayUnits, overrideDisplayString, 0, type);
@@ -967,6 +976,11 @@ const PageSizeDictionaryEntry& PageSizeDictionary::AddNewEntry(const Dimension& 
         entry.SetMsId(msId);
     PageSizeDictionaryEntry* added = m_oDictionary.AddEntry(std::make_unique<PageSizeDictionaryEntry>(entry));
     Added(added);
+    if (name.IsEmpty()) {
+        // Every number below the chosen one was taken, and it is now.
+        m_sUnnamedBase = unnamedBase;
+        m_iUnnamedTaken = chosen;
+    }
     return *added;
 }
 

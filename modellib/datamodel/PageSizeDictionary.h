@@ -284,4 +284,8 @@ private:
     // The entries in the order they were added while the dictionary was
     // made (kept only by a dictionary that Kept holds).
     std::vector<const PageSizeDictionaryEntry*> m_vAddedInOrder;
+    // The values of the unnamed sizes m_sUnnamedBase 1 to m_iUnnamedTaken
+    // are all taken (0: nothing known); KeepStore forgets it.
+    CKString m_sUnnamedBase;
+    mutable int32_t m_iUnnamedTaken = 0;
 };

@@ -2,9 +2,14 @@
 
 #include "modellib/datamodel/PageSizeDictionary.h"
 
+#include <langinfo.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -57,6 +62,81 @@ CKString JoinSides(const CKString& shorter, const CKString& longer, bool localiz
     text.Format(plainFormat, shorter, longer);
     return text;
 }
+
+// The text of a size, made from its parts each time.
+CKString MakeSizeText(const Dimension& width, const Dimension& length, DataModelIds::tagValueEnum unitsEnum,
+                      bool localized)
+{
+    const bool widthIsLonger = length < width;
+    const Dimension& shorter = widthIsLonger ? length : width;
+    const Dimension& longer = widthIsLonger ? width : length;
+    if (unitsEnum == PageSizeDictionaryEntry::kUnitsInches) {
+        const CKString a = SnapToTenthOfAnInch(shorter).GetStringValue(Dimension::UNITS_INCHES, 2, kRounding, true, localized);
+        const CKString b = SnapToTenthOfAnInch(longer).GetStringValue(Dimension::UNITS_INCHES, 2, kRounding, true, localized);
+        return JoinSides(a, b, localized, kTextIdInchesFormat, u"%s x %s");
+    }
+    const CKString a = shorter.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
+    const CKString b = longer.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
+    return JoinSides(a, b, localized, kTextIdMillimetresFormat, u"%s x %s mm");
+}
+
+// What the texts of sizes depend on besides the sizes: the number texts'
+// loader, the locale variables (the language the text resources are read
+// in and the country the paper family follows come from them; a loader
+// answers the same text for an id while the language holds) and the C
+// library's decimal point (the digits are printed by snprintf). While these
+// hold, every text reads as it did.
+struct SizeTextSources {
+    Number::TextResourceLoader loader = nullptr;
+    std::string lcAll, lcMessages, lang;
+    std::string decimalPoint;
+
+    static const char* Variable(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    }
+    bool IsNow() const
+    {
+        return loader == Number::GetTextResourceLoader() && lcAll == Variable("LC_ALL") &&
+               lcMessages == Variable("LC_MESSAGES") && lang == Variable("LANG") &&
+               decimalPoint == nl_langinfo(RADIXCHAR);
+    }
+    void TakeNow()
+    {
+        loader = Number::GetTextResourceLoader();
+        lcAll = Variable("LC_ALL");
+        lcMessages = Variable("LC_MESSAGES");
+        lang = Variable("LANG");
+        decimalPoint = nl_langinfo(RADIXCHAR);
+    }
+};
+
+// A size as its text sees it: both sides as given, the units and the form.
+struct SizeTextKey {
+    double width;
+    int widthUnits;
+    double length;
+    int lengthUnits;
+    int units;
+    bool localized;
+    bool operator<(const SizeTextKey& o) const
+    {
+        return std::tie(width, widthUnits, length, lengthUnits, units, localized) <
+               std::tie(o.width, o.widthUnits, o.length, o.lengthUnits, o.units, o.localized);
+    }
+};
+
+// The texts this thread made last, all under the sources they hold; any
+// change of the sources drops them. A size added at run time is mostly one
+// of a few (the same ones again for every model built), so a small number
+// is kept.
+struct MadeSizeTexts {
+    bool held = false;
+    SizeTextSources sources;
+    std::map<SizeTextKey, CKString> texts;
+};
+constexpr size_t kMaxMadeSizeTexts = 64;
 
 } // namespace
 
@@ -152,25 +232,48 @@ void PageSizeDictionaryEntry::SetMargins(const Dimension& margin1, const Dimensi
     m_aMargins[3] = margin4;
 }
 
+namespace {
+
+// The text made afresh; other units than inches and millimetres are those
+// of the user's locale.
+CKString MakeSizeTextAfresh(const Dimension& width, const Dimension& length, const ValueId& units, bool localized)
+{
+    DataModelIds::tagValueEnum unitsEnum = units.GetValueEnum();
+    if (unitsEnum != PageSizeDictionaryEntry::kUnitsInches && unitsEnum != PageSizeDictionaryEntry::kUnitsMillimetres)
+        unitsEnum = OperatingSystem().UseEnglishPaperSizes() ? PageSizeDictionaryEntry::kUnitsInches
+                                                             : PageSizeDictionaryEntry::kUnitsMillimetres;
+    return MakeSizeText(width, length, unitsEnum, localized);
+}
+
+}  // namespace
+
 CKString PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(const Dimension& width, const Dimension& length,
                                                                   const ValueId& units, bool localized)
 {
-    const bool widthIsLonger = length < width;
-    const Dimension& shorter = widthIsLonger ? length : width;
-    const Dimension& longer = widthIsLonger ? width : length;
-
-    DataModelIds::tagValueEnum unitsEnum = units.GetValueEnum();
+    const DataModelIds::tagValueEnum unitsEnum = units.GetValueEnum();
+    // The locale's units are read anew each time.
     if (unitsEnum != kUnitsInches && unitsEnum != kUnitsMillimetres)
-        unitsEnum = OperatingSystem().UseEnglishPaperSizes() ? kUnitsInches : kUnitsMillimetres;
-
-    if (unitsEnum == kUnitsInches) {
-        const CKString a = SnapToTenthOfAnInch(shorter).GetStringValue(Dimension::UNITS_INCHES, 2, kRounding, true, localized);
-        const CKString b = SnapToTenthOfAnInch(longer).GetStringValue(Dimension::UNITS_INCHES, 2, kRounding, true, localized);
-        return JoinSides(a, b, localized, kTextIdInchesFormat, u"%s x %s");
+        return MakeSizeTextAfresh(width, length, units, localized);
+    const SizeTextKey key{width.GetValue(width.GetUnits()).GetDoubleValue(), static_cast<int>(width.GetUnits()),
+                          length.GetValue(length.GetUnits()).GetDoubleValue(), static_cast<int>(length.GetUnits()),
+                          static_cast<int>(unitsEnum), localized};
+    // Sides that are no number have no order to be found by.
+    if (!std::isfinite(key.width) || !std::isfinite(key.length))
+        return MakeSizeText(width, length, unitsEnum, localized);
+    thread_local MadeSizeTexts made;
+    if (!made.held || !made.sources.IsNow()) {
+        made.texts.clear();
+        made.held = false;
+        made.sources.TakeNow();
+        made.held = true;
     }
-    const CKString a = shorter.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
-    const CKString b = longer.GetStringValue(Dimension::UNITS_MMS, 0, kRounding, false, localized);
-    return JoinSides(a, b, localized, kTextIdMillimetresFormat, u"%s x %s mm");
+    if (const auto at = made.texts.find(key); at != made.texts.end())
+        return at->second;
+    CKString text = MakeSizeText(width, length, unitsEnum, localized);
+    if (made.texts.size() >= kMaxMadeSizeTexts)
+        made.texts.clear();
+    made.texts.emplace(key, text);
+    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -182,6 +285,8 @@ CKString PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(const Dimensio
 // number format and the decimal point alone, and the texts of 3 and of 12.5
 // tell every such pair apart (they differ where the two prefixes part).
 struct PageSizeDisplayStrings::Resources {
+    // What the resources below were read under (not compared).
+    SizeTextSources sources;
     bool localized = false;
     bool englishPaperSizes = false;
     CKString wholeNumber;
@@ -192,6 +297,7 @@ struct PageSizeDisplayStrings::Resources {
     static Resources Read(bool localized)
     {
         Resources r;
+        r.sources.TakeNow();
         r.localized = localized;
         r.englishPaperSizes = OperatingSystem().UseEnglishPaperSizes();
         if (localized) {
@@ -276,14 +382,16 @@ CKString PageSizeDisplayStrings::For(const Dimension& width, const Dimension& le
             return at->second;
     if (const auto at = m_pMade->texts.find(size); at != m_pMade->texts.end())
         return at->second;
-    CKString text = PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(width, length, units, IsLocalized());
+    // (Made afresh: these texts are kept by the build, not by the thread.)
+    CKString text = MakeSizeTextAfresh(width, length, units, IsLocalized());
     m_pMade->texts.emplace(size, text);
     return text;
 }
 
 bool PageSizeDisplayStrings::ResourcesHold() const
 {
-    return Resources::Read(m_pResources->localized) == *m_pResources;
+    // Under the same sources they read the same without being read again.
+    return m_pResources->sources.IsNow() || Resources::Read(m_pResources->localized) == *m_pResources;
 }
 
 void PageSizeDisplayStrings::Commit()
@@ -292,7 +400,7 @@ void PageSizeDisplayStrings::Commit()
         return;
     // The texts were made under the resources read at the start only if
     // they still read the same.
-    if (!(Resources::Read(m_pResources->localized) == *m_pResources))
+    if (!ResourcesHold())
         return;
     KeptTexts& kept = Kept();
     const std::lock_guard<std::mutex> lock(kept.mutex);

@@ -41,7 +41,9 @@ public:
     // As GetPageSizeStringFromDimensions(width, length, units, IsLocalized()).
     CKString For(const Dimension& width, const Dimension& length, const ValueId& units);
     void Commit();
-    // True while the resources read at construction still read the same.
+    // True while the resources read at construction still read the same
+    // (read again only when the locale variables, the number texts' loader
+    // or the C library's decimal point changed since).
     bool ResourcesHold() const;
 
     // Forgets every kept text (for tests).
@@ -119,7 +121,9 @@ public:
     // (7491: whole millimetres; "mm" follows). Other units: inches when the
     // user's locale uses English paper sizes, else millimetres. Localized:
     // the text resources' formats (1838 inches, 1859 millimetres) and
-    // number forms.
+    // number forms. The texts a thread made last in inches or millimetres
+    // are given again while what they were made from (the number texts'
+    // loader, the locale variables, the C library's decimal point) holds.
     static CKString GetPageSizeStringFromDimensions(const Dimension& width, const Dimension& length,
                                                     const ValueId& units, bool localized);
 

@@ -106,6 +106,8 @@ void Number::SetTextResourceLoader(TextResourceLoader loader) noexcept {
     m_scsDecimalPoint.Empty();
 }
 
+Number::TextResourceLoader Number::GetTextResourceLoader() noexcept { return g_textResourceLoader.load(); }
+
 CKString Number::LoadTextOrDefault(unsigned id, const char16_t* fallback) {
     // Hook for the product's text resources: the environment registers its
     // loader through SetTextResourceLoader; without one the defaults apply.

@@ -36,6 +36,8 @@ public:
     using TextResourceLoader = CKString (*)(unsigned id);
     // Registers the product's loader (null: defaults only). Resets the cached decimal point.
     static void SetTextResourceLoader(TextResourceLoader loader) noexcept;
+    // The loader registered last (null: none).
+    static TextResourceLoader GetTextResourceLoader() noexcept;
     // The decimal point of the text resources ("." when none), cached in m_scsDecimalPoint on first use.
     static CKString GetDecimalPoint();
 

@@ -25,6 +25,7 @@
 #include "platform/tests/ChildProcess.h"
 #include "platform/win/Identity.h"
 #include "toolbox/core/KovraException.h"
+#include "toolbox/core/Number.h"
 #include "toolbox/env/ProductStringLoader.h"
 #include "toolbox/env/User.h"
 
@@ -221,6 +222,46 @@ TEST_F(PageSizeDictionaryTest, SizeTextsFromDimensions)
     ScopedEnv germany("LC_ALL", "de_DE.UTF-8");
     EXPECT_EQ(PageSizeDictionary::GetPageSizeStringFromDimensions(Mm(215.9), Mm(279.4), ValueId(V(5001)), false),
               CKString(u"216 x 279 mm"));
+}
+
+// A size's text made again on one thread follows a change of the number
+// texts' loader (and comes back with it), also for a size whose text was
+// asked just before; so do the texts of a dictionary made after one kept.
+TEST_F(PageSizeDictionaryTest, SizeTextsFollowTheNumberTexts)
+{
+    struct RestoreLoader {
+        Number::TextResourceLoader saved = Number::GetTextResourceLoader();
+        ~RestoreLoader() { Number::SetTextResourceLoader(saved); }
+    } restore;
+    const auto text = [](const Dimension& width, const Dimension& length, const ValueId& units) {
+        return PageSizeDictionary::GetPageSizeStringFromDimensions(width, length, units, true);
+    };
+    ProductStringLoader loader;
+    const auto letterText = [&] {
+        return PageSizeDictionary(&loader, true).GetPageSizeEntryRef(ValueId(V(6430))).GetDefaultDisplayString();
+    };
+    ASSERT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
+    ASSERT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
+    ASSERT_EQ(letterText(), CKString(u"8.5 x 11 in"));
+    ASSERT_EQ(letterText(), CKString(u"8.5 x 11 in"));
+    Number::SetTextResourceLoader([](unsigned id) {
+        if (id == Number::TEXT_ID_DECIMAL_POINT)
+            return CKString(u",");
+        if (id == Number::TEXT_ID_POSITIVE_INTEGER_FORMAT)
+            return CKString(u"+%d");
+        return CKString();
+    });
+    EXPECT_EQ(text(In(8.5), In(11), kInches), CKString(u"+8,5 x +11 in"));
+    EXPECT_EQ(text(Mm(210), Mm(297), kMillimetres), CKString(u"+210 x +297 mm"));
+    // A later dictionary is not kept from one made under the other loader.
+    EXPECT_EQ(letterText(), CKString(u"+8,5 x +11 in"));
+    Number::SetTextResourceLoader(restore.saved);
+    EXPECT_EQ(text(In(8.5), In(11), kInches), CKString(u"8.5 x 11 in"));
+    EXPECT_EQ(text(Mm(210), Mm(297), kMillimetres), CKString(u"210 x 297 mm"));
+    EXPECT_EQ(letterText(), CKString(u"8.5 x 11 in"));
+    // Plain texts take no resources: the same under any loader.
+    EXPECT_EQ(PageSizeDictionary::GetPageSizeStringFromDimensions(In(8.5), In(11), kInches, false),
+              CKString(u"8.5 x 11"));
 }
 
 // ---------------------------------------------------------------- look-ups
@@ -497,6 +538,38 @@ TEST_F(PageSizeDictionaryTest, AddedSizeMatchingABuiltInOneIsMergedIntoIt)
     EXPECT_EQ(a4.GetMsFormName(), CKString(u"A4 form"));
     EXPECT_EQ(Enums(dictionary.GetPageSizeEntryRefs(CKString(u"A4 form"))), std::vector<int32_t>{6436});
     EXPECT_EQ(dictionary.GetNumberOfEntries(), 98u);
+}
+
+// An unnamed size takes the first free number, also after sizes were added
+// under such names and after an entry's value was freed by a replacement.
+TEST_F(PageSizeDictionaryTest, UnnamedSizesTakeTheFirstFreeNumber)
+{
+    PageSizeDictionary dictionary(nullptr, true);
+    const auto addUnnamed = [&](double side) {
+        return dictionary.AddNewEntry(Mm(side), Mm(side + 10), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"", 0, u"")
+            .GetValueId()
+            .GetValueName();
+    };
+    EXPECT_EQ(addUnnamed(50), CKString(u"Custom Size 1"));
+    EXPECT_EQ(addUnnamed(51), CKString(u"Custom Size 2"));
+    dictionary.AddNewEntry(Mm(52), Mm(62), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"Custom Size 3", 0, u"");
+    dictionary.AddNewEntry(Mm(53), Mm(63), kMillimetres, PAGE_SIZE_TYPE_TRANSIENT, u"Custom Size 5", 0, u"");
+    EXPECT_EQ(addUnnamed(54), CKString(u"Custom Size 4"));
+    EXPECT_EQ(addUnnamed(55), CKString(u"Custom Size 6"));
+
+    // The first one's value goes: its number is free again.
+    const FeatureId sizeOption(FEATURE_KDRV_MEDIA_SIZE_OPTION);
+    const ValueId first = ValueId::GetValueIdForStringValue(sizeOption, CKString(u"Custom Size 1"));
+    const PageSizeDictionaryEntry& entry = dictionary.GetPageSizeEntryRef(first);
+    ASSERT_EQ(entry.GetValueId().GetValueEnum(), first.GetValueEnum());
+    PageSizeDictionaryEntry renamed(ValueId::GetValueIdForStringValue(sizeOption, CKString(u"Renamed size")),
+                                    entry.GetWidth(), entry.GetLength(), kMillimetres, CKString(), 0, CKString(),
+                                    Mm(0), Mm(0), Mm(0), Mm(0), PAGE_SIZE_TYPE_TRANSIENT, CKString(), CKString(), false,
+                                    false);
+    dictionary.ReplaceEntry(entry, renamed);
+    ASSERT_FALSE(dictionary.Exists(first));
+    EXPECT_EQ(addUnnamed(56), CKString(u"Custom Size 1"));
+    EXPECT_EQ(addUnnamed(57), CKString(u"Custom Size 7"));
 }
 
 TEST_F(PageSizeDictionaryTest, AddedCustomSizesGetNewValuesNamedAfterThemOrNumbered)
