@@ -227,7 +227,7 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
     if (m_iDeferralCount > 0) {
         SetOfSettingIds one;
         one.InsertSetting(CopyWithItemIds(setting));
-        PostRecordedChanges(one, change, false, true);
+        PostRecordedChanges(one, change, false, true, false);
         return;
     }
     // What PostRecordedChanges does with a set of this one key. A key that
@@ -283,35 +283,42 @@ void SettingsNotificationManager::ReportChanges(const SetOfSettingIds& settings,
     const bool enabled = AreNotificationsEnabled();
     if (!enabled && !AreChangesRecorded())
         return;
-    if (enabled && ReachesNoOneAndPassesThrough(settings, change))
-        return;
+    bool heardByNoOne = false;
+    if (enabled) {
+        const NoOneHears found = FindWhetherNoOneHears(settings, change);
+        if (found == NoOneHears::PassesThrough)
+            return;
+        heardByNoOne = found == NoOneHears::NoRoom;
+    }
     SetOfSettingIds copy(settings);
-    PostRecordedChanges(copy, change, !enabled, false);
+    PostRecordedChanges(copy, change, !enabled, false, heardByNoOne);
 }
 
-bool SettingsNotificationManager::ReachesNoOneAndPassesThrough(const SetOfSettingIds& settings,
-                                                               const FeatureChangeId& change)
+SettingsNotificationManager::NoOneHears SettingsNotificationManager::FindWhetherNoOneHears(
+    const SetOfSettingIds& settings, const FeatureChangeId& change)
 {
-    // Nothing else may run for the set: no status feature to tell, no
+    // Nothing else may run for the set: no deferral to hold it (an observer
+    // may register before the deferral ends), no status feature to tell, no
     // deferred change to withdraw.
-    if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
-        return false;
+    if (m_iDeferralCount > 0 || (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED))
+        return NoOneHears::Unknown;
     const auto deferred = m_deferred.find(change);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
-        return false;
+        return NoOneHears::Unknown;
     // The keys as they are sent (they carry their item ids): no send is
     // made until each is found to reach no one, so the registry stays.
     for (const SharedPtr<SettingIdWithContext>& id : settings) {
         if (id->LacksParentListOfValuesItemIds())
-            return false;
+            return NoOneHears::Unknown;
         FeatureChangeObserverManager::SettingChangePlan plan;
         if (!m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, id, change, plan) ||
             plan.ReachesAnyone())
-            return false;
+            return NoOneHears::Unknown;
     }
     // Their copies would go into the reported set and, held by no
     // notification, out again at its next sweep.
-    return m_reported[change].RemoveUnsharedIdsLeavingRoomFor(settings.GetSize());
+    return m_reported[change].RemoveUnsharedIdsLeavingRoomFor(settings.GetSize()) ? NoOneHears::PassesThrough
+                                                                                  : NoOneHears::NoRoom;
 }
 
 void SettingsNotificationManager::PostChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
@@ -319,11 +326,12 @@ void SettingsNotificationManager::PostChanges(SetOfSettingIds& settings, const F
 {
     const bool enabled = AreNotificationsEnabled();
     if (enabled || AreChangesRecorded())
-        PostRecordedChanges(settings, change, !enabled, itemIdsPresent);
+        PostRecordedChanges(settings, change, !enabled, itemIdsPresent, false);
 }
 
 void SettingsNotificationManager::PostRecordedChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
-                                                      bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent)
+                                                      bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent,
+                                                      bool heardByNoOne)
 {
     if (listsOfValuesOfListsOfAttributesOnly) {
         IsNotLovOfLoaSettingIdWithContext notLovOfLoa;
@@ -348,6 +356,10 @@ void SettingsNotificationManager::PostRecordedChanges(SetOfSettingIds& settings,
     if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
         m_pStatusFeatureManager->ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(m_instance, settings);
 
+    // Keys found to reach no one make no send: each send would find so
+    // again, and none runs an observer that could change the registry.
+    if (heardByNoOne)
+        return;
     // Sent straight from the set, in its order: the set is the caller's own
     // and holds every key for the whole send.
     for (const SharedPtr<SettingIdWithContext>& id : settings)

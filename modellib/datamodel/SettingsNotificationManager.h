@@ -170,13 +170,19 @@ protected:
     void PostChanges(SetOfSettingIds& settings, const FeatureChangeId& change, bool itemIdsPresent);
 
 private:
-    // PostChanges once the caller has found the changes recorded.
+    // PostChanges once the caller has found the changes recorded;
+    // heardByNoOne: every key was just found to reach no one, where nothing
+    // else runs for them (FindWhetherNoOneHears), and no send is made.
     void PostRecordedChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
-                             bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent);
-    // A set of keys whose changes reach no one, where nothing else runs for
-    // them and the reported set has room for them: that set is swept as
-    // their post would sweep it, and true is answered (nothing more to do).
-    bool ReachesNoOneAndPassesThrough(const SetOfSettingIds& settings, const FeatureChangeId& change);
+                             bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent, bool heardByNoOne);
+    // Whether a set's changes reach no one, found where nothing else runs
+    // for them (no deferral, no status feature to tell, no deferred change
+    // to withdraw) for keys that carry their item ids: PassesThrough when
+    // the reported set also has room for them, which is then swept as
+    // their post would sweep it (nothing more to do); NoRoom when they are
+    // to be posted without their sends; Unknown otherwise.
+    enum class NoOneHears { Unknown, NoRoom, PassesThrough };
+    NoOneHears FindWhetherNoOneHears(const SetOfSettingIds& settings, const FeatureChangeId& change);
     bool AnythingInFlight();
     void ReindexChangeSets(ChangeMap& changes, const SharedPtr<SettingIdWithContext>& list,
                            const std::map<uint32_t, uint32_t>& moves, bool queue);

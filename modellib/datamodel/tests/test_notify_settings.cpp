@@ -217,6 +217,39 @@ TEST_F(NotifySettings, NestedDeferralReleasesThroughTheMarkerAt26020)
     EXPECT_FALSE(snm.IsChangeDeferred(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
 }
 
+// A set reported while a deferral is open is held whether or not anyone
+// hears its keys yet: an observer that registers before the deferral ends
+// hears them when they are released. The reported set has room for the keys
+// (an earlier report made it), as when a set nobody hears passes through.
+TEST(NotifySettingsAlone, ASetNobodyHearsYetIsHeldByADeferral)
+{
+    FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+    SettingsNotificationManager snm{SETTINGS_CURRENT, &changes, nullptr};
+    std::vector<Delivery> log;
+    RecordingObserver late(log);
+    const auto setOf = [](std::initializer_list<int32_t> features) {
+        SetOfSettingIds set;
+        for (int32_t f : features)
+            set.InsertSetting(*Key(static_cast<tagFeatureEnum>(f)));
+        return set;
+    };
+    snm.BeginDeferringNotifications();  // the marker's observer: changes are recorded from now on
+    snm.EndDeferringNotifications();
+    snm.ReportChanges(setOf({F(20), F(21), F(22)}), FEAT_CHANGE_VALUE_CHANGED);
+    ASSERT_TRUE(snm.GetReportedChanges().count(FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)));
+
+    snm.BeginDeferringNotifications();
+    snm.ReportChanges(setOf({F(5), F(6)}), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_TRUE(snm.IsChangeDeferred(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_TRUE(snm.IsChangeDeferred(*Key(F(6)), FEAT_CHANGE_VALUE_CHANGED));
+    changes.RegisterObserver(late, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_EVENT_DEFAULT);
+    snm.EndDeferringNotifications();
+    changes.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{F(5)});
+}
+
 TEST_F(NotifySettings, ReportedAgainAfterTheDeferralIsPostedOnce)
 {
     snm.BeginDeferringNotifications();
