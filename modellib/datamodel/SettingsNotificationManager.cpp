@@ -285,40 +285,65 @@ void SettingsNotificationManager::ReportChanges(const SetOfSettingIds& settings,
         return;
     bool heardByNoOne = false;
     if (enabled) {
-        const NoOneHears found = FindWhetherNoOneHears(settings, change);
-        if (found == NoOneHears::PassesThrough)
+        const SharedPtr<SettingIdWithContext>* heard = nullptr;
+        FeatureChangeObserverManager::SettingChangePlan plan;
+        switch (FindWhoHears(settings, change, heard, plan)) {
+        case Hearing::NoOnePassesThrough:
             return;
-        heardByNoOne = found == NoOneHears::NoRoom;
+        case Hearing::OneStagedPassesThrough: {
+            // The heard key goes into the reported set as its copy would
+            // (the others would leave it again at its next sweep), and out
+            // along its plan: its send runs no observer, so where it stands
+            // among the set's sends changes nothing.
+            const SharedPtr<SettingIdWithContext> key =
+                m_reported[change].RemoveUnsharedIdsAndInsertSettingEqualTo(**heard, SharedPtr<SettingIdWithContext>());
+            m_pFeatureChangeManager->AddPlannedFeatureChangeNotification(m_instance, key, change, plan);
+            return;
+        }
+        case Hearing::NoOneNoRoom:
+            heardByNoOne = true;
+            break;
+        case Hearing::Unknown:
+            break;
+        }
     }
     SetOfSettingIds copy(settings);
     PostRecordedChanges(copy, change, !enabled, false, heardByNoOne);
 }
 
-SettingsNotificationManager::NoOneHears SettingsNotificationManager::FindWhetherNoOneHears(
-    const SetOfSettingIds& settings, const FeatureChangeId& change)
+SettingsNotificationManager::Hearing SettingsNotificationManager::FindWhoHears(
+    const SetOfSettingIds& settings, const FeatureChangeId& change, const SharedPtr<SettingIdWithContext>*& heard,
+    FeatureChangeObserverManager::SettingChangePlan& heardPlan)
 {
     // Nothing else may run for the set: no deferral to hold it (an observer
     // may register before the deferral ends), no status feature to tell, no
     // deferred change to withdraw.
     if (m_iDeferralCount > 0 || (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED))
-        return NoOneHears::Unknown;
+        return Hearing::Unknown;
     const auto deferred = m_deferred.find(change);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
-        return NoOneHears::Unknown;
+        return Hearing::Unknown;
     // The keys as they are sent (they carry their item ids): no send is
-    // made until each is found to reach no one, so the registry stays.
+    // made until each is planned, so the registry stays.
+    heard = nullptr;
     for (const SharedPtr<SettingIdWithContext>& id : settings) {
         if (id->LacksParentListOfValuesItemIds())
-            return NoOneHears::Unknown;
+            return Hearing::Unknown;
         FeatureChangeObserverManager::SettingChangePlan plan;
-        if (!m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, id, change, plan) ||
-            plan.ReachesAnyone())
-            return NoOneHears::Unknown;
+        if (!m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, id, change, plan))
+            return Hearing::Unknown;
+        if (!plan.ReachesAnyone())
+            continue;
+        if (heard || !m_pFeatureChangeManager->PlannedSendOnlyStages(m_instance, id, change, plan))
+            return Hearing::Unknown;
+        heard = &id;
+        heardPlan = plan;
     }
-    // Their copies would go into the reported set and, held by no
-    // notification, out again at its next sweep.
-    return m_reported[change].RemoveUnsharedIdsLeavingRoomFor(settings.GetSize()) ? NoOneHears::PassesThrough
-                                                                                  : NoOneHears::NoRoom;
+    // The copies of the keys no one hears would go into the reported set
+    // and, held by no notification, out again at its next sweep.
+    if (m_reported[change].RemoveUnsharedIdsLeavingRoomFor(settings.GetSize()))
+        return heard ? Hearing::OneStagedPassesThrough : Hearing::NoOnePassesThrough;
+    return heard ? Hearing::Unknown : Hearing::NoOneNoRoom;
 }
 
 void SettingsNotificationManager::PostChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
