@@ -618,6 +618,33 @@ void ObserverManager::PlanWildcardMatches(const SettingsInstanceId& instance, co
                                        });
 }
 
+bool ObserverManager::PlannedSendServesNoneAt(const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                                              const FeatureChangeId& change, const FeatureChangeSendPlan& plan,
+                                              unsigned priority) const
+{
+    // The entries are in priority order: one at the priority, or before it, leads.
+    const auto servesNoneAt = [priority](const ObserverSet& set) {
+        return set.begin() == set.end() || set.begin()->ref->GetObserverPriority() > priority;
+    };
+    if (!plan.exact) {
+        for (const ObserverSetPtr& match : plan.matches)
+            if (!servesNoneAt(*match))
+                return false;
+        return true;
+    }
+    if (!servesNoneAt(*plan.exact))
+        return false;
+    bool none = true;
+    if (!m_wildcards.empty())
+        m_wildcardIndex.ForEachCandidateOf(setting, wildcard_index::TagOf(plan.hash, instance, change, setting),
+                                           [&](WildcardRegistry::iterator it) {
+                                               if (none && !it->second->IsHollow() &&
+                                                   wildcard_index::CandidateMatches(setting, *it->first))
+                                                   none = servesNoneAt(*it->second);
+                                           });
+    return none;
+}
+
 void ObserverManager::SendPlanned(const Notification& notification, FeatureChangeSendPlan& plan,
                                   SharedPtr<Notification>* owned)
 {

@@ -548,6 +548,14 @@ public:
             PlanWildcardMatches(instance, *setting, change, plan);
         return true;
     }
+    // Whether the send of a plan that PlanFeatureChangeSend made for these
+    // parts (nothing changed since) serves no entry at `priority`: the plan's
+    // wildcard matches, or its exact set and the wildcard registrations the
+    // send then finds (those found now, when the exact set's observers are
+    // not at that priority). Entries marked removed count as served.
+    bool PlannedSendServesNoneAt(const SettingsInstanceId& instance, const SettingIdWithContext& setting,
+                                 const FeatureChangeId& change, const FeatureChangeSendPlan& plan,
+                                 unsigned priority) const;
     // SendNotificationAndReturnUnserved of a notification whose subject is
     // the plan's, right after the plan: it delivers what Send would.
     SharedPtr<Notification> SendPlannedAndReturnUnserved(SharedPtr<Notification> notification,

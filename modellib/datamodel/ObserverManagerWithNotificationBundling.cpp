@@ -121,6 +121,20 @@ bool ObserverManagerWithNotificationBundling::PlanFeatureChangeNotification(
                                  plan.send);
 }
 
+bool ObserverManagerWithNotificationBundling::PlannedSendOnlyStages(const SettingsInstanceId& instance,
+                                                                   const SharedPtr<SettingIdWithContext>& setting,
+                                                                   const FeatureChangeId& change,
+                                                                   const SettingChangePlan& plan) const
+{
+    // Priority 0 is the one delivered at once (DeliverNotification).
+    constexpr unsigned atOnce = DataModelIds::OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION;
+    if (!plan.feature)
+        return PlannedSendServesNoneAt(instance, *setting, change, plan.send, atOnce);
+    return PlannedSendServesNoneAt(instance, *plan.feature,
+                                   FeatureChangeObserverSubject::ChangeOfCapability(change, plan.type), plan.send,
+                                   atOnce);
+}
+
 inline void ObserverManagerWithNotificationBundling::SendAlongPlan(const SettingsInstanceId& instance,
                                                                    const SharedPtr<SettingIdWithContext>& setting,
                                                                    const FeatureChangeId& change,

@@ -66,6 +66,11 @@ public:
     void AddPlannedFeatureChangeNotification(const SettingsInstanceId& instance,
                                              const SharedPtr<SettingIdWithContext>& setting,
                                              const FeatureChangeId& change, SettingChangePlan& plan);
+    // The send of a plan that PlanFeatureChangeNotification made for these
+    // parts (nothing changed since) calls no observer at once: what it
+    // reaches is staged, and nothing runs that could change the registry.
+    bool PlannedSendOnlyStages(const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting,
+                               const FeatureChangeId& change, const SettingChangePlan& plan) const;
     void AddFeatureChangeNotifications(const SettingsInstanceId& instance,
                                        const std::vector<SharedPtr<SettingIdWithContext>>& settings,
                                        const FeatureChangeId& change);

@@ -227,7 +227,7 @@ void SettingsNotificationManager::ReportChange(const SettingIdWithContext& setti
     if (m_iDeferralCount > 0) {
         SetOfSettingIds one;
         one.InsertSetting(CopyWithItemIds(setting));
-        PostRecordedChanges(one, change, false, true);
+        PostRecordedChanges(one, change, false, true, false);
         return;
     }
     // What PostRecordedChanges does with a set of this one key. A key that
@@ -283,35 +283,67 @@ void SettingsNotificationManager::ReportChanges(const SetOfSettingIds& settings,
     const bool enabled = AreNotificationsEnabled();
     if (!enabled && !AreChangesRecorded())
         return;
-    if (enabled && ReachesNoOneAndPassesThrough(settings, change))
-        return;
+    bool heardByNoOne = false;
+    if (enabled) {
+        const SharedPtr<SettingIdWithContext>* heard = nullptr;
+        FeatureChangeObserverManager::SettingChangePlan plan;
+        switch (FindWhoHears(settings, change, heard, plan)) {
+        case Hearing::NoOnePassesThrough:
+            return;
+        case Hearing::OneStagedPassesThrough: {
+            // The heard key goes into the reported set as its copy would
+            // (the others would leave it again at its next sweep), and out
+            // along its plan: its send runs no observer, so where it stands
+            // among the set's sends changes nothing.
+            const SharedPtr<SettingIdWithContext> key =
+                m_reported[change].RemoveUnsharedIdsAndInsertSettingEqualTo(**heard, SharedPtr<SettingIdWithContext>());
+            m_pFeatureChangeManager->AddPlannedFeatureChangeNotification(m_instance, key, change, plan);
+            return;
+        }
+        case Hearing::NoOneNoRoom:
+            heardByNoOne = true;
+            break;
+        case Hearing::Unknown:
+            break;
+        }
+    }
     SetOfSettingIds copy(settings);
-    PostRecordedChanges(copy, change, !enabled, false);
+    PostRecordedChanges(copy, change, !enabled, false, heardByNoOne);
 }
 
-bool SettingsNotificationManager::ReachesNoOneAndPassesThrough(const SetOfSettingIds& settings,
-                                                               const FeatureChangeId& change)
+SettingsNotificationManager::Hearing SettingsNotificationManager::FindWhoHears(
+    const SetOfSettingIds& settings, const FeatureChangeId& change, const SharedPtr<SettingIdWithContext>*& heard,
+    FeatureChangeObserverManager::SettingChangePlan& heardPlan)
 {
-    // Nothing else may run for the set: no status feature to tell, no
+    // Nothing else may run for the set: no deferral to hold it (an observer
+    // may register before the deferral ends), no status feature to tell, no
     // deferred change to withdraw.
-    if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
-        return false;
+    if (m_iDeferralCount > 0 || (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED))
+        return Hearing::Unknown;
     const auto deferred = m_deferred.find(change);
     if (deferred != m_deferred.end() && !deferred->second.IsEmpty())
-        return false;
+        return Hearing::Unknown;
     // The keys as they are sent (they carry their item ids): no send is
-    // made until each is found to reach no one, so the registry stays.
+    // made until each is planned, so the registry stays.
+    heard = nullptr;
     for (const SharedPtr<SettingIdWithContext>& id : settings) {
         if (id->LacksParentListOfValuesItemIds())
-            return false;
+            return Hearing::Unknown;
         FeatureChangeObserverManager::SettingChangePlan plan;
-        if (!m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, id, change, plan) ||
-            plan.ReachesAnyone())
-            return false;
+        if (!m_pFeatureChangeManager->PlanFeatureChangeNotification(m_instance, id, change, plan))
+            return Hearing::Unknown;
+        if (!plan.ReachesAnyone())
+            continue;
+        if (heard || !m_pFeatureChangeManager->PlannedSendOnlyStages(m_instance, id, change, plan))
+            return Hearing::Unknown;
+        heard = &id;
+        heardPlan = plan;
     }
-    // Their copies would go into the reported set and, held by no
-    // notification, out again at its next sweep.
-    return m_reported[change].RemoveUnsharedIdsLeavingRoomFor(settings.GetSize());
+    // The copies of the keys no one hears would go into the reported set
+    // and, held by no notification, out again at its next sweep.
+    if (m_reported[change].RemoveUnsharedIdsLeavingRoomFor(settings.GetSize()))
+        return heard ? Hearing::OneStagedPassesThrough : Hearing::NoOnePassesThrough;
+    return heard ? Hearing::Unknown : Hearing::NoOneNoRoom;
 }
 
 void SettingsNotificationManager::PostChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
@@ -319,11 +351,12 @@ void SettingsNotificationManager::PostChanges(SetOfSettingIds& settings, const F
 {
     const bool enabled = AreNotificationsEnabled();
     if (enabled || AreChangesRecorded())
-        PostRecordedChanges(settings, change, !enabled, itemIdsPresent);
+        PostRecordedChanges(settings, change, !enabled, itemIdsPresent, false);
 }
 
 void SettingsNotificationManager::PostRecordedChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
-                                                      bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent)
+                                                      bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent,
+                                                      bool heardByNoOne)
 {
     if (listsOfValuesOfListsOfAttributesOnly) {
         IsNotLovOfLoaSettingIdWithContext notLovOfLoa;
@@ -348,6 +381,10 @@ void SettingsNotificationManager::PostRecordedChanges(SetOfSettingIds& settings,
     if (m_pStatusFeatureManager && change == FEAT_CHANGE_VALUE_CHANGED)
         m_pStatusFeatureManager->ReportCapabilitiesChangesForAnyStatusFeatureValueChanges(m_instance, settings);
 
+    // Keys found to reach no one make no send: each send would find so
+    // again, and none runs an observer that could change the registry.
+    if (heardByNoOne)
+        return;
     // Sent straight from the set, in its order: the set is the caller's own
     // and holds every key for the whole send.
     for (const SharedPtr<SettingIdWithContext>& id : settings)

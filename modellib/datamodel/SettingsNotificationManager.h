@@ -170,13 +170,26 @@ protected:
     void PostChanges(SetOfSettingIds& settings, const FeatureChangeId& change, bool itemIdsPresent);
 
 private:
-    // PostChanges once the caller has found the changes recorded.
+    // PostChanges once the caller has found the changes recorded;
+    // heardByNoOne: every key was just found to reach no one, where nothing
+    // else runs for them (FindWhoHears), and no send is made.
     void PostRecordedChanges(SetOfSettingIds& settings, const FeatureChangeId& change,
-                             bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent);
-    // A set of keys whose changes reach no one, where nothing else runs for
-    // them and the reported set has room for them: that set is swept as
-    // their post would sweep it, and true is answered (nothing more to do).
-    bool ReachesNoOneAndPassesThrough(const SetOfSettingIds& settings, const FeatureChangeId& change);
+                             bool listsOfValuesOfListsOfAttributesOnly, bool itemIdsPresent, bool heardByNoOne);
+    // Who hears a set's changes, found where nothing else runs for them (no
+    // deferral, no status feature to tell, no deferred change to withdraw)
+    // for keys that carry their item ids, before any send:
+    // - NoOnePassesThrough: no one, and the reported set has room for the
+    //   keys; it is swept as their post would sweep it (nothing more to do);
+    // - OneStagedPassesThrough: one key only (`heard`, its plan in
+    //   `heardPlan`), whose send calls no observer at once, with that room;
+    //   the reported set is swept as for the first;
+    // - NoOneNoRoom: no one, without that room: the keys are posted
+    //   without their sends;
+    // - Unknown otherwise.
+    enum class Hearing { Unknown, NoOneNoRoom, NoOnePassesThrough, OneStagedPassesThrough };
+    Hearing FindWhoHears(const SetOfSettingIds& settings, const FeatureChangeId& change,
+                         const SharedPtr<SettingIdWithContext>*& heard,
+                         FeatureChangeObserverManager::SettingChangePlan& heardPlan);
     bool AnythingInFlight();
     void ReindexChangeSets(ChangeMap& changes, const SharedPtr<SettingIdWithContext>& list,
                            const std::map<uint32_t, uint32_t>& moves, bool queue);

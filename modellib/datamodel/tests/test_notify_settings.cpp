@@ -217,6 +217,113 @@ TEST_F(NotifySettings, NestedDeferralReleasesThroughTheMarkerAt26020)
     EXPECT_FALSE(snm.IsChangeDeferred(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
 }
 
+// A set reported while a deferral is open is held whether or not anyone
+// hears its keys yet: an observer that registers before the deferral ends
+// hears them when they are released. The reported set has room for the keys
+// (an earlier report made it), as when a set nobody hears passes through.
+TEST(NotifySettingsAlone, ASetNobodyHearsYetIsHeldByADeferral)
+{
+    FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+    SettingsNotificationManager snm{SETTINGS_CURRENT, &changes, nullptr};
+    std::vector<Delivery> log;
+    RecordingObserver late(log);
+    const auto setOf = [](std::initializer_list<int32_t> features) {
+        SetOfSettingIds set;
+        for (int32_t f : features)
+            set.InsertSetting(*Key(static_cast<tagFeatureEnum>(f)));
+        return set;
+    };
+    snm.BeginDeferringNotifications();  // the marker's observer: changes are recorded from now on
+    snm.EndDeferringNotifications();
+    snm.ReportChanges(setOf({F(20), F(21), F(22)}), FEAT_CHANGE_VALUE_CHANGED);
+    ASSERT_TRUE(snm.GetReportedChanges().count(FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)));
+
+    snm.BeginDeferringNotifications();
+    snm.ReportChanges(setOf({F(5), F(6)}), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_TRUE(snm.IsChangeDeferred(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_TRUE(snm.IsChangeDeferred(*Key(F(6)), FEAT_CHANGE_VALUE_CHANGED));
+    changes.RegisterObserver(late, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED,
+                             OBSERVER_PRIORITY_EVENT_DEFAULT);
+    snm.EndDeferringNotifications();
+    changes.NotifyObservers();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].features, std::vector<int32_t>{F(5)});
+}
+
+// A set of which one key is heard, and only by a staged observer: that key
+// goes out once and is in flight like any posted key (a deletion of its list
+// item withdraws it); when the one observer that hears it is called at once
+// and registers for another key of the set, that key, posted after it, is
+// heard too, as the set's sends in the order of its copy find it.
+TEST(NotifySettingsAlone, ASetWithOneHeardKeyGoesOutAsItsCopy)
+{
+    struct Managers {
+        FeatureChangeObserverManager changes{CKString(u"DataModelFeatureChangeObserverManager")};
+        SettingsNotificationManager snm{SETTINGS_CURRENT, &changes, nullptr};
+        std::vector<Delivery> log;
+        RecordingObserver staged{log};
+        Managers()
+        {
+            // An earlier set no one hears leaves the reported set room for more.
+            SetOfSettingIds earlier;
+            for (int32_t f = 20; f < 23; ++f)
+                earlier.InsertSetting(*Key(F(f)));
+            changes.RegisterObserver(staged, SETTINGS_CURRENT, Key(F(60)), FEAT_CHANGE_VALUE_CHANGED,
+                                     OBSERVER_PRIORITY_EVENT_DEFAULT);
+            snm.ReportChanges(earlier, FEAT_CHANGE_VALUE_CHANGED);
+        }
+    };
+    const auto order = [](const SetOfSettingIds& ids) {
+        std::vector<SharedPtr<SettingIdWithContext>> out;
+        ids.PopulateVector(out);
+        return out;
+    };
+
+    {
+        Managers m;
+        const SharedPtr<SettingIdWithContext> heard = Item(9, 2, 11);
+        m.changes.RegisterObserver(m.staged, SETTINGS_CURRENT, heard, FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_EVENT_DEFAULT);
+        SetOfSettingIds set;
+        set.InsertSetting(*heard);
+        set.InsertSetting(*Key(F(31)));
+        set.InsertSetting(*Key(F(32)));
+        m.snm.ReportChanges(set, FEAT_CHANGE_VALUE_CHANGED);
+        m.snm.ReportListItemsDeleted(*Key(F(9)), {ListOfValuesItemId(2)}, 3);
+        m.changes.NotifyObservers();
+        for (const Delivery& d : m.log)
+            EXPECT_TRUE(d.features.empty());  // the withdrawn key's bundle goes out empty
+
+        m.log.clear();
+        m.snm.ReportChanges(set, FEAT_CHANGE_VALUE_CHANGED);
+        m.changes.NotifyObservers();
+        ASSERT_EQ(m.log.size(), 1u);
+        EXPECT_EQ(m.log[0].features, std::vector<int32_t>{11});
+    }
+    {
+        Managers m;
+        SetOfSettingIds set;
+        for (int32_t f = 30; f < 36; ++f)
+            set.InsertSetting(*Key(F(f)));
+        SetOfSettingIds posted(set);
+        posted.EnsureParentListOfValuesHaveItemIds();
+        const std::vector<SharedPtr<SettingIdWithContext>> sent = order(posted);
+        std::vector<Delivery> nowLog;
+        RecordingObserver now(nowLog);
+        m.changes.RegisterObserver(now, SETTINGS_CURRENT, sent.front(), FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        now.action = [&m, &sent](const INotification&) {
+            m.changes.RegisterObserver(m.staged, SETTINGS_CURRENT, sent.back(), FEAT_CHANGE_VALUE_CHANGED,
+                                       OBSERVER_PRIORITY_EVENT_DEFAULT);
+        };
+        m.snm.ReportChanges(set, FEAT_CHANGE_VALUE_CHANGED);
+        ASSERT_EQ(nowLog.size(), 1u);
+        m.changes.NotifyObservers();
+        ASSERT_EQ(m.log.size(), 1u);
+        EXPECT_EQ(m.log[0].features, std::vector<int32_t>{sent.back()->GetSetting().GetFeatureEnum()});
+    }
+}
+
 TEST_F(NotifySettings, ReportedAgainAfterTheDeferralIsPostedOnce)
 {
     snm.BeginDeferringNotifications();
