@@ -80,7 +80,8 @@ void ListOfFeaturesSettingsReference::ViewList(const Settings& settings, const S
 {
     // A read at the very key the reference was made for (the capability's
     // own place) needs no copy of it.
-    if (!m_pSetting || typeid(*m_pSetting) != typeid(setting) || !m_pSetting->IsEqual(setting))
+    const SettingIdWithContext* held = m_pSetting.get();
+    if (!held || typeid(*held) != typeid(setting) || !held->IsEqual(setting))
         m_pSetting = setting.Clone();
     m_pSettings = &settings;
     m_pOwnList = SharedPtr<ListOfValues>();
