@@ -586,7 +586,7 @@ int Settings::ReadListOfFeaturesValue(const SettingIdWithContext& id, ListOfFeat
     int code = E_ABSENT;
     bool parentUnspecified = false;
     if (ListOfValues* list = FindListOfValuesToView(id, code, parentUnspecified))
-        out = ListOfFeaturesSettingsReference(*this, id, list, parentUnspecified);
+        out.ViewList(*this, id, list, parentUnspecified);
     return code;
 }
 

@@ -2,6 +2,8 @@
 
 #include "modellib/datamodel/SettingsReferences.h"
 
+#include <typeinfo>
+
 #include "modellib/datamodel/Settings.h"
 #include "toolbox/core/KovraException.h"
 
@@ -73,6 +75,22 @@ ListOfFeaturesSettingsReference& ListOfFeaturesSettingsReference::operator=(
 
 ListOfFeaturesSettingsReference::~ListOfFeaturesSettingsReference() = default;
 
+void ListOfFeaturesSettingsReference::ViewList(const Settings& settings, const SettingIdWithContext& setting,
+                                               ListOfValues* list, bool flag)
+{
+    // A read at the very key the reference was made for (the capability's
+    // own place) needs no copy of it.
+    const SettingIdWithContext* held = m_pSetting.get();
+    if (!held || typeid(*held) != typeid(setting) || !held->IsEqual(setting))
+        m_pSetting = setting.Clone();
+    m_pSettings = &settings;
+    m_pOwnList = SharedPtr<ListOfValues>();
+    m_pList = list;
+    m_bFlag = flag;
+    m_bSetsBuilt = false;
+    m_oSets = SharedFeatureIdIndexedSets();
+}
+
 SharedFeatureIdIndexedSets& ListOfFeaturesSettingsReference::GetAsNonConstSharedFeatureIdIndexedSets() const
 {
     if (!m_bSetsBuilt) {
@@ -104,10 +122,29 @@ bool ListOfFeaturesSettingsReference::IsFeatureIdInList(const SharedPtr<const Fe
     return GetAsSharedFeatureIdIndexedSets().IsFeatureIdInAnySet(feature);
 }
 
+SharedFeatureIdSet ListOfFeaturesSettingsReference::PeekCachedSet() const
+{
+    // What the sets would be built from, asked of the cache in the same way,
+    // without the copy that building them makes.
+    if (ViewsOwnList())
+        return SharedFeatureIdSet();
+    return m_pSettings->GetFeatureListCaches().GetSet(*m_pSetting, m_pList);
+}
+
 bool ListOfFeaturesSettingsReference::HasAtLeastOneFeatureInCommon(const ListOfFeaturesSettingsReference& other) const
 {
-    const SharedFeatureIdIndexedSets& mine = GetAsSharedFeatureIdIndexedSets();
-    return mine.HasFeatureInCommon(other.GetAsSharedFeatureIdIndexedSets());
+    if (m_bSetsBuilt || other.m_bSetsBuilt) {
+        const SharedFeatureIdIndexedSets& mine = GetAsSharedFeatureIdIndexedSets();
+        return mine.HasFeatureInCommon(other.GetAsSharedFeatureIdIndexedSets());
+    }
+    // Neither side has built its sets: each would be the one set of its
+    // list in the cache, so the cached sets are compared as they are.
+    const SharedFeatureIdSet mine = PeekCachedSet();
+    const SharedFeatureIdSet theirs = other.PeekCachedSet();
+    for (const SharedFeatureIdPtr& feature : theirs.GetSet())
+        if (mine.IsFeatureIdInSet(feature))
+            return true;
+    return false;
 }
 
 bool ListOfFeaturesSettingsReference::IsEmpty() const

@@ -50,6 +50,12 @@ private:
     friend class Settings;
 
     SharedFeatureIdIndexedSets& GetAsNonConstSharedFeatureIdIndexedSets() const;
+    // The cache's set of the viewed list (shared, not copied); empty for a
+    // reference on a list of its own.
+    SharedFeatureIdSet PeekCachedSet() const;
+    // Views a list of the settings, as a reference made on it would; a key
+    // equal to the one held (of the same kind) is kept as it is.
+    void ViewList(const Settings& settings, const SettingIdWithContext& setting, ListOfValues* list, bool flag);
     // Deletes the first item naming the feature; the sets are rebuilt on the next query.
     bool RemoveFeatureIdFromList(const FeatureId& feature);
     bool ViewsOwnList() const noexcept { return m_pList == m_pOwnList.get(); }

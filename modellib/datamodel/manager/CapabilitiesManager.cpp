@@ -906,13 +906,21 @@ SharedPtr<std::vector<SharedPtr<const FeatureId>>> CapabilitiesManager::GetRequi
     std::vector<FeatureId> members;
     supported.GetVectorOfFeatures(members);
     std::unique_ptr<ListOfFeaturesSettingsReference> required;
+    // The required list's set in the store's cache, asked once for all the
+    // members (as ListHolds asks it for a list that holds items).
+    std::optional<SharedFeatureIdSet> requiredSet;
     for (const FeatureId& member : members) {
         const RequiredPolicyEnum policy = member.GetRequiredPolicyEnum();
         bool take = policy == E_REQUIRED_ALWAYS;
         if (policy != E_REQUIRED_ALWAYS && policy != E_REQUIRED_NEVER) {
-            if (!required)
+            if (!required) {
                 required = std::make_unique<ListOfFeaturesSettingsReference>(GetRequiredFeatures(context));
-            take = ListHolds(GetCapabilitiesSettings(), *required, member);
+                if (!required->GetListOfValuesRef().IsEmpty())
+                    requiredSet = GetCapabilitiesSettings().GetFeatureListCaches().GetSet(
+                        required->GetSettingIdWithContext(), &required->GetListOfValuesRef());
+            }
+            take = requiredSet ? requiredSet->IsFeatureIdInSet(member)
+                               : ListHolds(GetCapabilitiesSettings(), *required, member);
         }
         if (take)
             result->push_back(SharedPtr<const FeatureId>(new FeatureId(member)));

@@ -334,6 +334,73 @@ TEST_F(SettingsCopying, ListOfFeaturesSettersAndReferences)
     EXPECT_EQ(capabilities.GetListOfFeaturesValue(made, code).GetSize(), 2u);
 }
 
+// A reference read again: its key follows the list read (kept when it is
+// the same), and what it answers is the list just read, never what an
+// earlier read had gathered. Comparing two references answers the same
+// whether or not either has gathered its list yet.
+TEST_F(SettingsCopying, ListReferencesReadAgainAndCompared)
+{
+    Settings capabilities(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot,
+                                          nullptr, nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
+    const CapabilityIdWithContext media(Key({FEATURE_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES);
+    const CapabilityIdWithContext size(Key({FEATURE_MEDIA_COL, FEATURE_MEDIA_SIZE}), CAPTYPE_SUPPORTED_FEATURES);
+    const CapabilityIdWithContext none(Key({FEATURE_MEDIA_SIZE}), CAPTYPE_SUPPORTED_FEATURES);
+    ASSERT_TRUE(capabilities.MergeListOfFeaturesFromVector(media, {FeatureId(FEATURE_MEDIA_SIZE),
+                                                                   FeatureId(FEATURE_MEDIA_TYPE)}));
+    ASSERT_TRUE(capabilities.MergeListOfFeaturesFromVector(size, {FeatureId(FEATURE_X_DIMENSION)}));
+
+    int code = 0;
+    ListOfFeaturesSettingsReference ref = capabilities.GetListOfFeaturesValue(media, code);
+    ASSERT_TRUE(ref.IsFeatureIdInList(FeatureId(FEATURE_MEDIA_SIZE)));
+    // Another list: its key and its members, not the ones gathered before.
+    EXPECT_EQ(capabilities.ReadListOfFeaturesValue(size, ref), 1);
+    EXPECT_TRUE(ref.GetSettingIdWithContext().IsEqual(size));
+    EXPECT_TRUE(ref.IsFeatureIdInList(FeatureId(FEATURE_X_DIMENSION)));
+    EXPECT_FALSE(ref.IsFeatureIdInList(FeatureId(FEATURE_MEDIA_SIZE)));
+    // The same key again after its list grew.
+    ASSERT_TRUE(capabilities.MergeListOfFeaturesFromVector(size, {FeatureId(FEATURE_Y_DIMENSION)}));
+    EXPECT_EQ(capabilities.ReadListOfFeaturesValue(size, ref), 1);
+    EXPECT_TRUE(ref.GetSettingIdWithContext().IsEqual(size));
+    EXPECT_TRUE(ref.IsFeatureIdInList(FeatureId(FEATURE_Y_DIMENSION)));
+    EXPECT_EQ(ref.GetSize(), 2u);
+
+    // A list of another store, sharing one member with each of the others.
+    Settings other(SettingsContext(SETTINGS_CAPABILITIES, featureChanges, events, &filters, &notifierSlot, nullptr,
+                                   nullptr, nullptr, false, IOECONTEXT_INCLUSIVE, true, false, 0));
+    ASSERT_TRUE(other.MergeListOfFeaturesFromVector(media, {FeatureId(FEATURE_X_DIMENSION), FeatureId(FEATURE_MEDIA_TYPE)}));
+    struct Side {
+        const Settings* store;
+        const CapabilityIdWithContext* list;
+        const char* name;
+    };
+    const Side mediaList{&capabilities, &media, "media"};
+    const Side sizeList{&capabilities, &size, "size"};
+    const Side noList{&capabilities, &none, "none"};
+    const Side otherList{&other, &media, "other"};
+    const struct {
+        Side mine;
+        Side theirs;
+        bool common;
+    } cases[] = {
+        {mediaList, sizeList, false}, {sizeList, mediaList, false}, {mediaList, mediaList, true},
+        {otherList, mediaList, true}, {sizeList, otherList, true},  {noList, mediaList, false},
+        {mediaList, noList, false},
+    };
+    for (const auto& c : cases) {
+        // Neither gathered, each one gathered, both gathered.
+        for (int gathered = 0; gathered < 4; ++gathered) {
+            ListOfFeaturesSettingsReference mine = c.mine.store->GetListOfFeaturesValue(*c.mine.list, code);
+            ListOfFeaturesSettingsReference theirs = c.theirs.store->GetListOfFeaturesValue(*c.theirs.list, code);
+            if (gathered & 1)
+                mine.GetAsSharedFeatureIdIndexedSets();
+            if (gathered & 2)
+                theirs.GetAsSharedFeatureIdIndexedSets();
+            EXPECT_EQ(mine.HasAtLeastOneFeatureInCommon(theirs), c.common)
+                << c.mine.name << " with " << c.theirs.name << ", gathered " << gathered;
+        }
+    }
+}
+
 // A copy's (or an assigned store's) list of features and the original's
 // change apart: a feature merged into one is still missing from the other,
 // and merging it there writes and reports it.
