@@ -87,17 +87,18 @@ ConstraintMkIIOptions::~ConstraintMkIIOptions() = default;
 // nothing is asked of the condition while its parts go (none of them
 // refers back to it), so the passes that would point the object at each
 // base's table in turn are left out.
+// The storage goes right after, so the handles are not reset either.
 void SimpleCondition::ReleaseMembersInTeardown() noexcept
 {
-    m_pSpecialisedOptions.~SharedPtr();
-    m_pOptions.~SharedPtr();
-    m_pFeatureInfo.~SharedPtr();
-    m_pFeature.~SharedPtr();
+    m_pSpecialisedOptions.ReleaseAtEndOfLife();
+    m_pOptions.ReleaseAtEndOfLife();
+    m_pFeatureInfo.ReleaseAtEndOfLife();
+    m_pFeature.ReleaseAtEndOfLife();
 }
 
 void SingleValueCondition::DestroyInTeardown() noexcept
 {
-    m_pValue.~SharedPtr();
+    m_pValue.ReleaseAtEndOfLife();
     ReleaseMembersInTeardown();
 }
 
@@ -160,7 +161,7 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
                 // goes back right after.
                 constraint->m_oInPlace.target->DestroyInTeardown();
                 constraint->m_oInPlace.trigger->DestroyInTeardown();
-                constraint->m_pOptions.~SharedPtr();
+                constraint->m_pOptions.ReleaseAtEndOfLife();
             } else {
                 ReleaseConditionHandle(constraint->m_pTarget, blocks);
                 ReleaseConditionHandle(constraint->m_pTrigger, blocks);
