@@ -227,6 +227,13 @@ public:
 
     // Drops this copy's reference; afterwards this SharedPtr is empty.
     void Unshare() { Reset(nullptr, true); }
+    // Drops this copy's reference exactly as the destructor does, for a
+    // pointer whose life ends here without its destructor: the storage of
+    // its holder is given back right after (a teardown that ends its
+    // objects member by member). The pointer is left as it stood and must
+    // be neither used nor destroyed afterwards; nothing the release reaches
+    // may read it.
+    void ReleaseAtEndOfLife() noexcept { ReleaseInfo(m_pInfo); }
     // Drops this copy's reference exactly as the destructor does, except
     // that the last release of an owned object hands it to `destroy(T*)`
     // in place of `delete` (a caller that knows the object's class deletes

@@ -87,17 +87,18 @@ ConstraintMkIIOptions::~ConstraintMkIIOptions() = default;
 // nothing is asked of the condition while its parts go (none of them
 // refers back to it), so the passes that would point the object at each
 // base's table in turn are left out.
+// The storage goes right after, so the handles are not reset either.
 void SimpleCondition::ReleaseMembersInTeardown() noexcept
 {
-    m_pSpecialisedOptions.~SharedPtr();
-    m_pOptions.~SharedPtr();
-    m_pFeatureInfo.~SharedPtr();
-    m_pFeature.~SharedPtr();
+    m_pSpecialisedOptions.ReleaseAtEndOfLife();
+    m_pOptions.ReleaseAtEndOfLife();
+    m_pFeatureInfo.ReleaseAtEndOfLife();
+    m_pFeature.ReleaseAtEndOfLife();
 }
 
 void SingleValueCondition::DestroyInTeardown() noexcept
 {
-    m_pValue.~SharedPtr();
+    m_pValue.ReleaseAtEndOfLife();
     ReleaseMembersInTeardown();
 }
 
@@ -143,9 +144,12 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
 [[gnu::flatten]] void ConstraintMkII::ReleaseAll(std::vector<SharedPtr<ConstraintMkII>>& constraints) noexcept
 {
     CacheLineAllocation::ReleaseBatch blocks;
-    SharedPtr<ConstraintMkII>* const first = constraints.data();
-    for (SharedPtr<ConstraintMkII>* each = first + constraints.size(); each != first;) {
-        (--each)->ReleaseWith([&blocks](ConstraintMkII* constraint) {
+    while (!constraints.empty()) {
+        // Taken off the list first: the place it leaves is known empty, so
+        // its destruction there is no release.
+        SharedPtr<ConstraintMkII> handle = std::move(constraints.back());
+        constraints.pop_back();
+        handle.ReleaseWith([&blocks](ConstraintMkII* constraint) {
             if (!constraint)
                 return;
             if (constraint->m_oInPlace.trigger && constraint->m_oInPlace.target) {
@@ -160,7 +164,7 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
                 // goes back right after.
                 constraint->m_oInPlace.target->DestroyInTeardown();
                 constraint->m_oInPlace.trigger->DestroyInTeardown();
-                constraint->m_pOptions.~SharedPtr();
+                constraint->m_pOptions.ReleaseAtEndOfLife();
             } else {
                 ReleaseConditionHandle(constraint->m_pTarget, blocks);
                 ReleaseConditionHandle(constraint->m_pTrigger, blocks);
@@ -169,7 +173,6 @@ void ConstraintMkII::InPlaceConditions::Destroy() noexcept
             blocks.Add(constraint);
         });
     }
-    constraints.clear();
 }
 
 // A copy its engine let go of, made over as a fresh copy of its pattern to
@@ -297,22 +300,25 @@ ConstraintMkIIDefinition::~ConstraintMkIIDefinition() { ReleaseSpareCopyKeeper()
         OwnPoolFor(E_POOL_CONSTRAINT_MK_II_DEFINITION, sizeof(ConstraintMkIIDefinition));
     FixedBlockSizeMemoryPool* const optionsPool =
         OwnPoolFor(E_POOL_CONSTRAINT_MK_II_OPTIONS, sizeof(ConstraintMkIIOptions));
-    SharedPtr<ConstraintMkIIDefinition>* const first = definitions.data();
-    for (SharedPtr<ConstraintMkIIDefinition>* each = first + definitions.size(); each != first;) {
+    while (!definitions.empty()) {
+        // Taken off the list first, as ConstraintMkII::ReleaseAll takes a
+        // constraint.
+        SharedPtr<ConstraintMkIIDefinition> handle = std::move(definitions.back());
+        definitions.pop_back();
         // A copy of a pattern that keeps a spare, held here alone, becomes
         // the spare, made over, when the pattern has none
         // (CopyForAnotherEngine); any other copy or pattern that dies here
         // lets go of its keeper first, as its destructor would.
-        if (ConstraintMkIIDefinition* copy = (--each)->get();
-            copy && copy->m_uSpareRole != kNoSpares && each->GetReferenceCount() == 1) [[unlikely]] {
+        if (ConstraintMkIIDefinition* copy = handle.get();
+            copy && copy->m_uSpareRole != kNoSpares && handle.GetReferenceCount() == 1) [[unlikely]] {
             SpareCopyKeeper* keeper = copy->m_uSpareRole == kSpareCopy ? copy->m_pKeeper.get() : nullptr;
             if (keeper && keeper->pattern && !keeper->spare && copy->MakeOverAsCopyOf(*keeper->pattern)) {
-                keeper->spare = std::move(*each);
+                keeper->spare = std::move(handle);
                 continue;
             }
             copy->ReleaseSpareCopyKeeper();
         }
-        each->ReleaseWith([&](ConstraintMkIIDefinition* definition) {
+        handle.ReleaseWith([&](ConstraintMkIIDefinition* definition) {
             if (!definition)
                 return;
             definition->m_oTarget.ReleaseCondition(blocks);
@@ -337,5 +343,4 @@ ConstraintMkIIDefinition::~ConstraintMkIIDefinition() { ReleaseSpareCopyKeeper()
             definitionPool->ReturnBlockToOwnPool(definition);
         });
     }
-    definitions.clear();
 }
