@@ -99,8 +99,7 @@ SharedFeatureIdIndexedSets& ListOfFeaturesSettingsReference::GetAsNonConstShared
         // leaves the cache as it is.
         SharedFeatureIdSet set;
         if (!ViewsOwnList())
-            set = SharedFeatureIdSet::CreateDeepCopy(
-                m_pSettings->GetFeatureListCaches().GetSet(*m_pSetting, m_pList));
+            set = SharedFeatureIdSet::CreateDeepCopy(PeekCachedSet());
         m_oSets = SharedFeatureIdIndexedSets(set);
         m_bSetsBuilt = true;
     }

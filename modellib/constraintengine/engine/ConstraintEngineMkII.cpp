@@ -261,9 +261,9 @@ void ConstraintEngineMkII::ApplyConstraintRemovals()
 // features that an earlier rule of the phase looked up, with one state or
 // none each: the walk's two entries would refer to exactly those answers of
 // the phase (see AddRepresentedFeatureEntry), so the states are taken from
-// them without the walk. False, with nothing done, for any other rule. In
-// line in the phase's loop over the definitions (and in
-// SpecialiseDefinitionInPhase): nearly every rule ends here.
+// them without the walk. False, with nothing done, for any other rule, which
+// then goes to SpecialiseDefinitionInPhase. In line in the phase's loop over
+// the definitions (and in SpecialiseDefinition): nearly every rule ends here.
 inline __attribute__((always_inline)) bool ConstraintEngineMkII::SpecialisePlainPairInPhase(
     ConstraintMkIIDefinition& definition)
 {
@@ -430,7 +430,8 @@ void ConstraintEngineMkII::SpecialiseDefinition(ConstraintMkIIDefinition& defini
                                                 int32_t from)
 {
     if (!listState && m_uSpecialisationPhase != 0 && !m_bSpecialisationScratchInUse) {
-        SpecialiseDefinitionInPhase(definition);
+        if (!SpecialisePlainPairInPhase(definition))
+            SpecialiseDefinitionInPhase(definition);
         return;
     }
     std::unique_ptr<FeatureIdWithContext> fromItem;
@@ -488,10 +489,8 @@ void ConstraintEngineMkII::SpecialiseDefinitionInPhase(ConstraintMkIIDefinition&
     // states a walk leaves in the vector stay there for the next walk (the
     // phase clears them): consecutive rules mostly test the same features,
     // and a state already in its place is left there.
-    // A plain pair whose states the phase's answers give (as a rule) takes
-    // them without the walk, and without the engine's vectors.
-    if (SpecialisePlainPairInPhase(definition))
-        return;
+    // (Its callers first try SpecialisePlainPairInPhase: a plain pair whose
+    // states the phase's answers give takes them without the walk.)
     RepresentedFeatureVector& entries = m_specialisationEntries;
     FeatureInfoVector& states = m_specialisationStates;
     struct EntriesLease {

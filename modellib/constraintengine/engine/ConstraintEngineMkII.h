@@ -188,9 +188,10 @@ private:
     void ApplyConstraintRemovals();
     void AddAllConstraints();
     // SpecialiseDefinition for a whole definition while the engine
-    // specialises its rules, with the engine's vectors free.
+    // specialises its rules, with the engine's vectors free (a rule that
+    // SpecialisePlainPairInPhase takes never comes here).
     void SpecialiseDefinitionInPhase(ConstraintMkIIDefinition& definition);
-    // Its path for a rule of two plain single-value conditions whose states
+    // The path for a rule of two plain single-value conditions whose states
     // the phase has looked up, one or none each; false for any other rule.
     bool SpecialisePlainPairInPhase(ConstraintMkIIDefinition& definition);
 
