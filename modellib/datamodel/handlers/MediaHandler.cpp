@@ -20,6 +20,7 @@
 #include "modellib/datamodel/handlers/MediaHandlerSupport.h"
 #include "modellib/datamodel/manager/DataModelConstraintEngine.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
+#include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 #include "platform/os/Locale.h"
 #include "platform/win/WinError.h"
 #include "toolbox/env/OperatingSystem.h"
@@ -59,6 +60,11 @@ bool UsesLetterPaper()
     OperatingSystem os;
     return os.UseEnglishPaperSizes();
 }
+
+// The key of the seven rules' patterns among the thread's builder patterns,
+// and their number.
+constexpr char kMediaRulesKey[] = "MediaHandler::IntegrateSourceData";
+constexpr size_t kMediaRuleCount = 7;
 
 // The media-col attributes followed for current changes, in registration order.
 constexpr int kFollowedAttributes[] = {kMediaColor,  kMediaType,   kOrderCount,  kHoleCount,   kWeight,
@@ -452,6 +458,23 @@ void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& interface
     if (!GetDataModelConstraintEngineFactory())
         return;
     IConstraintsIntegratorMkII& constraints = interfaces.GetConstraintsIntegrator();
+    // The rules depend on nothing but the vocabulary's own numbers: the
+    // definitions made for the thread's first model are the patterns of
+    // every later one's, and each model is handed copies of its own (as with
+    // the rule frames' rows). A pattern is made where it is first wanted, so
+    // that the rules are composed and handed over one after the other. The
+    // places are looked up for each rule: a hand-over may keep patterns of
+    // other builders.
+    auto patterns = [] {
+        return RuleSets::RulePatternCache::ForThisThread().BuilderPatterns(kMediaRulesKey, kMediaRuleCount).data();
+    };
+    const SharedPtr<ConstraintMkIIDefinition>* kept = patterns();
+    if (std::all_of(kept, kept + kMediaRuleCount,
+                    [](const SharedPtr<ConstraintMkIIDefinition>& pattern) { return static_cast<bool>(pattern); })) {
+        for (size_t rule = 0; rule < kMediaRuleCount; ++rule)
+            constraints.AddConstraintDefinition(patterns()[rule]->CopyForAnotherEngine());
+        return;
+    }
     const ConditionOptions specialPages(ConditionOptions::USE_UNSPECIFIED);
     const ConstrainableFeature outputCols(FeatureId(F(kMediaCol)), ContextSet::AnyEditableEffectiveCol(), SET_INCLUDE);
     const ConstrainableFeature parents(FeatureId(F(kMediaCol)), ContextSet::AnyEditableMediaColParent(), SET_INCLUDE);
@@ -460,44 +483,58 @@ void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& interface
     const ConstraintMkIIOptions highPreference =
         ConstraintMkIIOptions(OBSERVER_PRIORITY_FEATURE_SYNC_HIGH) |
         ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
-    auto add = [&constraints](const Condition& trigger, const Condition& target, const ConstraintMkIIOptions& options) {
-        constraints.AddConstraintDefinition(
-            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options)));
+    size_t next = 0;
+    auto add = [&constraints, &patterns, &next](auto&& trigger, auto&& target, const ConstraintMkIIOptions& options) {
+        const size_t rule = next++;
+        if (!patterns()[rule]) {
+            SharedPtr<ConstraintMkIIDefinition> made(new ConstraintMkIIDefinition(trigger(), target(), options));
+            patterns()[rule] = std::move(made);
+        }
+        constraints.AddConstraintDefinition(patterns()[rule]->CopyForAnotherEngine());
     };
     const ValueId unspecified(VALUE_UNSPECIFIED);
     // 1-4: a job-level media collection and its output collection are both
     // specified or both unspecified.
-    add(Condition(outputCols, EQUAL_TO, unspecified, specialPages),
-        Condition(parents, EQUAL_TO, unspecified, specialPages), syncNothing);
-    add(Condition(outputCols, NOT_EQUAL_TO, unspecified, specialPages),
-        Condition(parents, NOT_EQUAL_TO, unspecified, specialPages), syncNothing);
-    add(Condition(parents, EQUAL_TO, unspecified, specialPages),
-        Condition(outputCols, EQUAL_TO, unspecified, specialPages), highPreference);
-    add(Condition(parents, NOT_EQUAL_TO, unspecified, specialPages),
-        Condition(outputCols, NOT_EQUAL_TO, unspecified, specialPages), highPreference);
+    add([&] { return Condition(outputCols, EQUAL_TO, unspecified, specialPages); },
+        [&] { return Condition(parents, EQUAL_TO, unspecified, specialPages); }, syncNothing);
+    add([&] { return Condition(outputCols, NOT_EQUAL_TO, unspecified, specialPages); },
+        [&] { return Condition(parents, NOT_EQUAL_TO, unspecified, specialPages); }, syncNothing);
+    add([&] { return Condition(parents, EQUAL_TO, unspecified, specialPages); },
+        [&] { return Condition(outputCols, EQUAL_TO, unspecified, specialPages); }, highPreference);
+    add([&] { return Condition(parents, NOT_EQUAL_TO, unspecified, specialPages); },
+        [&] { return Condition(outputCols, NOT_EQUAL_TO, unspecified, specialPages); }, highPreference);
     // 5: the output size of every special page follows that page's size.
-    add(Condition(ConstrainableFeature(F(kDriverPdl)), NOT_EQUAL_TO, unspecified,
-                  ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED) | specialPages),
-        Condition(ConstrainableFeature(FeatureId(F(kSizeOption)), ContextSet::AnyEditableEffectiveMediaColExceptJob(),
-                                       SET_INCLUDE),
-                  EQUAL_TO,
-                  ConstrainableFeature(FeatureId(F(kSizeOption)), ContextSet::AnyEditableMediaColExceptJob(),
-                                       SET_INCLUDE),
-                  specialPages),
+    add(
+        [&] {
+            return Condition(ConstrainableFeature(F(kDriverPdl)), NOT_EQUAL_TO, unspecified,
+                             ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED) | specialPages);
+        },
+        [&] {
+            return Condition(ConstrainableFeature(FeatureId(F(kSizeOption)),
+                                                  ContextSet::AnyEditableEffectiveMediaColExceptJob(), SET_INCLUDE),
+                             EQUAL_TO,
+                             ConstrainableFeature(FeatureId(F(kSizeOption)), ContextSet::AnyEditableMediaColExceptJob(),
+                                                  SET_INCLUDE),
+                             specialPages);
+        },
         ConstraintMkIIOptions(OBSERVER_PRIORITY_FEATURE_SYNC) |
             ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL) |
             ConstraintMkIIOptions(ConstraintMkIIOptions::DBE_DISABLE_NOTHING));
     // 6, 7: once the job has an output size, honour it and take the
     // size-adjusted booklet trim width.
-    const Condition hasOutputSize(
-        ConstrainableFeature(FeatureId(F(kSizeOption)), ContextSet::JobEffectiveMediaCol(), SET_INCLUDE),
-        NOT_EQUAL_TO, unspecified);
-    add(hasOutputSize, Condition(ConstrainableFeature(F(kHonorOutputSize)), EQUAL_TO, ValueId(V(kHonorTrue))),
+    auto hasOutputSize = [&] {
+        return Condition(ConstrainableFeature(FeatureId(F(kSizeOption)), ContextSet::JobEffectiveMediaCol(), SET_INCLUDE),
+                         NOT_EQUAL_TO, unspecified);
+    };
+    add(hasOutputSize,
+        [] { return Condition(ConstrainableFeature(F(kHonorOutputSize)), EQUAL_TO, ValueId(V(kHonorTrue))); },
         highPreference);
     add(hasOutputSize,
-        Condition(ConstrainableFeature(Path({kFinishingsCol, kBookletMaking, kBookletTrimWidth})), EQUAL_TO,
-                  F(kSizeAdjustedBookletTrimWidth),
-                  ConditionOptions(ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE)),
+        [] {
+            return Condition(ConstrainableFeature(Path({kFinishingsCol, kBookletMaking, kBookletTrimWidth})), EQUAL_TO,
+                             F(kSizeAdjustedBookletTrimWidth),
+                             ConditionOptions(ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE));
+        },
         highPreference);
 }
 

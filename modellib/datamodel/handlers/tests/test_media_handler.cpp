@@ -17,6 +17,7 @@
 #include "modellib/datamodel/FeatureChangeNotification.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/PageSizeDictionary.h"
+#include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 
 using namespace DataModelIds;
 using namespace media_test;
@@ -303,6 +304,45 @@ TEST_F(MediaHandlerTest, SevenRulesWhenTheModelHasAnEngine)
               recorded.definitions[6]->GetConstraintOptions().GetConstraintType());
     EXPECT_EQ(ConstraintMkIIOptions::DBE_DISABLE_NOTHING,
               recorded.definitions[0]->GetConstraintOptions().GetDisableBehaviorEnum());
+}
+
+// A later model on the thread is handed the rules the first one was, each a
+// definition of its own: no definition or condition is shared with another
+// model's, and every rule reads as it did.
+TEST_F(MediaHandlerTest, EachModelIsHandedRulesOfItsOwn)
+{
+    RuleSets::RulePatternCache::ForThisThread().Clear();
+    RecordedConstraints first;
+    RecordedConstraints later;
+    {
+        MediaModel media(device, true, &first);
+    }
+    {
+        MediaModel media(device, true, &later);
+    }
+    ASSERT_EQ(7u, first.definitions.size());
+    ASSERT_EQ(7u, later.definitions.size());
+    for (size_t i = 0; i < 7; ++i) {
+        const ConstraintMkIIDefinition& a = *first.definitions[i];
+        const ConstraintMkIIDefinition& b = *later.definitions[i];
+        EXPECT_NE(&a, &b) << i;
+        EXPECT_LT(a.GetConstraintDefinitionId(), b.GetConstraintDefinitionId()) << i;
+        EXPECT_NE(&a.GetTriggerCondition(), &b.GetTriggerCondition()) << i;
+        EXPECT_NE(&a.GetTargetCondition(), &b.GetTargetCondition()) << i;
+        EXPECT_TRUE(a.GetTrigger() == b.GetTrigger()) << i;
+        EXPECT_TRUE(a.GetTarget() == b.GetTarget()) << i;
+        EXPECT_EQ(a.GetPriority(), b.GetPriority()) << i;
+        EXPECT_EQ(a.GetConstraintOptions().GetConstraintType(), b.GetConstraintOptions().GetConstraintType()) << i;
+        EXPECT_EQ(a.GetConstraintOptions().GetDisableBehaviorEnum(), b.GetConstraintOptions().GetDisableBehaviorEnum())
+            << i;
+    }
+    // The rules stay told apart: the first four pair the same two features
+    // in four ways.
+    for (size_t i = 0; i < 7; ++i)
+        for (size_t j = i + 1; j < 7; ++j)
+            EXPECT_FALSE(later.definitions[i]->GetTrigger() == later.definitions[j]->GetTrigger() &&
+                         later.definitions[i]->GetTarget() == later.definitions[j]->GetTarget())
+                << i << " " << j;
 }
 
 // ---- composing and decomposing ---------------------------------------------------------

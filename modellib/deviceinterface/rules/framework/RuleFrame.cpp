@@ -346,7 +346,10 @@ void RuleFrame::Rule(unsigned number)
         KOVRA_THROW(ExceptionInvalidArgument, u"%s has no rule %u", method.c_str(), number);
     }
     // A row composed for an earlier model of the thread is copied from its
-    // pattern; the first composition becomes the pattern where it may.
+    // pattern; the first composition becomes the pattern where it may. A
+    // kept pattern is never changed, so it keeps a spare copy: the copy a
+    // gone model's engine let go of, made over, is its next hand-over
+    // (ConstraintMkIIDefinition::CopyForAnotherEngine).
     RulePatternCache& patterns = RulePatternCache::ForThisThread();
     if (const ConstraintMkIIDefinition* pattern = patterns.Find(m_table, *row, m_environment)) {
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
@@ -368,7 +371,8 @@ void RuleFrame::Rule(unsigned number)
             m_pLocations = KeptRuleLocations(m_table.method, &m_pLocationsMethod);
         const SharedPtr<ConstraintMkIIDefinition> pattern = MakePatternDefinition(
             RuleLocationIn(m_pLocations, m_table.method, number), trigger, target, row->options);
-        patterns.Keep(m_table, *row, m_environment, when, *then, pattern);
+        if (patterns.Keep(m_table, *row, m_environment, when, *then, pattern))
+            pattern->KeepSpareCopies();
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
         return;
     }
@@ -377,8 +381,10 @@ void RuleFrame::Rule(unsigned number)
     const Condition target = then.Build(m_environment);
     const ConstraintMkIIOptions options = ParseRuleOptions(row->options);
     SharedPtr<ConstraintMkIIDefinition> definition = MakeRuleDefinition(m_table.method, number, trigger, target, options);
-    if (patterns.Keep(m_table, *row, m_environment, when, then, definition))
+    if (patterns.Keep(m_table, *row, m_environment, when, then, definition)) {
+        definition->KeepSpareCopies();
         definition = definition->CopyForAnotherEngine();
+    }
     HandOver(m_integrator, m_table.method, number, definition);
 }
 

@@ -177,6 +177,50 @@ TEST(RulePatterns, ModelsOfOneProductShareTheirRowsAndResolveIndependently)
     ExpectSharedAndIndependent();
 }
 
+// A model that goes leaves its copy of a row's rule to the next model of
+// the thread, which is handed it as a fresh copy: its own id, the row's
+// location, none of the gone model's state, and the rule runs there as in
+// a model handed a new copy.
+TEST(RulePatterns, ACopyAModelLetGoOfServesTheNextModelAsAFreshOne)
+{
+    RulePatternCache& cache = RulePatternCache::ForThisThread();
+    cache.Clear();
+    Models models;
+    auto kept = models.Build();  // the first copy, never kept again
+    auto gone = models.Build();
+    ConstraintEngineMkII* goneEngine = EngineOf(*gone);
+    ASSERT_TRUE(goneEngine && goneEngine->GetDefinitions().size() == 1u);
+    const uint32_t leftId = goneEngine->GetDefinitions()[0]->GetConstraintDefinitionId();
+    const ConstraintMkIIDefinition* pattern = cache.Find(kModelTable, kModelRows[0], NotationEnvironment());
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_FALSE(pattern->HoldsSpareCopy());
+    SetMedia(*gone, u"transparency");
+    EXPECT_EQ(Sides(*gone), "one-sided");
+    gone.reset();
+    EXPECT_TRUE(pattern->HoldsSpareCopy()) << "the copy the gone model left";
+
+    auto next = models.Build();
+    EXPECT_FALSE(pattern->HoldsSpareCopy());
+    ConstraintEngineMkII* engine = EngineOf(*next);
+    ASSERT_TRUE(engine && engine->GetDefinitions().size() == 1u);
+    const ConstraintMkIIDefinition& rule = *engine->GetDefinitions()[0];
+    EXPECT_NE(&rule, pattern);
+    EXPECT_GT(rule.GetConstraintDefinitionId(), leftId);
+    EXPECT_EQ(rule.GetConstraintEngineMkII(), engine);
+    EXPECT_EQ(Trigger(rule).GetConstrainableFeature()->GetConstraintEngineMkII(), engine);
+    EXPECT_EQ(rule.GetDebugOriginLocationString().ToUtf8(), "AddPatternTestConstraints, rule 1");
+    EXPECT_EQ(Sides(*next), "two-sided-long-edge");
+    EXPECT_FALSE(TwoSidedDisabled(*next));
+    SetMedia(*next, u"transparency");
+    EXPECT_EQ(Sides(*next), "one-sided");
+    EXPECT_TRUE(TwoSidedDisabled(*next));
+    // The model kept from the start is untouched by either.
+    EXPECT_EQ(Sides(*kept), "two-sided-long-edge");
+    EXPECT_FALSE(TwoSidedDisabled(*kept));
+    SetMedia(*kept, u"transparency");
+    EXPECT_TRUE(TwoSidedDisabled(*kept));
+}
+
 TEST(RulePatterns, TwoThreadsBuildModelsOfOneProductAtOnce)
 {
     std::thread one([] { ExpectSharedAndIndependent(); });
