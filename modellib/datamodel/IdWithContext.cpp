@@ -1022,9 +1022,14 @@ void CapabilityIdWithContext::AppendFeatureIdWithContext(FeatureIdWithContext& r
         result.PushSettingIdWithContext(*this);
         return;
     }
-    std::unique_ptr<SettingIdWithContext> parent = GetSettingParent();
-    if (parent && !IsJobLevelFeature(parent->GetSetting()))
-        result.PushSettingIdWithContext(*parent);
+    // The setting parent's entries (those before the leaf), held on the
+    // stack in place of GetSettingParent's new key: only they are read.
+    CapabilityIdWithContext parent;
+    parent.Keys().reserve(static_cast<uint32_t>(leaf));
+    for (int32_t i = 0; i < leaf; ++i)
+        parent.Keys().push_back(Keys()[i]);
+    if (!IsJobLevelFeature(parent.GetSetting()))
+        result.PushSettingIdWithContext(parent);
     const DataModelIds::tagFeatureEnum featureEnum = FeatureOfKey(Keys()[leaf]);
     if (featureEnum != DataModelIds::FEATURE_JOB_LEVEL) {
         // A member's capability key names its feature inside the media collection.

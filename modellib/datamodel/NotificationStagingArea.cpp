@@ -318,16 +318,24 @@ NotificationStagingArea::PendingBundle& NotificationStagingArea::FindOrAddPendin
             return last;
         }
         if (*ref < *last.first) {
+            // Where the ref's place was found or made last (the first ref of
+            // an observer set walked again, mostly): the place when it still
+            // holds the ref. Places are unique by ref, so the search would
+            // find that one too.
+            size_t& hint = m_aPlaceHints[PlaceHintSlot(*ref)];
+            if (hint >= m_uHead && hint < m_pending.size() && *m_pending[hint].first == *ref) {
+                m_uCursor = hint;
+                return m_pending[hint];
+            }
             const auto position = std::lower_bound(
                 m_pending.begin() + static_cast<std::ptrdiff_t>(m_uHead), m_pending.end(), ref,
                 [](const PendingBundle& entry, const RefPtr& key) { return *entry.first < *key; });
-            if (*position->first == *ref) {
-                m_uCursor = static_cast<size_t>(position - m_pending.begin());
+            m_uCursor = static_cast<size_t>(position - m_pending.begin());
+            hint = m_uCursor;
+            if (*position->first == *ref)
                 return *position;
-            }
             ++m_uKeyChanges;
             const auto made = m_pending.insert(position, PendingBundle(ref, m_nullBundle));
-            m_uCursor = static_cast<size_t>(made - m_pending.begin());
             return *made;
         }
     }

@@ -396,6 +396,14 @@ private:
     uint32_t m_uSharedRuns = 0;
     // The place found last: refs of one observer set come in delivery order.
     size_t m_uCursor = 0;
+    // The places the search found or made last, by a slot of their ref's
+    // key: a hint only, checked against the place's ref before it is used.
+    static constexpr size_t kPlaceHints = 16;
+    static size_t PlaceHintSlot(const ObserverRef& ref) noexcept
+    {
+        return (ref.GetObserverId() ^ (ref.GetObserverPriority() * 0x9E37u)) & (kPlaceHints - 1);
+    }
+    size_t m_aPlaceHints[kPlaceHints] = {};
     std::set<RefPtr, RefLessThan> m_replacementSet;
     bool m_bReplacing = false;
     uint32_t m_uDroppedBundles = 0;

@@ -150,6 +150,48 @@ TEST_F(NotifyDelivery, OutOfOrderBundlesAndTheNextRound)
     }
 }
 
+// Places found again by the search (observers reached out of delivery
+// order, more of them than the places remembered, with places made in front
+// of those found before): every bundle holds its own observer's changes only.
+TEST_F(NotifyDelivery, PlacesReachedInAnyOrderKeepTheirOwnChanges)
+{
+    constexpr int32_t kObservers = 40;
+    std::vector<RecordingObserver*> byIndex;
+    std::map<unsigned, int32_t> indexOfId;
+    for (int32_t i = 0; i < kObservers; ++i) {
+        RecordingObserver& o = Make();
+        // Two priorities, so that equal ids never make two refs equal.
+        Watch(o, 100 + i, i % 3 == 0 ? OBSERVER_PRIORITY_FEATURE_SYNC : OBSERVER_PRIORITY_CONSTRAINTS);
+        indexOfId[o.GetObserverId()] = i;
+        byIndex.push_back(&o);
+    }
+    std::mt19937 random(11);
+    for (int round = 0; round < 6; ++round) {
+        log.clear();
+        // A shuffled subset, each observer reached twice (once more later in the round).
+        std::vector<int32_t> order;
+        for (int32_t i = 0; i < kObservers; ++i)
+            if ((i + round) % 4 != 0)
+                order.push_back(i);
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<int32_t> again(order.begin(), order.end());
+        std::shuffle(again.begin(), again.end(), random);
+        order.insert(order.end(), again.begin(), again.end());
+        std::map<int32_t, int32_t> expected;  // observer index -> feature
+        for (int32_t i : order) {
+            Change(100 + i);
+            expected[i] = 100 + i;
+        }
+        EXPECT_EQ(manager.GetNotificationStagingArea().GetNumberOfPendingBundles(), expected.size());
+        manager.NotifyObservers();
+        ASSERT_EQ(log.size(), expected.size()) << round;
+        for (const Delivery& d : log) {
+            const int32_t i = indexOfId.at(d.observerId);
+            EXPECT_EQ(d.features, std::vector<int32_t>{expected.at(i)}) << round << " " << i;
+        }
+    }
+}
+
 TEST_F(NotifyDelivery, PriorityZeroIsImmediateEvenWhileDisabled)
 {
     RecordingObserver& immediate = Make();
