@@ -263,6 +263,8 @@ public:
     CKString GetValueToCompareDumpDisplayString(bool verbose) const override;
 
     const SharedPtr<AttributeValue>& GetValue() const noexcept { return m_pValue; }
+    // The id an option state compares the value by (see m_eTestValue).
+    DataModelIds::tagValueEnum GetTestValueEnum() const noexcept { return m_eTestValue; }
 
     // What Initialize does, without the virtual call, with the engine's
     // host given (null for no engine): a rule definition's initialisation

@@ -10,6 +10,7 @@
 #include "modellib/constraintengine/conditions/SimpleConditionBinding.h"
 #include "modellib/constraintengine/engine/ConstraintEngineMkII.h"
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
+#include "modellib/constraintengine/engine/OptionFeatureInfo.h"
 #include "modellib/datamodel/ObserverManagerWithNotificationBundling.h"
 #include "toolbox/core/ExecutionContext.h"
 #include "toolbox/core/PlaceContext.h"
@@ -595,6 +596,28 @@ int32_t ConstraintMkII::ForcedOrNotMet(const IConditionMkII& target) noexcept
                                                                                           : kConditionNotMet;
 }
 
+namespace {
+
+// The evaluation of a trigger bound in the constraint's block: a plain
+// single-value condition. The common answer of its first runs, an option
+// state whose known current value the equality test does not meet, is read
+// in line (EvaluateCondition gives it so too); any other asks
+// EvaluateCondition.
+__attribute__((always_inline)) inline int32_t EvaluateInBlock(const SingleValueCondition& condition)
+{
+    const IConditionMkII::ConditionEvaluationOverrideEnum override = condition.GetConditionEvaluationOverrideEnum();
+    if (override != IConditionMkII::OVERRIDE_MET && override != IConditionMkII::OVERRIDE_NOT_MET) {
+        const FeatureInfo* state = condition.GetFeatureInfo().get();
+        if (state && state->GetKind() == FeatureInfo::E_OPTION &&
+            static_cast<const OptionFeatureInfo*>(state)->IsKnownNoMatch(condition.GetComparisonEnum(),
+                                                                         condition.GetTestValueEnum()))
+            return kConditionNotMet;
+    }
+    return condition.EvaluateCondition();
+}
+
+}  // namespace
+
 // In line in the runs (nearly every run is a restriction's): its flags stay
 // in registers.
 __attribute__((always_inline)) inline void ConstraintMkII::Restriction(bool isDefault, bool& inForce,
@@ -627,7 +650,7 @@ __attribute__((always_inline)) inline void ConstraintMkII::Restriction(bool isDe
     int32_t d = kConditionMet;
     bool applicable = false;
     if (bothApplicable) {
-        d = m_oInPlace.trigger ? m_oInPlace.trigger->EvaluateCondition() : m_trigger->EvaluateCondition();
+        d = m_oInPlace.trigger ? EvaluateInBlock(*m_oInPlace.trigger) : m_trigger->EvaluateCondition();
         applicable = d != kConditionNotMetForced;
         if (d == kConditionNotMetForced) {
             d = kConditionRelease;

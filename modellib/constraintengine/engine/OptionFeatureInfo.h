@@ -114,11 +114,19 @@ public:
     // common one) is given in line.
     int32_t EvaluateValueId(int32_t comparison, const ValueId& test, const SharedPtr<ConditionOptions>& options)
     {
-        if ((comparison == FeatureInfoCodes::kEqualTo || comparison == FeatureInfoCodes::kNotEqualTo) &&
-            m_currentValueId && !GetJobLevelFeatureInfoPointer() &&
-            (comparison == FeatureInfoCodes::kEqualTo) != (*m_currentValueId == test))
+        if (IsKnownNoMatch(comparison, test.GetValueEnum()))
             return FeatureInfoCodes::kNoMatch;
         return EvaluateValueIdInFull(comparison, test, options);
+    }
+    // Whether EvaluateValueId answers no match for the test value id without
+    // looking further: an equality comparison, the current value's id known,
+    // no job-level state to stand in, and the ids tell (a value id compares
+    // by its number).
+    bool IsKnownNoMatch(int32_t comparison, DataModelIds::tagValueEnum test) const noexcept
+    {
+        return (comparison == FeatureInfoCodes::kEqualTo || comparison == FeatureInfoCodes::kNotEqualTo) &&
+               m_currentValueId && !GetJobLevelFeatureInfoPointer() &&
+               (comparison == FeatureInfoCodes::kEqualTo) != (m_currentValueId->GetValueEnum() == test);
     }
     // The id that EvaluateCondition compares for a test value.
     static ValueId TestValueIdOf(const AttributeValue* value);

@@ -271,8 +271,14 @@ TEST_F(RulesTest, ConditionThatCannotTakePartPreventsCapabilityRemoval)
     const int32_t x = f[0], y = f[1];
     Add(Is(x, a[x]) | Is(f[2], a[f[2]]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
     Start();
-    ASSERT_EQ(engine->GetConstraints().size(), 1u);
-    const ConstraintMkII& constraint = **engine->GetConstraints().begin();
+    const ConstraintMkII* found = nullptr;
+    for (const auto& c : engine->GetConstraints()) {
+        const auto& target = static_cast<const SimpleCondition&>(c->GetTargetCondition());
+        if (target.GetFeatureInfo() && target.GetFeatureInfo()->GetFeatureIdWithContext().IsEqual(Key(y)))
+            found = c.get();
+    }
+    ASSERT_TRUE(found);
+    const ConstraintMkII& constraint = *found;
     const int32_t capability = constraint.GetCapabilityRemoval();
     // The definition itself still allows it.
     EXPECT_EQ((*engine->GetDefinitions().begin())->GetConstraintOptions().GetAllowOrPreventCapabilityRemovalEnum(),
@@ -1499,5 +1505,51 @@ TEST_F(RulesTest, TargetForcedFalseRemovesTheValueOfATriggerThatDoesNotHold)
     EXPECT_EQ(Get(x), c[x]);
     EXPECT_EQ(host->massSetDepth, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// A restriction's trigger is evaluated on every run; an option state's
+// answer of no match is read without the full evaluation, and must leave
+// room for what the executability check decided: a trigger whose value the
+// capabilities drop, treated as false, is forced false (the rule stands
+// aside), while a supported value the current value misses is plainly
+// not met (the rule stays acting, ready for the trigger's change).
+class TriggerValueSupportTest : public RulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TriggerValueSupportTest, TriggerEvaluationKeepsTheForcedAnswerOfAnUnsupportedValue)
+{
+    using namespace FeatureInfoCodes;
+    const int32_t x = f[0], y = f[1], z = f[2];
+    const bool testedValueSupported = GetParam();
+    if (!testedValueSupported)
+        host->options[x] = {a[x], c[x]};
+    // A rule on x that runs first: its trigger leaves x's current value known.
+    Add(Is(x, a[x]), Is(z, b[z]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    // x = b requires y = b.
+    Add(Condition(ConstrainableFeature(static_cast<tagFeatureEnum>(x)), EQUAL_TO, b[x],
+                  ConditionOptions(ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED)),
+        Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
+    Start();
+    Set(y, c[y]);
+    Set(x, c[x]);
+    const ConstraintMkII* found = nullptr;
+    for (const auto& c : engine->GetConstraints()) {
+        const auto& target = static_cast<const SimpleCondition&>(c->GetTargetCondition());
+        if (target.GetFeatureInfo() && target.GetFeatureInfo()->GetFeatureIdWithContext().IsEqual(Key(y)))
+            found = c.get();
+    }
+    ASSERT_TRUE(found);
+    const ConstraintMkII& constraint = *found;
+    ASSERT_TRUE(constraint.HasRun());
+    EXPECT_EQ(constraint.EvaluateTrigger(), testedValueSupported ? kConditionNotMet : kConditionNotMetForced);
+    EXPECT_EQ(constraint.IsActing(), testedValueSupported);
+    EXPECT_FALSE(constraint.IsInForce());
+    EXPECT_EQ(Get(y), c[y]);
+    EXPECT_TRUE(DisabledValues(y).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Support, TriggerValueSupportTest, ::testing::Bool());
 
 }  // namespace
