@@ -301,8 +301,16 @@ private:
     std::unordered_map<const SettingIdWithContext*, Registry::iterator, RegisteredKeyHash, RegisteredKeyEqual,
                        PooledAllocator<std::pair<const SettingIdWithContext* const, Registry::iterator>>>
         m_registryIndex;
-    std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess,
-             PooledAllocator<SharedPtr<ConstrainableFeature>>>
+    // One feature per value, by the hash of its value (ValueHash): the
+    // features of one hash are told apart by their equality, which holds
+    // exactly where their less-than holds them equivalent. Nothing walks
+    // them in order.
+    static uint64_t ValueHash(const ConstrainableFeature& feature) noexcept;
+    struct IdentityHash {
+        size_t operator()(uint64_t hash) const noexcept { return static_cast<size_t>(hash); }
+    };
+    std::unordered_multimap<uint64_t, SharedPtr<ConstrainableFeature>, IdentityHash, std::equal_to<uint64_t>,
+                            PooledAllocator<std::pair<const uint64_t, SharedPtr<ConstrainableFeature>>>>
         m_constrainableFeatures;
     // The answers for objects interned before, by their address: rules bound
     // from shared patterns hand in the same objects again and again. The

@@ -524,16 +524,26 @@ TEST_F(ConditionsOnStatesTest, StatesLookedUpByAWalkServeTheLaterRulesOfTheirFea
 
 // Interning answers every object handed in with the host's one feature of
 // its value, however many objects come and whichever of them come again
-// (more objects than the host remembers at once, some equal in value).
+// (more objects than the host remembers at once, some equal in value, each
+// with a context set of its own; values apart in their inclusion alone).
 TEST_F(ConditionsOnStatesTest, InterningAnswersEveryObjectWithTheOneFeatureOfItsValue)
 {
     Start();
+    // The second copy of a value holds copies of its contexts too.
+    const auto deepCopy = [](const ContextSet& set) {
+        ContextSet copy;
+        for (const ContextSet::ContextPtr& context : set.GetContexts())
+            copy.Add(FeatureIdWithContext(*context));
+        return copy;
+    };
     std::vector<SharedPtr<ConstrainableFeature>> objects;
     for (int32_t feature : f)
         for (int key = 0; key < ContextSet::kNumberOfNamedSets; ++key)
-            for (int copy = 0; copy < 2; ++copy)
-                objects.emplace_back(new ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)),
-                                                              ContextSet::GetNamedSet(key), SET_INCLUDE));
+            for (const tagSetIncludeOrExcludeEnum inclusion : {SET_INCLUDE, SET_EXCLUDE})
+                for (int copy = 0; copy < 2; ++copy)
+                    objects.emplace_back(new ConstrainableFeature(
+                        FeatureId(static_cast<tagFeatureEnum>(feature)),
+                        copy ? deepCopy(ContextSet::GetNamedSet(key)) : ContextSet::GetNamedSet(key), inclusion));
     ASSERT_GT(objects.size(), 256u);
     const auto intern = [&](const SharedPtr<ConstrainableFeature>& object) {
         SharedPtr<ConstrainableFeature> handed(object);
