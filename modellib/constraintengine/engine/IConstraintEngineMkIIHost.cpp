@@ -134,35 +134,27 @@ void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<Constra
 {
     if (!feature)
         return;
-    const ConstrainableFeature* object = feature.get();
-    // An object held only by the caller is never handed in again.
-    const bool shared = feature.IsShared();
-    if (auto known = shared ? m_internedObjects.find(object) : m_internedObjects.end();
-        known != m_internedObjects.end()) {
-        m_recentInterned[RecentInternedSlot(object)] = RecentInterned{object, &known->second.interned};
-        feature = known->second.interned;
-        return;
-    }
-    SharedPtr<ConstrainableFeature> interned;
+    const SharedPtr<ConstrainableFeature>* interned = nullptr;
     const uint64_t hash = ValueHash(*feature);
     for (auto [it, end] = m_constrainableFeatures.equal_range(hash); it != end; ++it) {
         if (*it->second == *feature) {
-            interned = it->second;
+            interned = &it->second;
             break;
         }
     }
     if (!interned) {
         // The caller's object may be the pattern of rules that other models
         // bind too: the host keeps a copy of its own and initialises that.
-        interned = SharedPtr<ConstrainableFeature>(new ConstrainableFeature(*feature));
-        interned->Initialize(m_pEngine.get());
-        m_constrainableFeatures.emplace(hash, interned);
+        SharedPtr<ConstrainableFeature> made(new ConstrainableFeature(*feature));
+        made->Initialize(m_pEngine.get());
+        interned = &m_constrainableFeatures.emplace(hash, std::move(made))->second;
     }
-    if (shared) {
-        const auto entry = m_internedObjects.emplace(object, InternedObject{feature, interned}).first;
-        m_recentInterned[RecentInternedSlot(object)] = RecentInterned{object, &entry->second.interned};
+    // An object held only by the caller is never handed in again.
+    if (feature.IsShared()) {
+        m_heldObjects.push_back(feature);
+        m_recentInterned[RecentInternedSlot(feature.get())] = RecentInterned{feature.get(), interned};
     }
-    feature = interned;
+    feature = *interned;
 }
 
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const SettingIdWithContext& setting)

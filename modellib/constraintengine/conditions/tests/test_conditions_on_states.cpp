@@ -579,6 +579,38 @@ TEST_F(ConditionsOnStatesTest, InterningAnswersEveryObjectWithTheOneFeatureOfIts
     EXPECT_EQ(intern(first[0]).get(), first[0].get());
 }
 
+// An object the caller lets go of after interning it leaves its address
+// free: an object of another value made there is answered by its own value.
+TEST_F(ConditionsOnStatesTest, InterningAnswersAnObjectMadeWhereAReleasedOneWas)
+{
+    Start();
+    const auto make = [](int32_t feature) {
+        return SharedPtr<ConstrainableFeature>(
+            new ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)), ContextSet::GetNamedSet(0), SET_INCLUDE));
+    };
+    const auto intern = [&](const SharedPtr<ConstrainableFeature>& object) {
+        SharedPtr<ConstrainableFeature> handed(object);
+        host->InternConstrainableFeature(handed);
+        return handed;
+    };
+    for (int round = 0; round < 8; ++round) {
+        const int32_t first = f[round % 2];
+        const int32_t second = f[(round + 1) % 2];
+        const void* released = nullptr;
+        {
+            SharedPtr<ConstrainableFeature> object = make(first);
+            released = object.get();
+            ASSERT_EQ(intern(object)->GetFeatureId().GetFeatureEnum(), first);
+        }
+        // The pools hand the freed block out again as a rule; whichever
+        // address the new object has, its answer is of its value.
+        SharedPtr<ConstrainableFeature> other = make(second);
+        const SharedPtr<ConstrainableFeature> answer = intern(other);
+        EXPECT_EQ(answer->GetFeatureId().GetFeatureEnum(), second) << round << (other.get() == released ? " (same address)" : "");
+        EXPECT_TRUE(*answer == *other) << round;
+    }
+}
+
 TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
 {
     const int32_t x = f[0];
