@@ -315,7 +315,8 @@ private:
     // Every object handed in that someone else holds too (rules bound from
     // shared patterns hand in the same objects again and again): the host
     // holds them as long as it lives, so that no address below comes back
-    // for another object.
+    // for another object. Conditions are interned when the engine
+    // initialises its definitions: one entry per condition's feature at most.
     std::vector<SharedPtr<ConstrainableFeature>> m_heldObjects;
     // The objects handed in last, by a few bits of their address, each with
     // its answer (a feature of the table above, whose entries are never
