@@ -24,6 +24,21 @@ bool ConstrainableFeatureSharedLess::operator()(const SharedPtr<ConstrainableFea
     return *a < *b;
 }
 
+uint64_t IConstraintEngineMkIIHost::ValueHash(const ConstrainableFeature& feature) noexcept
+{
+    // Over what the equality reads: the feature number, the inclusion and
+    // each context's length and checksum (equal keys have equal checksums).
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(feature.GetFeatureId().GetFeatureEnum())) << 32) ^
+                 static_cast<uint32_t>(feature.GetIncludeOrExcludeEnum());
+    h *= kMix;
+    for (const ContextSet::ContextPtr& context : feature.GetContextSet()->GetContexts()) {
+        h ^= (static_cast<uint64_t>(context->GetNumberOfEntries()) << 32) ^ context->GetSettingIdWithContextChecksum();
+        h *= kMix;
+    }
+    return h ^ (h >> 29);
+}
+
 IConstraintEngineMkIIHost::IConstraintEngineMkIIHost() = default;
 
 IConstraintEngineMkIIHost::~IConstraintEngineMkIIHost()
@@ -119,30 +134,27 @@ void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<Constra
 {
     if (!feature)
         return;
-    const ConstrainableFeature* object = feature.get();
-    // An object held only by the caller is never handed in again.
-    const bool shared = feature.IsShared();
-    if (auto known = shared ? m_internedObjects.find(object) : m_internedObjects.end();
-        known != m_internedObjects.end()) {
-        m_recentInterned[RecentInternedSlot(object)] = RecentInterned{object, &known->second.interned};
-        feature = known->second.interned;
-        return;
+    const SharedPtr<ConstrainableFeature>* interned = nullptr;
+    const uint64_t hash = ValueHash(*feature);
+    for (auto [it, end] = m_constrainableFeatures.equal_range(hash); it != end; ++it) {
+        if (*it->second == *feature) {
+            interned = &it->second;
+            break;
+        }
     }
-    SharedPtr<ConstrainableFeature> interned;
-    if (auto it = m_constrainableFeatures.find(feature); it != m_constrainableFeatures.end()) {
-        interned = *it;
-    } else {
+    if (!interned) {
         // The caller's object may be the pattern of rules that other models
         // bind too: the host keeps a copy of its own and initialises that.
-        interned = SharedPtr<ConstrainableFeature>(new ConstrainableFeature(*feature));
-        interned->Initialize(m_pEngine.get());
-        m_constrainableFeatures.insert(interned);
+        SharedPtr<ConstrainableFeature> made(new ConstrainableFeature(*feature));
+        made->Initialize(m_pEngine.get());
+        interned = &m_constrainableFeatures.emplace(hash, std::move(made))->second;
     }
-    if (shared) {
-        const auto entry = m_internedObjects.emplace(object, InternedObject{feature, interned}).first;
-        m_recentInterned[RecentInternedSlot(object)] = RecentInterned{object, &entry->second.interned};
+    // An object held only by the caller is never handed in again.
+    if (feature.IsShared()) {
+        m_heldObjects.push_back(feature);
+        m_recentInterned[RecentInternedSlot(feature.get())] = RecentInterned{feature.get(), interned};
     }
-    feature = interned;
+    feature = *interned;
 }
 
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const SettingIdWithContext& setting)

@@ -301,25 +301,28 @@ private:
     std::unordered_map<const SettingIdWithContext*, Registry::iterator, RegisteredKeyHash, RegisteredKeyEqual,
                        PooledAllocator<std::pair<const SettingIdWithContext* const, Registry::iterator>>>
         m_registryIndex;
-    std::set<SharedPtr<ConstrainableFeature>, ConstrainableFeatureSharedLess,
-             PooledAllocator<SharedPtr<ConstrainableFeature>>>
-        m_constrainableFeatures;
-    // The answers for objects interned before, by their address: rules bound
-    // from shared patterns hand in the same objects again and again. The
-    // entry holds the object, so its address cannot come back for another.
-    struct InternedObject {
-        SharedPtr<ConstrainableFeature> object;
-        SharedPtr<ConstrainableFeature> interned;
+    // One feature per value, by the hash of its value (ValueHash): the
+    // features of one hash are told apart by their equality, which holds
+    // exactly where their less-than holds them equivalent. Nothing walks
+    // them in order.
+    static uint64_t ValueHash(const ConstrainableFeature& feature) noexcept;
+    struct IdentityHash {
+        size_t operator()(uint64_t hash) const noexcept { return static_cast<size_t>(hash); }
     };
-    std::unordered_map<const ConstrainableFeature*, InternedObject, std::hash<const ConstrainableFeature*>,
-                       std::equal_to<const ConstrainableFeature*>,
-                       PooledAllocator<std::pair<const ConstrainableFeature* const, InternedObject>>>
-        m_internedObjects;
+    std::unordered_multimap<uint64_t, SharedPtr<ConstrainableFeature>, IdentityHash, std::equal_to<uint64_t>,
+                            PooledAllocator<std::pair<const uint64_t, SharedPtr<ConstrainableFeature>>>>
+        m_constrainableFeatures;
+    // Every object handed in that someone else holds too (rules bound from
+    // shared patterns hand in the same objects again and again): the host
+    // holds them as long as it lives, so that no address below comes back
+    // for another object. Conditions are interned when the engine
+    // initialises its definitions: one entry per condition's feature at most.
+    std::vector<SharedPtr<ConstrainableFeature>> m_heldObjects;
     // The objects handed in last, by a few bits of their address, each with
-    // the answer of its entry above (the entries are never taken out and
-    // stay where they are, and an entry holds its object, so an address
-    // found here is that object's): every condition of every rule is
-    // interned, most of them naming a few dozen objects.
+    // its answer (a feature of the table above, whose entries are never
+    // taken out and stay where they are): every condition of every rule is
+    // interned, most of them naming a few dozen objects. An object not found
+    // here is looked up by its value, which answers it as before.
     struct RecentInterned {
         const ConstrainableFeature* object = nullptr;
         const SharedPtr<ConstrainableFeature>* interned = nullptr;

@@ -524,16 +524,26 @@ TEST_F(ConditionsOnStatesTest, StatesLookedUpByAWalkServeTheLaterRulesOfTheirFea
 
 // Interning answers every object handed in with the host's one feature of
 // its value, however many objects come and whichever of them come again
-// (more objects than the host remembers at once, some equal in value).
+// (more objects than the host remembers at once, some equal in value, each
+// with a context set of its own; values apart in their inclusion alone).
 TEST_F(ConditionsOnStatesTest, InterningAnswersEveryObjectWithTheOneFeatureOfItsValue)
 {
     Start();
+    // The second copy of a value holds copies of its contexts too.
+    const auto deepCopy = [](const ContextSet& set) {
+        ContextSet copy;
+        for (const ContextSet::ContextPtr& context : set.GetContexts())
+            copy.Add(FeatureIdWithContext(*context));
+        return copy;
+    };
     std::vector<SharedPtr<ConstrainableFeature>> objects;
     for (int32_t feature : f)
         for (int key = 0; key < ContextSet::kNumberOfNamedSets; ++key)
-            for (int copy = 0; copy < 2; ++copy)
-                objects.emplace_back(new ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)),
-                                                              ContextSet::GetNamedSet(key), SET_INCLUDE));
+            for (const tagSetIncludeOrExcludeEnum inclusion : {SET_INCLUDE, SET_EXCLUDE})
+                for (int copy = 0; copy < 2; ++copy)
+                    objects.emplace_back(new ConstrainableFeature(
+                        FeatureId(static_cast<tagFeatureEnum>(feature)),
+                        copy ? deepCopy(ContextSet::GetNamedSet(key)) : ContextSet::GetNamedSet(key), inclusion));
     ASSERT_GT(objects.size(), 256u);
     const auto intern = [&](const SharedPtr<ConstrainableFeature>& object) {
         SharedPtr<ConstrainableFeature> handed(object);
@@ -567,6 +577,38 @@ TEST_F(ConditionsOnStatesTest, InterningAnswersEveryObjectWithTheOneFeatureOfIts
     EXPECT_EQ(host->GetNumberOfConstrainableFeatures(), objects.size() / 2);
     // An interned feature handed in answers itself.
     EXPECT_EQ(intern(first[0]).get(), first[0].get());
+}
+
+// An object the caller lets go of after interning it leaves its address
+// free: an object of another value made there is answered by its own value.
+TEST_F(ConditionsOnStatesTest, InterningAnswersAnObjectMadeWhereAReleasedOneWas)
+{
+    Start();
+    const auto make = [](int32_t feature) {
+        return SharedPtr<ConstrainableFeature>(
+            new ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)), ContextSet::GetNamedSet(0), SET_INCLUDE));
+    };
+    const auto intern = [&](const SharedPtr<ConstrainableFeature>& object) {
+        SharedPtr<ConstrainableFeature> handed(object);
+        host->InternConstrainableFeature(handed);
+        return handed;
+    };
+    for (int round = 0; round < 8; ++round) {
+        const int32_t first = f[round % 2];
+        const int32_t second = f[(round + 1) % 2];
+        const void* released = nullptr;
+        {
+            SharedPtr<ConstrainableFeature> object = make(first);
+            released = object.get();
+            ASSERT_EQ(intern(object)->GetFeatureId().GetFeatureEnum(), first);
+        }
+        // The pools hand the freed block out again as a rule; whichever
+        // address the new object has, its answer is of its value.
+        SharedPtr<ConstrainableFeature> other = make(second);
+        const SharedPtr<ConstrainableFeature> answer = intern(other);
+        EXPECT_EQ(answer->GetFeatureId().GetFeatureEnum(), second) << round << (other.get() == released ? " (same address)" : "");
+        EXPECT_TRUE(*answer == *other) << round;
+    }
 }
 
 TEST_F(ConditionsOnStatesTest, AContextInAListOfCollectionsStandsForItsTemplate)
