@@ -70,8 +70,12 @@ int ListOfValuesCapabilitiesHelper::ReadCapability(const Settings& capabilities,
 {
     int code = Settings::E_ABSENT;
     ListOfValuesSettingsReference found = capabilities.GetListOfValuesReference(capability, code);
-    if (code != Settings::E_ABSENT)
-        m_rOut = found;
+    if (code != Settings::E_ABSENT) {
+        if (m_pFound)
+            m_pFound->emplace(std::move(found));
+        else
+            *m_pOut = found;
+    }
     return code;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "modellib/datamodel/DataModelIds.h"
@@ -71,12 +72,18 @@ private:
 // Supported options (24005).
 class ListOfValuesCapabilitiesHelper : public CapabilitiesHelper {
 public:
-    explicit ListOfValuesCapabilitiesHelper(ListOfValuesSettingsReference& out) noexcept : m_rOut(out) {}
+    explicit ListOfValuesCapabilitiesHelper(ListOfValuesSettingsReference& out) noexcept : m_pOut(&out) {}
+    // The reference found is made in place: nothing is made while none is.
+    explicit ListOfValuesCapabilitiesHelper(std::optional<ListOfValuesSettingsReference>& found) noexcept
+        : m_pFound(&found)
+    {
+    }
     DataModelIds::CapabilityTypeEnum GetCapabilityType() const override { return DataModelIds::CAPTYPE_SUPPORTED_VALUES; }
     int ReadCapability(const Settings& capabilities, const SettingIdWithContext& capability) override;
 
 private:
-    ListOfValuesSettingsReference& m_rOut;
+    ListOfValuesSettingsReference* m_pOut = nullptr;
+    std::optional<ListOfValuesSettingsReference>* m_pFound = nullptr;
 };
 
 // Supported resolutions: the supported values (24005) of a resolution feature.

@@ -531,63 +531,37 @@ const FeatureIdWithContext& CapabilitiesManager::Resolve(const FeatureIdWithCont
     return GetCapabilitiesAlias(feature, target) ? target : feature;
 }
 
-void CapabilitiesManager::StoreAnswer(const SettingIdWithContext& context, bool answer,
-                                      const AnswerPlace* found) const
+void CapabilitiesManager::StoreAnswer(const FeatureIdWithContext& context, bool answer) const
 {
-    AnswerCache::iterator it;
-    if (found && found->generation == m_uAnswersGeneration) {
-        // Nothing was added since the look-up missed: neither index holds
-        // the context and its place is the one the look-up found.
-        it = found->place;
-    } else {
-        if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
-            *exact->second = answer;
-            return;
-        }
-        // One search: the place found serves the insertion.
-        it = m_oSupportedAnswers.lower_bound(context);
-        if (it != m_oSupportedAnswers.end() && !m_oSupportedAnswers.key_comp()(context, it->first)) {
-            it->second = answer;
-            return;
-        }
-    }
-    const auto made =
-        m_oSupportedAnswers.emplace_hint(it, SharedPtr<SettingIdWithContext>(context.Clone().release()), answer);
-    ++m_uAnswersGeneration;
-    m_oExactAnswers.emplace(made->first.get(), &made->second);
+    // One search: a key already held takes the new answer.
+    const auto [it, added] = m_oSupportedAnswers.try_emplace(context, answer);
+    if (!added)
+        it->second = answer;
 }
 
-bool CapabilitiesManager::LookUpAnswer(const SettingIdWithContext& context, bool& answer, AnswerPlace* place) const
+bool CapabilitiesManager::LookUpAnswer(const FeatureIdWithContext& context, bool& answer) const
 {
-    if (m_oSupportedAnswers.empty()) {
-        if (place)
-            *place = AnswerPlace{m_oSupportedAnswers.end(), m_uAnswersGeneration};
+    if (m_oSupportedAnswers.empty())
         return false;
-    }
-    if (const auto exact = m_oExactAnswers.find(&context); exact != m_oExactAnswers.end()) {
-        answer = *exact->second;
-        return true;
-    }
-    const auto it = m_oSupportedAnswers.lower_bound(context);
-    if (it == m_oSupportedAnswers.end() || m_oSupportedAnswers.key_comp()(context, it->first)) {
-        if (place)
-            *place = AnswerPlace{it, m_uAnswersGeneration};
+    const auto it = m_oSupportedAnswers.find(context);
+    if (it == m_oSupportedAnswers.end())
         return false;
-    }
     answer = it->second;
     return true;
 }
 
 void CapabilitiesManager::ForgetAnswers() const
 {
-    m_oExactAnswers.clear();
     m_oSupportedAnswers.clear();
-    ++m_uAnswersGeneration;
 }
 
 bool CapabilitiesManager::GetCachedSupportedAnswer(const SettingIdWithContext& context, bool& answer) const
 {
-    return LookUpAnswer(context, answer);
+    // The cache compares entries only: a key of another kind with the same
+    // entries finds the same answer.
+    if (const auto* feature = dynamic_cast<const FeatureIdWithContext*>(&context))
+        return LookUpAnswer(*feature, answer);
+    return LookUpAnswer(FeatureIdWithContext(context), answer);
 }
 
 void CapabilitiesManager::ClearSupportedAnswers()
@@ -627,10 +601,22 @@ int CapabilitiesManager::FindCapability(CapabilitiesHelper& helper, const Featur
     // The capability held in its own place needs no walk: the context it
     // would start from is made only when the walk is taken.
     Settings& settings = GetCapabilitiesSettings();
-    int code = helper.ReadCapability(settings, capability);
+    const int code = helper.ReadCapability(settings, capability);
     if (code != Settings::E_ABSENT)
         return code;
+    return FindInheritedCapability(helper, feature, capability, copy, inherited, copied);
+}
 
+// Kept apart from FindCapability: most reads end in the capability's own
+// place and need none of the walk's state.
+[[gnu::noinline]] int CapabilitiesManager::FindInheritedCapability(CapabilitiesHelper& helper,
+                                                                   const FeatureIdWithContext& feature,
+                                                                   const SettingIdWithContext& capability, bool copy,
+                                                                   bool* inherited, bool* copied) const
+{
+    const CapabilityTypeEnum type = helper.GetCapabilityType();
+    Settings& settings = GetCapabilitiesSettings();
+    int code = Settings::E_ABSENT;
     FeatureIdWithContext parent;
     if (std::unique_ptr<SettingIdWithContext> p = capability.GetSettingParent();
         p && p->GetAttributeIdType() == AttributeId::E_FEATURE_ID)
@@ -955,8 +941,7 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
         return IsSupported(FeatureIdWithContext(*feature.GetFeatureWithoutCpssContextSettings()), useCache,
                            cacheForAncestors);
     bool answer = true;
-    AnswerPlace place;
-    if (useCache && LookUpAnswer(feature, answer, &place))
+    if (useCache && LookUpAnswer(feature, answer))
         return answer;
     answer = true;
     if (feature.HasSettingParent()) {
@@ -969,7 +954,7 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
         answer = IsFeatureSupportedInParent(parent, member, cacheForAncestors && !sameKey, cacheForAncestors);
     }
     if (useCache)
-        StoreAnswer(feature, answer, &place);
+        StoreAnswer(feature, answer);
     return answer;
 }
 
@@ -984,10 +969,9 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
     // The key is built only for the cache.
     std::optional<FeatureIdWithContext> asked;
     bool answer = true;
-    AnswerPlace place;
     if (useCache) {
         asked.emplace(parent, feature);
-        if (LookUpAnswer(*asked, answer, &place))
+        if (LookUpAnswer(*asked, answer))
             return answer;
     }
     answer = true;
@@ -1000,7 +984,7 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
     if (answer)
         answer = IsFeatureInList(parent, CAPTYPE_SUPPORTED_FEATURES, member, true, false);
     if (asked)
-        StoreAnswer(*asked, answer, &place);
+        StoreAnswer(*asked, answer);
     return answer;
 }
 
@@ -1057,25 +1041,30 @@ void CapabilitiesManager::GetListOfRanges(const FeatureIdWithContext& feature, s
 
 ListOfValuesSettingsReference CapabilitiesManager::GetOptions(const FeatureIdWithContext& feature, bool* found) const
 {
-    if (IsStatusContext(feature)) {
+    // The leaf feature read once for the status test and HasCapability's.
+    const FeatureId* leaf = feature.IsFeatJob() ? nullptr : &feature.GetFeatureId();
+    if (leaf && IsStatusFeature(*leaf)) {
         if (m_pStatusFeatureManager)
             return m_pStatusFeatureManager->GetSupportedValues(feature, found);
         if (found)
             *found = false;
         return ListOfValuesSettingsReference();
     }
-    ListOfValuesSettingsReference reference;
-    if (!HasCapability(feature, CAPTYPE_SUPPORTED_VALUES)) {
+    if (!leaf || !CapabilityId::DoesCapabilityIdExist(*leaf, CAPTYPE_SUPPORTED_VALUES)) {
         if (found)
             *found = false;
-        return reference;
+        return ListOfValuesSettingsReference();
     }
+    // The reference of the list found; an empty one is made only when none is.
+    std::optional<ListOfValuesSettingsReference> reference;
     ListOfValuesCapabilitiesHelper helper(reference);
     const int code = FindCapability(helper, feature, CapabilityIdWithContext(feature, CAPTYPE_SUPPORTED_VALUES), false,
                                     nullptr, nullptr);
     if (found)
         *found = code != Settings::E_ABSENT;
-    return reference;
+    if (!reference)
+        return ListOfValuesSettingsReference();
+    return std::move(*reference);
 }
 
 bool CapabilitiesManager::GetOptions(const FeatureIdWithContext& feature, std::vector<ValueId>& values) const

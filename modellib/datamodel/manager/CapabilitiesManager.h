@@ -296,40 +296,30 @@ public:
 private:
     friend class CapabilitiesManagerTestAccess;
 
-    // Lookups take a context without copying it.
-    struct ConceptualLess {
-        using is_transparent = void;
-        bool operator()(const SharedPtr<SettingIdWithContext>& a, const SharedPtr<SettingIdWithContext>& b) const
+    // FindCapability past the capability's own place: the walk over the
+    // more general contexts.
+    int FindInheritedCapability(CapabilitiesHelper& helper, const FeatureIdWithContext& feature,
+                                const SettingIdWithContext& capability, bool copy, bool* inherited,
+                                bool* copied) const;
+
+    // The supported answers by their keys, held by value (nodes from the
+    // thread's pools). Keys that are equal conceptually (entry by entry)
+    // are equal exactly, as their comparison keys are: one hashed search
+    // by the exact entries finds every answer the key has.
+    struct AnswerKeyHash {
+        size_t operator()(const FeatureIdWithContext& key) const noexcept
         {
-            return a->ConceptuallyLessThan(*b);
-        }
-        bool operator()(const SharedPtr<SettingIdWithContext>& a, const SettingIdWithContext& b) const
-        {
-            return a->ConceptuallyLessThan(b);
-        }
-        bool operator()(const SettingIdWithContext& a, const SharedPtr<SettingIdWithContext>& b) const
-        {
-            return a.ConceptuallyLessThan(*b);
-        }
-    };
-    // Its nodes come from the thread's pools, as do those of the held lists below.
-    using AnswerCache = std::map<SharedPtr<SettingIdWithContext>, bool, ConceptualLess,
-                                 PooledAllocator<std::pair<const SharedPtr<SettingIdWithContext>, bool>>>;
-    // The cache's keys by their exact entries (equal keys are conceptually
-    // equal too): most lookups are answered here without the ordered search.
-    struct ExactKeyHash {
-        size_t operator()(const SettingIdWithContext* key) const noexcept
-        {
-            return key->GetSettingIdWithContextChecksum();
+            return key.GetSettingIdWithContextChecksum();
         }
     };
-    struct ExactKeyEqual {
-        bool operator()(const SettingIdWithContext* a, const SettingIdWithContext* b) const noexcept
+    struct AnswerKeyEqual {
+        bool operator()(const FeatureIdWithContext& a, const FeatureIdWithContext& b) const noexcept
         {
-            return a->IsEqual(*b);
+            return a.IsEqual(b);
         }
     };
-    using ExactAnswerIndex = std::unordered_map<const SettingIdWithContext*, bool*, ExactKeyHash, ExactKeyEqual>;
+    using AnswerCache = std::unordered_map<FeatureIdWithContext, bool, AnswerKeyHash, AnswerKeyEqual,
+                                           PooledAllocator<std::pair<const FeatureIdWithContext, bool>>>;
 
     bool IsStatusContext(const FeatureIdWithContext& feature) const;
     // The target of an alias (copied into target), else the context itself.
@@ -376,16 +366,9 @@ private:
     // features only.
     bool IsStatusFeaturesReport(const SharedFeatureIdSet& added, const SharedFeatureIdSet& removed,
                                 bool quiet) const;
-    // Where a context that LookUpAnswer did not find goes in the cache, for
-    // the StoreAnswer that follows; of use while no answer was added or
-    // forgotten since.
-    struct AnswerPlace {
-        AnswerCache::iterator place;
-        uint64_t generation = ~uint64_t(0);
-    };
-    void StoreAnswer(const SettingIdWithContext& context, bool answer, const AnswerPlace* found = nullptr) const;
-    bool LookUpAnswer(const SettingIdWithContext& context, bool& answer, AnswerPlace* place = nullptr) const;
-    // Empties the cache of supported answers and its index.
+    void StoreAnswer(const FeatureIdWithContext& context, bool answer) const;
+    bool LookUpAnswer(const FeatureIdWithContext& context, bool& answer) const;
+    // Empties the cache of supported answers.
     void ForgetAnswers() const;
     void Notify();
     // The changes a list-change report makes known, without counting them.
@@ -430,9 +413,6 @@ private:
     std::multimap<FeatureIdWithContext, FeatureIdWithContext> m_oAliases;
     SupportedFeatureNotificationManager* m_pSupportedFeatureNotificationManager = nullptr;
     mutable AnswerCache m_oSupportedAnswers;
-    mutable ExactAnswerIndex m_oExactAnswers;
-    // Moves whenever an answer is added to the cache or the cache is emptied.
-    mutable uint64_t m_uAnswersGeneration = 0;
     // The supported-features lists read with inheritance, per collection:
     // absent (no list found) or the sorted feature numbers of the list.
     struct HeldSupportedList {
