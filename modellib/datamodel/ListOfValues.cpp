@@ -394,8 +394,17 @@ void ListOfValues::AppendSharedValue(const SharedPtr<AttributeValue>& value)
         KOVRA_THROW(ExceptionAttributeValueTypeMismatch, "");
     AttributePtr item(
         new Attribute(std::make_unique<ListOfValuesItemId>(static_cast<uint32_t>(m_aItems.size())), value));
-    m_aItems.push_back(item);
-    item->ProcessParentTransactorChangeOnNewTransaction(GetTransactor());
+    m_aItems.push_back(std::move(item));
+    m_aItems.back()->ProcessParentTransactorChangeOnNewTransaction(GetTransactor());
+}
+
+void ListOfValues::ReserveForMore(size_t count)
+{
+    // Room for the whole batch at once, still growing at least geometrically
+    // so that many small batches stay linear.
+    const size_t needed = m_aItems.size() + count;
+    if (needed > m_aItems.capacity())
+        m_aItems.reserve(std::max(needed, 2 * m_aItems.capacity()));
 }
 
 void ListOfValues::AddSharedAttributeValues(std::vector<SharedPtr<AttributeValue>>& values)
@@ -403,6 +412,7 @@ void ListOfValues::AddSharedAttributeValues(std::vector<SharedPtr<AttributeValue
     if (values.empty())
         return;
     ChangeBracket bracket(*this);
+    ReserveForMore(values.size());
     for (const SharedPtr<AttributeValue>& value : values) {
         if (!value)
             KOVRA_THROW(ExceptionInvalidAttributeOperationParamter, "");

@@ -130,6 +130,8 @@ private:
     // Fixes the element kind on the first item; false for another kind.
     bool AcceptKind(AttributeValueEnum kind) noexcept;
     void AppendSharedValue(const SharedPtr<AttributeValue>& value);
+    // Capacity for count more items.
+    void ReserveForMore(size_t count);
     void DeleteAt(uint32_t position, bool renumber);
     template <class Less>
     bool SortWith(const Less& less, ListOfValuesItemIdChanges& changes);

@@ -18,11 +18,15 @@
 
 #include "modellib/datamodel/Attribute.h"
 #include "modellib/datamodel/AttributeValue.h"
+#include "toolbox/core/PooledAllocation.h"
 
 // A position in a list value; made only by GetListValueIterator and valid
 // while the list is changed through DeleteAttributeAtIterator of it alone.
 class ListValueIterator {
 public:
+    // Made and dropped on every walk over a list: from the thread's pools.
+    KOVRA_POOLED_ALLOCATION
+
     virtual ~ListValueIterator() = default;
     // The kind of list that made it (11 or 12).
     AttributeValueKinds::AttributeValueEnum GetListKind() const noexcept { return m_eListKind; }

@@ -74,10 +74,17 @@ void Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChild
         ECIE_SETTINGS_REPORT_CHANGES_DUE_TO_NEWLY_SPECIFIED_PARENT, __FILE__,
         u"Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren", __LINE__));
     const bool reportParent = forceParentReport || list.IsSpecified();
+    SupportedFeatureNotificationManager* supported = m_oContext.GetSupportedFeatureNotificationManager();
+    if (list.IsEmpty() && !supported) {
+        // Nothing below the parent to collect (a list just made): the
+        // parent's one-key report alone, as the general path below makes it.
+        if (reportParent && m_oContext.AreNotificationsEnabled())
+            m_oContext.ReportChange(parentId, FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+        return;
+    }
     SetOfSettingIds valueChanged;
     SetOfSettingIds parentSpecified;
-    SupportedFeatureNotificationManager* supported = m_oContext.GetSupportedFeatureNotificationManager();
-    if (!list.IsEmpty() || supported) {
+    {
         std::unique_ptr<AttributeFilter> filter = CreateFilter(false);
         CollectChildChanges(parentId, list, filter.get(), !list.IsSpecified(), valueChanged, parentSpecified, false);
     }

@@ -102,6 +102,34 @@ TEST_F(SettingsStore, ParentsSpecifiedAreReportedWithTheirSpecifiedMembers)
 
 }
 
+// A collection with nothing in it reports itself alone: as parent specified
+// when it is made or specified again, never when it is made unspecified.
+TEST_F(SettingsStore, AnEmptyCollectionReportsItselfAlone)
+{
+    const FeatureIdWithContext col = Key({FEATURE_MEDIA_COL});
+    const std::vector<int32_t> entries{FEATURE_MEDIA_COL};
+    struct Row {
+        const char* write;
+        std::function<void()> run;
+        std::vector<Report> reports;
+    };
+    const std::vector<Row> rows = {
+        {"made empty", [&] { settings.SetValue(col, std::make_unique<ListOfAttributes>()); },
+         {{kParentSpecified, entries}, {kValueChanged, entries}}},
+        {"made unspecified", [&] { settings.SetIsSpecified(col, false); }, {{kValueChanged, entries}}},
+        {"specified again", [&] { settings.SetIsSpecified(col, true); },
+         {{kParentSpecified, entries}, {kValueChanged, entries}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.write);
+        observer.reports.clear();
+        row.run();
+        EXPECT_EQ(observer.reports, row.reports);
+    }
+    EXPECT_EQ(settings.GetNumberOfListItems(col), 0u);
+    EXPECT_TRUE(settings.IsSpecified(col));
+}
+
 // A write below lists held already finds them without the creating walk;
 // it must answer as that walk would: a list missing on the way is still
 // made and reported, and a list above that is unspecified still keeps the
