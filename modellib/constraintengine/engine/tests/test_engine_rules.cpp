@@ -45,6 +45,19 @@ protected:
             Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
     }
 
+    // The last of the engine's constraints whose target is the feature's
+    // state (null for none).
+    const ConstraintMkII* ConstraintTargeting(int32_t feature) const
+    {
+        const ConstraintMkII* found = nullptr;
+        for (const auto& c : engine->GetConstraints()) {
+            const auto& target = static_cast<const SimpleCondition&>(c->GetTargetCondition());
+            if (target.GetFeatureInfo() && target.GetFeatureInfo()->GetFeatureIdWithContext().IsEqual(Key(feature)))
+                found = c.get();
+        }
+        return found;
+    }
+
     std::vector<int32_t> f;
     std::map<int32_t, ValueId> a, b, c;
 };
@@ -271,12 +284,7 @@ TEST_F(RulesTest, ConditionThatCannotTakePartPreventsCapabilityRemoval)
     const int32_t x = f[0], y = f[1];
     Add(Is(x, a[x]) | Is(f[2], a[f[2]]), Is(y, b[y]), Type(Options::CT_INTERATTRIBUTE_RESTRICTION));
     Start();
-    const ConstraintMkII* found = nullptr;
-    for (const auto& c : engine->GetConstraints()) {
-        const auto& target = static_cast<const SimpleCondition&>(c->GetTargetCondition());
-        if (target.GetFeatureInfo() && target.GetFeatureInfo()->GetFeatureIdWithContext().IsEqual(Key(y)))
-            found = c.get();
-    }
+    const ConstraintMkII* found = ConstraintTargeting(y);
     ASSERT_TRUE(found);
     const ConstraintMkII& constraint = *found;
     const int32_t capability = constraint.GetCapabilityRemoval();
@@ -1534,12 +1542,7 @@ TEST_P(TriggerValueSupportTest, TriggerEvaluationKeepsTheForcedAnswerOfAnUnsuppo
     Start();
     Set(y, c[y]);
     Set(x, c[x]);
-    const ConstraintMkII* found = nullptr;
-    for (const auto& c : engine->GetConstraints()) {
-        const auto& target = static_cast<const SimpleCondition&>(c->GetTargetCondition());
-        if (target.GetFeatureInfo() && target.GetFeatureInfo()->GetFeatureIdWithContext().IsEqual(Key(y)))
-            found = c.get();
-    }
+    const ConstraintMkII* found = ConstraintTargeting(y);
     ASSERT_TRUE(found);
     const ConstraintMkII& constraint = *found;
     ASSERT_TRUE(constraint.HasRun());
