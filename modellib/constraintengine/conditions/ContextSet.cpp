@@ -449,6 +449,23 @@ void ConstrainableFeature::Initialize(ConstraintEngineMkII* engine) noexcept
     m_pPhase = engine ? engine->GetSpecialisationPhasePlace() : nullptr;
 }
 
+ConstraintEngineMkII::RepresentedStates::RepresentedStates() noexcept = default;
+ConstraintEngineMkII::RepresentedStates::~RepresentedStates() = default;
+
+namespace {
+
+// Whether the memo's entry was made for a feature equal to this one (as
+// ConstrainableFeature's equality has it).
+bool MadeFor(const ConstraintEngineMkII::RepresentedStates& entry, const ConstrainableFeature& feature) noexcept
+{
+    const ContextSet* contexts = feature.GetContextSet().get();
+    return entry.feature == feature.GetFeatureId().GetFeatureEnum() &&
+           entry.includeOrExclude == feature.GetIncludeOrExcludeEnum() &&
+           (entry.contexts.get() == contexts || *entry.contexts == *contexts);
+}
+
+}  // namespace
+
 const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedStates() const
 {
     ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine ? m_pEngine->GetRepresentedStatesMemo() : nullptr;
@@ -471,7 +488,7 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedSta
         m_lookUps.states = entry;
         m_lookUps.answer = nullptr;
     }
-    if (entry->insideList || !(*entry->feature == *this))
+    if (entry->insideList || !MadeFor(*entry, *this))
         return nullptr;
     // Only an entry outside lists serves, and such an entry is made once
     // in the phase (GetAllRepresentedFeatures asks here first).
@@ -519,7 +536,7 @@ void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<Featu
 }
 
 const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresentedFeatures(
-    std::vector<SharedPtr<FeatureInfo>>& states, bool share) const
+    std::vector<SharedPtr<FeatureInfo>>& states, bool share, SharedPtr<HeldFeatureInfoStates>* held) const
 {
     if (!m_pEngine)
         return nullptr;
@@ -544,18 +561,24 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresen
         // Inside a list of collections: the states found before, while the
         // host knows the same contexts of the feature (the same items) and
         // its registry has kept every state.
-        if (known && known->insideList && *known->feature == *this) {
+        if (known && known->insideList && MadeFor(*known, *this)) {
             host.GetAllContextsForFeature(m_oFeature, existing);
             if (known->registryRemovals == host.GetRegistryRemovalCount() && SamePaths(existing, known->existing)) {
-                states.insert(states.end(), known->states.begin(), known->states.end());
+                const FeatureInfoVector& before = known->listStates->states;
+                if (share && held) {
+                    *held = known->listStates;
+                    return &before;
+                }
+                states.insert(states.end(), before.begin(), before.end());
                 return nullptr;
             }
             // Other items: the walk below asks again, as without the entry.
             existing.clear();
         }
     }
-    // The states outside lists go to the memo's entry as they are, when the
-    // caller takes them from there.
+    // The states go to the memo's entry as they are, when the caller takes
+    // them from there.
+    SharedPtr<HeldFeatureInfoStates> made;
     std::vector<SharedPtr<FeatureInfo>> collected;
     std::vector<SharedPtr<FeatureInfo>>& out = memo && share ? collected : states;
     const size_t first = out.size();
@@ -589,34 +612,55 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresen
     }
     if (!memo)
         return nullptr;
+    // Inside a list of collections, this look-up's states of its own (the
+    // entries made before keep theirs).
+    if (insideList) {
+        HeldFeatureInfoStates* room = new HeldFeatureInfoStates();
+        made = SharedPtr<HeldFeatureInfoStates>::OwningEmbedded(room, room->block);
+        if (&out == &collected)
+            room->states = std::move(collected);
+        else
+            room->states.assign(states.begin() + static_cast<std::ptrdiff_t>(first), states.end());
+    }
     // The states stay what the registry made them; the items of a list of
     // collections come and go, so such an entry keeps the contexts its items
     // came from. A walk above may have made this object's entry meanwhile:
     // operator[] finds it then.
     ConstraintEngineMkII::RepresentedStates& entry = (*memo)[this];
-    entry.feature = std::make_unique<ConstrainableFeature>(*this);
+    entry.feature = m_oFeature.GetFeatureEnum();
+    entry.includeOrExclude = m_eIncludeOrExclude;
+    entry.contexts = m_pContexts;
     entry.insideList = insideList;
     entry.registryRemovals = host.GetRegistryRemovalCount();
-    if (insideList)
+    if (insideList) {
         entry.existing = std::move(existing);
-    else
+        entry.listStates = made;
+        entry.states.clear();
+    } else {
         entry.existing.clear();
+        entry.listStates = SharedPtr<HeldFeatureInfoStates>();
+    }
     // What FindMemoisedStates would now find, kept for the phase.
     if (const uint64_t phase = m_pEngine->GetSpecialisationPhase(); phase != 0) {
         m_lookUps.statesPhase = phase;
         m_lookUps.states = &entry;
         m_lookUps.answer = insideList ? nullptr : &entry.states;
     }
+    if (insideList) {
+        if (&out != &collected)
+            return nullptr;
+        if (held) {
+            *held = std::move(made);
+            return &(*held)->states;
+        }
+        states.insert(states.end(), entry.listStates->states.begin(), entry.listStates->states.end());
+        return nullptr;
+    }
     if (&out == &collected) {
         // Such an entry is never made anew in the phase (FindMemoisedStates
         // answers it first): the caller refers to its states.
-        if (!insideList) {
-            entry.states = std::move(collected);
-            return &entry.states;
-        }
-        states.insert(states.end(), collected.begin(), collected.end());
         entry.states = std::move(collected);
-        return nullptr;
+        return &entry.states;
     }
     entry.states.assign(states.begin() + static_cast<std::ptrdiff_t>(first), states.end());
     return nullptr;
@@ -634,7 +678,7 @@ namespace {
     if (!entry.shared)
         entry.shared = feature.FindMemoisedStates();
     if (!entry.shared)
-        entry.shared = feature.CollectRepresentedFeatures(entry.own, true);
+        entry.shared = feature.CollectRepresentedFeatures(entry.own, true, &entry.held);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 class ConstraintEngineMkII;
 class FeatureInfo;
 class ContextSet;
+struct HeldFeatureInfoStates;
 
 class ContextSetIterator {
 public:
@@ -173,10 +174,13 @@ public:
     // GetAllRepresentedFeatures once FindMemoisedStates has answered null.
     // With share, while the engine initialises, states outside lists of
     // collections stay in the memo's entry alone and come back as its
-    // states (states is left as it was); otherwise they are appended to
-    // states and null comes back.
-    const std::vector<SharedPtr<FeatureInfo>>* CollectRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& states,
-                                                                         bool share) const;
+    // states (states is left as it was); so do states inside lists when the
+    // caller gives `held`, which then holds them (a later look-up that
+    // finds other items makes new ones, and these stay as they are).
+    // Otherwise they are appended to states and null comes back.
+    const std::vector<SharedPtr<FeatureInfo>>* CollectRepresentedFeatures(
+        std::vector<SharedPtr<FeatureInfo>>& states, bool share,
+        SharedPtr<HeldFeatureInfoStates>* held = nullptr) const;
     // The states the engine's initialisation already looked up for this
     // feature; null outside initialisation or before the first look-up.
     const std::vector<SharedPtr<FeatureInfo>>* FindMemoisedStates() const;

@@ -38,11 +38,20 @@ class ConstrainableFeature;
 // the engine steps like an odometer to enumerate the specialisations. While
 // the engine initialises, the states of a feature outside lists of
 // collections are the engine's, looked up once per feature and referred to
-// by every entry of that feature; otherwise the entry holds them itself.
+// by every entry of that feature; the states of a feature inside lists of
+// collections are the engine's too, each look-up's own (never changed once
+// made), held by the entries that refer to them; otherwise the entry holds
+// them itself.
 using FeatureInfoVector = std::vector<SharedPtr<FeatureInfo>>;
+struct HeldFeatureInfoStates {
+    FeatureInfoVector states;
+    SharedPtrEmbeddedBlock block;
+};
 struct RepresentedFeatureEntry {
     FeatureInfoVector own;
     const FeatureInfoVector* shared = nullptr;
+    // Keeps the states `shared` refers to where they are such a look-up's.
+    SharedPtr<HeldFeatureInfoStates> held;
     size_t cursor = 0;
     const FeatureInfoVector& States() const noexcept { return shared ? *shared : own; }
 };

@@ -218,6 +218,11 @@ SharedPtr<FeatureIdWithContext> MediaSizeRangeCondition::GetMediaSizeOptionFeatu
     return FeatureOrFallback(m_pFeatureInfo, m_pFeature, 168);
 }
 
+const FeatureIdWithContext& MediaSizeRangeCondition::GetMediaSizeOptionFeature(FeatureIdWithContext& scratch) const
+{
+    return FeatureOrFallbackOf(m_pFeatureInfo, m_pFeature, 168, scratch);
+}
+
 // ---- MediaSizeTypeCondition ---------------------------------------------------------
 
 MediaSizeTypeCondition::MediaSizeTypeCondition(const ConstrainableFeature& feature, Comparison comparison,
@@ -314,6 +319,11 @@ SharedPtr<FeatureIdWithContext> MediaSizeTypeCondition::GetMediaSizeOptionFeatur
     return FeatureOrFallback(m_pFeatureInfo, m_pFeature, 168);
 }
 
+const FeatureIdWithContext& MediaSizeTypeCondition::GetMediaSizeOptionFeature(FeatureIdWithContext& scratch) const
+{
+    return FeatureOrFallbackOf(m_pFeatureInfo, m_pFeature, 168, scratch);
+}
+
 // ---- TrayTypeCondition ------------------------------------------------------------------
 
 TrayTypeCondition::TrayTypeCondition(const ConstrainableFeature& feature, Comparison comparison,
@@ -373,7 +383,9 @@ bool TrayTypeCondition::operator==(const TrayTypeCondition& other) const { retur
 
 bool TrayTypeCondition::operator<(const TrayTypeCondition& other) const
 {
-    const int common = CompareCommon(*GetTrayFeature(), *other.GetTrayFeature(),
+    FeatureIdWithContext mine;
+    FeatureIdWithContext theirs;
+    const int common = CompareCommon(GetTrayFeature(mine), other.GetTrayFeature(theirs),
                                      m_pOptions->GetInterpretedTreatmentOfUnspecified(),
                                      other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
     if (common != 0)
@@ -382,6 +394,11 @@ bool TrayTypeCondition::operator<(const TrayTypeCondition& other) const
 }
 
 SharedPtr<FeatureIdWithContext> TrayTypeCondition::GetTrayFeature() const { return FeatureOrFallback(m_pFeatureInfo, m_pFeature, 193); }
+
+const FeatureIdWithContext& TrayTypeCondition::GetTrayFeature(FeatureIdWithContext& scratch) const
+{
+    return FeatureOrFallbackOf(m_pFeatureInfo, m_pFeature, 193, scratch);
+}
 
 // ---- the handlers ---------------------------------------------------------------------
 
@@ -558,7 +575,8 @@ void MediaSizeRangeConditionHandler::ProcessNotification(const INotification& no
 void MediaSizeRangeConditionHandler::Fill(const MediaSizeRangeCondition& condition, ValSet& values)
 {
     values = ValSet();
-    GetSupportedMediaSizesInRange(*condition.GetMediaSizeOptionFeature(), values, condition.GetMinProcessDimension(),
+    FeatureIdWithContext scratch;
+    GetSupportedMediaSizesInRange(condition.GetMediaSizeOptionFeature(scratch), values, condition.GetMinProcessDimension(),
                                   condition.GetMaxProcessDimension(), condition.GetMinCrossProcessDimension(),
                                   condition.GetMaxCrossProcessDimension());
     ApplyUnspecifiedRule(condition, values, true);
@@ -580,8 +598,10 @@ void MediaSizeRangeConditionHandler::RegisterMediaSizeRangeCondition(MediaSizeRa
 
 void MediaSizeRangeConditionHandler::UpdateRegisteredMediaSizeRangeConditions(const FeatureIdWithContext& optionFeature)
 {
+    // Each condition's feature compared where it is: no copy of it.
+    FeatureIdWithContext scratch;
     for (auto& [condition, values] : m_oEntries)
-        if (SamePath(*condition->GetMediaSizeOptionFeature(), optionFeature))
+        if (SamePath(condition->GetMediaSizeOptionFeature(scratch), optionFeature))
             Fill(*condition, *values);
 }
 
@@ -638,7 +658,8 @@ void MediaSizeTypeConditionHandler::ProcessNotification(const INotification& not
 void MediaSizeTypeConditionHandler::Fill(const MediaSizeTypeCondition& condition, ValSet& values)
 {
     values = ValSet();
-    GetSupportedMediaSizesOfTypes(*condition.GetMediaSizeOptionFeature(), values, condition.GetPageSizeTypes());
+    FeatureIdWithContext scratch;
+    GetSupportedMediaSizesOfTypes(condition.GetMediaSizeOptionFeature(scratch), values, condition.GetPageSizeTypes());
     ApplyUnspecifiedRule(condition, values, true);
 }
 
@@ -658,8 +679,10 @@ void MediaSizeTypeConditionHandler::RegisterMediaSizeTypeCondition(MediaSizeType
 
 void MediaSizeTypeConditionHandler::UpdateRegisteredMediaSizeTypeConditions(const FeatureIdWithContext& optionFeature)
 {
+    // Each condition's feature compared where it is: no copy of it.
+    FeatureIdWithContext scratch;
     for (auto& [condition, values] : m_oEntries)
-        if (SamePath(*condition->GetMediaSizeOptionFeature(), optionFeature))
+        if (SamePath(condition->GetMediaSizeOptionFeature(scratch), optionFeature))
             Fill(*condition, *values);
 }
 
@@ -755,7 +778,8 @@ void TrayMediaTypeHandler::UpdateEffectiveMediaTypeToReflectTrayChange()
 void TrayMediaTypeHandler::Fill(const TrayTypeCondition& condition, ValSet& values)
 {
     values = ValSet();
-    GetTraysOfTypes(*condition.GetTrayFeature(), values, condition.GetTrayType());
+    FeatureIdWithContext scratch;
+    GetTraysOfTypes(condition.GetTrayFeature(scratch), values, condition.GetTrayType());
     ApplyUnspecifiedRule(condition, values, false);
 }
 
@@ -775,8 +799,9 @@ void TrayMediaTypeHandler::RegisterTrayTypeCondition(TrayTypeCondition& conditio
 
 void TrayMediaTypeHandler::UpdateRegisteredTrayTypeConditions(const FeatureIdWithContext& trayFeature)
 {
+    FeatureIdWithContext scratch;
     for (auto& [condition, values] : m_oEntries)
-        if (SamePath(*condition->GetTrayFeature(), trayFeature))
+        if (SamePath(condition->GetTrayFeature(scratch), trayFeature))
             Fill(*condition, *values);
 }
 

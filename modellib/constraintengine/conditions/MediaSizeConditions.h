@@ -64,6 +64,9 @@ public:
     // its one context below the job level, or media-col (210) with list item
     // 168.
     SharedPtr<FeatureIdWithContext> GetMediaSizeOptionFeature() const;
+    // The same without a copy: the state's own key, or `scratch` filled
+    // with the key made.
+    const FeatureIdWithContext& GetMediaSizeOptionFeature(FeatureIdWithContext& scratch) const;
 
 private:
     MediaSizeRangeCondition(const MediaSizeRangeCondition& pattern, const SharedPtr<FeatureInfo>& state);
@@ -103,6 +106,8 @@ public:
 
     const std::vector<DataModelIds::PageSizeTypeEnum>& GetPageSizeTypes() const noexcept { return m_aTypes; }
     SharedPtr<FeatureIdWithContext> GetMediaSizeOptionFeature() const;
+    // The same without a copy (see MediaSizeRangeCondition).
+    const FeatureIdWithContext& GetMediaSizeOptionFeature(FeatureIdWithContext& scratch) const;
 
 private:
     MediaSizeTypeCondition(const MediaSizeTypeCondition& pattern, const SharedPtr<FeatureInfo>& state);
@@ -135,6 +140,7 @@ public:
     DataModelIds::tagValueEnum GetTrayType() const noexcept { return m_eTrayType; }
     // As GetMediaSizeOptionFeature (list item 193).
     SharedPtr<FeatureIdWithContext> GetTrayFeature() const;
+    const FeatureIdWithContext& GetTrayFeature(FeatureIdWithContext& scratch) const;
 
 private:
     TrayTypeCondition(const TrayTypeCondition& pattern, const SharedPtr<FeatureInfo>& state);

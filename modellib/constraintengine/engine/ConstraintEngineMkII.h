@@ -126,13 +126,26 @@ public:
     // constrainable feature represents are looked up once per distinct
     // feature: null outside that phase. Keyed by the (interned) feature
     // object; an entry serves only a feature equal to the one it was made
-    // for. A feature inside a list of collections also keeps the host's
-    // answer of the feature's contexts that its item states came from and
-    // the host's count of registry removals: the entry serves only while the
-    // host answers the same and has let go of no state.
+    // for, whose value it keeps (what ConstrainableFeature's equality reads:
+    // the feature, include or exclude, and the context set, held). A feature
+    // inside a list of collections also keeps the host's answer of the
+    // feature's contexts that its item states came from and the host's count
+    // of registry removals: the entry serves only while the host answers the
+    // same and has let go of no state. Its states are then in listStates,
+    // made anew by every look-up that makes the entry anew and never changed
+    // (the entries that refer to them hold them); states holds those of a
+    // feature outside lists.
     struct RepresentedStates {
-        std::unique_ptr<ConstrainableFeature> feature;
+        RepresentedStates() noexcept;
+        // Out of line: the memo goes with the phase's loop, which stays lean.
+        ~RepresentedStates();
+        RepresentedStates(const RepresentedStates&) = delete;
+        RepresentedStates& operator=(const RepresentedStates&) = delete;
+        DataModelIds::tagFeatureEnum feature = DataModelIds::FEATURE_JOB_LEVEL;
+        DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude = DataModelIds::SET_INCLUDE;
+        SharedPtr<ContextSet> contexts;
         std::vector<SharedPtr<FeatureInfo>> states;
+        SharedPtr<HeldFeatureInfoStates> listStates;
         bool insideList = false;
         std::vector<FeatureIdWithContext> existing;
         uint64_t registryRemovals = 0;

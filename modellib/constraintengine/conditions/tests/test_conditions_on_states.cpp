@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 #include "modellib/constraintengine/conditions/CalculatedCondition.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
@@ -662,6 +663,77 @@ TEST_F(ConditionsOnStatesTest, RulesInAListOfCollectionsFollowTheItemsTheHostKno
     EXPECT_EQ(perRule[2], std::vector<const FeatureInfo*>(perRule[0].begin(), perRule[0].begin() + 2));
     EXPECT_TRUE(perRule[0][1]->GetFeatureIdWithContext().IsEqual(FeatureIdWithContext(item(1), FeatureId(static_cast<tagFeatureEnum>(x)))));
     EXPECT_TRUE(perRule[0][2]->GetFeatureIdWithContext().IsEqual(FeatureIdWithContext(item(2), FeatureId(static_cast<tagFeatureEnum>(x)))));
+}
+
+// The phase's look-ups are kept by the feature object: an object made where
+// one that looked up the same feature in another context was is answered
+// with the states of its own context.
+TEST_F(ConditionsOnStatesTest, AFeatureMadeWhereAnotherWasLooksUpTheStatesOfItsOwnContexts)
+{
+    const int32_t x = f[0], y = f[1];
+    host->featureContexts[y] = {PageOverridesItem(1)};
+    alignas(ConstrainableFeature) unsigned char room[sizeof(ConstrainableFeature)];
+    std::vector<const FeatureInfo*> atJob, onFrontCover;
+    bool asked = false;
+    // While the phase looks the list feature's items up: one object after
+    // the other in the same place.
+    host->afterContextsAnswer = [&](int32_t feature) {
+        if (feature != y || asked)
+            return;
+        asked = true;
+        const auto lookUp = [&](const ContextSet& contexts, std::vector<const FeatureInfo*>& out) {
+            ConstrainableFeature* made = ::new (static_cast<void*>(room))
+                ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(x)), contexts, SET_INCLUDE);
+            made->Initialize(engine.get());
+            std::vector<SharedPtr<FeatureInfo>> states;
+            made->GetAllRepresentedFeatures(states);
+            for (const SharedPtr<FeatureInfo>& state : states)
+                out.push_back(state.get());
+            made->~ConstrainableFeature();
+        };
+        lookUp(ContextSet::Job(), atJob);
+        lookUp(ContextSet::FrontCover(), onFrontCover);
+    };
+    Add(Condition(InPageOverrides(y), EQUAL_TO, a[y]), Is(f[2], a[f[2]]), Options(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+
+    ASSERT_TRUE(asked);
+    FeatureIdWithContext frontCover{FeatureId(FEATURE_COVER_FRONT)};
+    frontCover.PushFeature(FeatureId(static_cast<tagFeatureEnum>(x)));
+    const FeatureInfo* front = host->GetFeatureInfo(frontCover, false).get();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(atJob, std::vector<const FeatureInfo*>{State(x).get()});
+    EXPECT_EQ(onFrontCover, std::vector<const FeatureInfo*>{front});
+}
+
+// Two conditions of one rule on the same feature inside a list of
+// collections, the host's answer changing between them: the second looks
+// the states up anew, and the first keeps the states it took (one item
+// more), so the rule is specialised over the first's three states with the
+// second's last one repeated.
+TEST_F(ConditionsOnStatesTest, AConditionKeepsTheListStatesItTookWhenALaterOneLooksThemUpAnew)
+{
+    const int32_t x = f[0], z = f[2];
+    const ConstrainableFeature inList = InPageOverrides(x);
+    const auto item = PageOverridesItem;
+    const auto member = [&](uint32_t i) { return FeatureIdWithContext(item(i), FeatureId(static_cast<tagFeatureEnum>(x))); };
+    host->featureContexts[x] = {item(1), item(2)};
+    host->afterContextsAnswer = [&](int32_t feature) {
+        if (feature == x)
+            host->featureContexts[x] = {item(1)};
+    };
+    Add(Condition(inList, EQUAL_TO, a[x]) | Condition(inList, EQUAL_TO, b[x]), Is(z, a[z]),
+        Options(Options::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+
+    const FeatureInfo* listTemplate = host->GetFeatureInfo(FeatureIdWithContext(item(0), FeatureId(static_cast<tagFeatureEnum>(x))), false).get();
+    const FeatureInfo* first = host->GetFeatureInfo(member(1), false).get();
+    const FeatureInfo* second = host->GetFeatureInfo(member(2), false).get();
+    ASSERT_TRUE(listTemplate && first && second);
+    const FeatureInfo* sz = State(z).get();
+    const std::vector<std::vector<const FeatureInfo*>> expected = {
+        {listTemplate, listTemplate, sz}, {first, first, sz}, {second, first, sz}};
+    EXPECT_EQ(BoundStates(), expected);
 }
 
 // Items moved while the rules are specialised re-key the item states: a
