@@ -69,6 +69,15 @@ void DataModelFeatureServices::RegisterObservers(IObserver& observer, const Sett
     manager.RegisterObservers(ref, shared, pairs, count, made);
 }
 
+void DataModelFeatureServices::RegisterObservers(const SharedPtr<ObserverRef>& ref,
+                                                 const SharedPtr<SettingIdWithContext>& setting,
+                                                 const InstanceAndChange* pairs, size_t count, unsigned& made)
+{
+    if (count == 0)
+        return;
+    GetFeatureChangeObserverManagerRef().RegisterObservers(ref, setting, pairs, count, made);
+}
+
 void DataModelFeatureServices::ReserveFeatureChangeSubjects(size_t count)
 {
     GetFeatureChangeObserverManagerRef().ReserveExactSubjects(count);

@@ -45,6 +45,11 @@ public:
     // of them exist.
     void RegisterObservers(IObserver& observer, const SettingIdWithContext& setting,
                            const InstanceAndChange* pairs, size_t count, unsigned priority, unsigned& made);
+    // The same with the caller's ref of its observer and the caller's copy
+    // of the setting, which the registrations share (nothing may change it
+    // afterwards).
+    void RegisterObservers(const SharedPtr<ObserverRef>& ref, const SharedPtr<SettingIdWithContext>& setting,
+                           const InstanceAndChange* pairs, size_t count, unsigned& made);
     // Room for `count` more exactly registered subjects of feature changes,
     // and the number of them registered.
     void ReserveFeatureChangeSubjects(size_t count);

@@ -94,13 +94,14 @@ void IObserver::Dump(bool) const {}
 
 SharedPtr<ObserverRef> IObserver::GetObserverRef(unsigned priority) {
     ObserverRef* ref = new ObserverRef(this, GetObserverId(), priority);
-    // Linked in first, so a failure to get a control block (which deletes
-    // the ref) leaves the list as it was.
+    // The handle's block is the ref's own: nothing more can fail once the
+    // ref is made.
+    SharedPtr<ObserverRef> handle = SharedPtr<ObserverRef>::OwningEmbedded(ref, ref->m_oHandleBlock);
     ref->m_pNextRef = m_pFirstRef;
     if (m_pFirstRef)
         m_pFirstRef->m_pPreviousRef = ref;
     m_pFirstRef = ref;
-    return SharedPtr<ObserverRef>(ref, true);
+    return handle;
 }
 
 unsigned IObserver::GetNumberOfObserverRefs() const noexcept {

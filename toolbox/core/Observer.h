@@ -109,6 +109,9 @@ private:
     friend class IObserver;
 
     IObserver* m_pObserver;
+    // The control block of the SharedPtr that GetObserverRef hands out, in
+    // the ref itself: a ref and its handle are one allocation.
+    SharedPtrEmbeddedBlock m_oHandleBlock;
     bool m_bOwnsObserver = false;
     bool m_bAlive = true;
     unsigned m_uObserverId;

@@ -135,7 +135,7 @@ ConstraintEngineMkIIHost::~ConstraintEngineMkIIHost()
     for (const auto& [setting, made] : m_stateObservations) {
         try {
             // Every one made is tried, whatever fails before it.
-            m_rServices.UnregisterObservers(*this, setting, kStateObservations, made,
+            m_rServices.UnregisterObservers(*this, *setting, kStateObservations, made,
                                             OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
         } catch (...) {
             // As above.
@@ -437,9 +437,13 @@ void ConstraintEngineMkIIHost::RegisterFeatureInfoForChanges(FeatureInfo& state)
 
 void ConstraintEngineMkIIHost::RegisterStateObservations(const FeatureIdWithContext& setting)
 {
-    const auto [it, inserted] = m_stateObservations.try_emplace(setting, 0u);
-    if (!inserted)
+    if (m_stateObservations.find(setting) != m_stateObservations.end())
         return;
+    if (!m_stateObservationRef)
+        m_stateObservationRef = GetObserverRef(OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
+    // The copy of the setting that the map and the registrations share.
+    const auto it =
+        m_stateObservations.emplace(SharedPtr<SettingIdWithContext>(setting.Clone().release()), 0u).first;
     // The element stays where it is while the map grows.
     unsigned& made = it->second;
     // A failed registration leaves the ones before it made, as each is
@@ -449,8 +453,8 @@ void ConstraintEngineMkIIHost::RegisterStateObservations(const FeatureIdWithCont
         size_t& total;
         ~CountMade() { total += made; }
     } count{made, m_stateObservationCount};
-    m_rServices.RegisterObservers(*this, setting, kStateObservations, std::size(kStateObservations),
-                                  OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY, made);
+    m_rServices.RegisterObservers(m_stateObservationRef, it->first, kStateObservations, std::size(kStateObservations),
+                                  made);
 }
 
 void ConstraintEngineMkIIHost::RequestNotificationAtPriority(unsigned priority, bool registerFirst)

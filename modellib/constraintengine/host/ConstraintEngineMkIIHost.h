@@ -203,21 +203,32 @@ private:
     // value and seven capability changes, kStateObservations), kept once
     // per setting with the number of them made (all, unless a registration
     // failed). No other registration has these changes at that priority.
+    // The key is the one copy of the setting that the registrations share
+    // (nothing changes it); it is found by the setting's value.
     struct SettingHash {
-        size_t operator()(const FeatureIdWithContext& key) const noexcept
+        using is_transparent = void;
+        size_t operator()(const SettingIdWithContext& key) const noexcept
         {
             return (static_cast<size_t>(key.GetNumberOfEntries()) << 32) ^ key.GetSettingIdWithContextChecksum();
         }
+        size_t operator()(const SharedPtr<SettingIdWithContext>& key) const noexcept { return (*this)(*key); }
     };
     struct SettingEqual {
-        bool operator()(const FeatureIdWithContext& a, const FeatureIdWithContext& b) const noexcept
+        using is_transparent = void;
+        static const SettingIdWithContext& Of(const SettingIdWithContext& key) noexcept { return key; }
+        static const SettingIdWithContext& Of(const SharedPtr<SettingIdWithContext>& key) noexcept { return *key; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept
         {
-            return a.IsEqual(b);
+            return Of(a).IsEqual(Of(b));
         }
     };
-    std::unordered_map<FeatureIdWithContext, unsigned, SettingHash, SettingEqual,
-                       PooledAllocator<std::pair<const FeatureIdWithContext, unsigned>>>
+    std::unordered_map<SharedPtr<SettingIdWithContext>, unsigned, SettingHash, SettingEqual,
+                       PooledAllocator<std::pair<const SharedPtr<SettingIdWithContext>, unsigned>>>
         m_stateObservations;
+    // The ref of this host that every state observation shares (made with
+    // the first of them).
+    SharedPtr<ObserverRef> m_stateObservationRef;
     size_t m_stateObservationCount = 0;
     // The feature-change subjects registered when the specialisation began.
     size_t m_uSubjectsBeforeSpecialisation = 0;

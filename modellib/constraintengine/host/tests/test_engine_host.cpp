@@ -691,6 +691,11 @@ TEST_F(EngineHostTest, AStatesSettingIsObservedOnceAndWithdrawnWithTheEngine)
         EXPECT_EQ(host.GetFeatureInfo(quality, true).get(), state.get());
         EXPECT_EQ(host.GetNumberOfRegistrations(), registrations + 8u);
         EXPECT_EQ(changes.GetNumberOfExactSubjects(), observed);
+        // Announced again, the state's setting is found by its value among
+        // those observed: nothing more is registered.
+        host.RegisterFeatureInfoForChanges(*state);
+        EXPECT_EQ(host.GetNumberOfRegistrations(), registrations + 8u);
+        EXPECT_EQ(changes.GetNumberOfExactSubjects(), observed);
     }
     EXPECT_EQ(changes.GetNumberOfExactSubjects(), exact);
     EXPECT_EQ(changes.GetNumberOfWildcardSubjects(), wildcards);
