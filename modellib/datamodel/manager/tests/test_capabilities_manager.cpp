@@ -328,7 +328,8 @@ TEST_F(Capabilities, SupportedAnswerCache)
 
 // A held answer is given at once only while the vocabulary stays as it was
 // when its key was last found plain: a member that becomes a status feature
-// at run time is asked of the status features (none here) from then on.
+// at run time is asked of the status features (none here) from then on, by
+// both questions that hold answers.
 TEST(SupportedAnswers, HeldAnswerFollowsAFeatureChangedAtRunTime)
 {
     std::thread([] {
@@ -339,8 +340,11 @@ TEST(SupportedAnswers, HeldAnswerFollowsAFeatureChangedAtRunTime)
         caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"booklet-making")},
                                                   true);
         caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
-        ASSERT_TRUE(caps.IsSupported(fold, true, true));
-        ASSERT_TRUE(caps.IsSupported(fold, true, true));
+        // Each question twice: the second is answered from what is held.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(caps.IsSupported(fold, true, true));
+            ASSERT_TRUE(caps.IsFeatureSupportedInParent(booklet, F(u"booklet-fold-type"), true, true));
+        }
         bool answer = false;
         ASSERT_TRUE(caps.GetCachedSupportedAnswer(fold, answer));
         ASSERT_TRUE(answer);
@@ -358,6 +362,7 @@ TEST(SupportedAnswers, HeldAnswerFollowsAFeatureChangedAtRunTime)
         EXPECT_TRUE(answer);
         EXPECT_FALSE(caps.IsSupported(fold, false, false));
         EXPECT_FALSE(caps.IsSupported(fold, true, true));
+        EXPECT_FALSE(caps.IsFeatureSupportedInParent(booklet, F(u"booklet-fold-type"), true, true));
         // The root's member is still answered from what is held.
         EXPECT_TRUE(caps.IsSupported(booklet, true, true));
     }).join();
