@@ -182,9 +182,12 @@ FeatureDictionary::FeatureDictionary() : m_oDictionary(u"Dictionary<class Featur
     m_vRows.reserve(FeatureTableIds::kFeatureTableRowCount);
     Loader loader(*this);
     FeatDictionary(loader).AddAllEntries();
+    NoteChange();
 }
 
-FeatureDictionary::~FeatureDictionary() = default;
+FeatureDictionary::~FeatureDictionary() { NoteChange(); }
+
+std::atomic<uint64_t> FeatureDictionary::s_uChangeCount{1};
 
 void FeatureDictionary::Loader::AddEntry(const FeatureTableRow& row)
 {
@@ -222,6 +225,8 @@ void FeatureDictionary::DestroyIndexesMadeOnUse() noexcept
 FeatureDictionaryEntry* FeatureDictionary::AddFeatureEntry(std::unique_ptr<FeatureDictionaryEntry> entry)
 {
     m_bAltered = true;
+    // Counted first: an addition or copy that fails half way counts too.
+    NoteChange();
     return m_oDictionary.AddEntry(std::move(entry));
 }
 
@@ -229,6 +234,7 @@ FeatureDictionaryEntry& FeatureDictionary::UpdateEntry(const FeatureDictionaryEn
                                                        const FeatureDictionaryEntry& replacement)
 {
     m_bAltered = true;
+    NoteChange();
     return m_oDictionary.UpdateEntry(oldEntry, replacement);
 }
 

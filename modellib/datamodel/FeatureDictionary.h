@@ -9,6 +9,7 @@
 // feature that has one), made on the first look-up by name; the generated
 // rows' name keys are made once per process and shared by every thread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -135,6 +136,10 @@ public:
 
     size_t GetNumberOfEntries() const noexcept { return m_oDictionary.GetNumberOfEntries(); }
     Dictionary<FeatureDictionaryEntry>& GetDictionary() noexcept { return m_oDictionary; }
+    // Moves on whenever any thread's feature dictionary is made, destroyed,
+    // or gains or changes an entry (never 0): what was read of the entries
+    // at one count reads the same while it stays.
+    static uint64_t GetChangeCount() noexcept { return s_uChangeCount.load(std::memory_order_acquire); }
     // No entry added or replaced since the generated rows were loaded: the
     // dictionary is what a new build would make.
     bool IsAsBuilt() const noexcept { return !m_bAltered; }
@@ -146,6 +151,9 @@ public:
 
 private:
     FeatureNameIndex& MakeFeatureNameIndex();
+    static void NoteChange() noexcept { s_uChangeCount.fetch_add(1, std::memory_order_acq_rel); }
+
+    static std::atomic<uint64_t> s_uChangeCount;
 
     // Builds the entries of the generated rows.
     class Loader : public FeatureTableSink {

@@ -11,6 +11,7 @@
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/ICapabilitiesIntegrator.h"
 #include "modellib/datamodel/ListFeatureRefs.h"
+#include "modellib/datamodel/ListOfAttributes.h"
 #include "modellib/datamodel/ListOfValues.h"
 #include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/ListValue.h"
@@ -71,25 +72,38 @@ template <class Found>
 void WalkCapabilities(const WalkStep& step, const ListValue& list, const FeatureId* only, Found& found)
 {
     auto visit = [&](const Attribute* attribute) {
+        if (!attribute)
+            return;
         const AttributeId& id = attribute->GetAttributeId();
+        const AttributeValue* value = attribute->GetValuePtr();
+        const bool capability = id.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID;
+        const bool nested = value && value->IsList();
+        // Most attributes walked are plain values (the items of option
+        // lists and the like): nothing is made for them.
+        if (!capability && !nested)
+            return;
         const WalkStep child{step.settings, &step, &id};
         const bool wanted =
-            id.GetAttributeIdType() == AttributeId::E_CAPABILITY_ID &&
-            (!only || static_cast<const CapabilityId&>(id).GetFeatureEnum() == only->GetFeatureEnum()) && child.Id();
-        if (attribute->GetValuePtr() && attribute->GetValue().IsList())
-            WalkCapabilities(child, attribute->GetValue().GetListValue(), only, found);
+            capability && (!only || static_cast<const CapabilityId&>(id).GetFeatureEnum() == only->GetFeatureEnum()) &&
+            child.Id();
+        if (nested)
+            WalkCapabilities(child, static_cast<const ListValue&>(*value), only, found);
         if (wanted)
             found(child.made);
     };
-    // The store's lists of values are most of the lists walked (option
-    // lists and the like): their items are read by position, in the same
-    // order, without an iterator made on the heap for each list.
-    if (list.GetAttributeValueType() == AttributeValueKinds::AVTE_LISTOFVALUES) {
-        const auto& values = static_cast<const ListOfValues&>(list);
-        const uint32_t n = values.GetSize();
-        for (uint32_t i = 0; i < n; ++i)
-            visit(values.GetAttributeByIndexOrNull(i));
+    // The two kinds of list the store holds are read in their own order
+    // (the order their iterators give) without an iterator made on the heap.
+    switch (list.GetAttributeValueType()) {
+    case AttributeValueKinds::AVTE_LISTOFVALUES:
+        for (const auto& item : static_cast<const ListOfValues&>(list).GetItems())
+            visit(item.get());
         return;
+    case AttributeValueKinds::AVTE_LISTOFATTRIBUTES:
+        for (const auto& entry : static_cast<const ListOfAttributes&>(list).GetTable())
+            visit(entry.second.get());
+        return;
+    default:
+        break;
     }
     for (auto it = list.GetListValueIterator(); list.IsIteratorNotAtEnd(*it); list.AdvanceIterator(*it))
         visit(list.GetAttributeAtIterator(*it));

@@ -531,12 +531,16 @@ const FeatureIdWithContext& CapabilitiesManager::Resolve(const FeatureIdWithCont
     return GetCapabilitiesAlias(feature, target) ? target : feature;
 }
 
-void CapabilitiesManager::StoreAnswer(const FeatureIdWithContext& context, bool answer) const
+void CapabilitiesManager::StoreAnswer(const FeatureIdWithContext& context, bool answer, uint64_t checkedAt) const
 {
-    // One search: a key already held takes the new answer.
-    const auto [it, added] = m_oSupportedAnswers.try_emplace(context, answer);
-    if (!added)
-        it->second = answer;
+    // One search: a key already held takes the new answer. What its key is
+    // does not change with the answer.
+    const auto [it, added] = m_oSupportedAnswers.try_emplace(context, CachedAnswer{answer, checkedAt});
+    if (!added) {
+        it->second.supported = answer;
+        if (checkedAt != 0)
+            it->second.checkedAt = checkedAt;
+    }
 }
 
 bool CapabilitiesManager::LookUpAnswer(const FeatureIdWithContext& context, bool& answer) const
@@ -546,7 +550,7 @@ bool CapabilitiesManager::LookUpAnswer(const FeatureIdWithContext& context, bool
     const auto it = m_oSupportedAnswers.find(context);
     if (it == m_oSupportedAnswers.end())
         return false;
-    answer = it->second;
+    answer = it->second.supported;
     return true;
 }
 
@@ -933,6 +937,18 @@ void CapabilitiesManager::AddToParentsRequiredFeatures(const SettingIdWithContex
 
 bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool useCache, bool cacheForAncestors) const
 {
+    // A held key found to be this function's own at the dictionary's
+    // present count passes the tests below as it did then: its answer is
+    // given without them. This is the one search of the cache made here.
+    const uint64_t dictionaryAt = FeatureDictionary::GetChangeCount();
+    CachedAnswer* held = nullptr;
+    if (useCache && !m_oSupportedAnswers.empty()) {
+        if (const auto it = m_oSupportedAnswers.find(feature); it != m_oSupportedAnswers.end()) {
+            if (it->second.checkedAt == dictionaryAt)
+                return it->second.supported;
+            held = &it->second;
+        }
+    }
     if (feature.IsFeatJob())
         return true;
     if (IsStatusContext(feature))
@@ -940,10 +956,13 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
     if (feature.ContainsCpssContextSettings())
         return IsSupported(FeatureIdWithContext(*feature.GetFeatureWithoutCpssContextSettings()), useCache,
                            cacheForAncestors);
+    // Nothing has touched the cache since the search, which found the held
+    // answer or none.
+    if (held) {
+        held->checkedAt = dictionaryAt;
+        return held->supported;
+    }
     bool answer = true;
-    if (useCache && LookUpAnswer(feature, answer))
-        return answer;
-    answer = true;
     if (feature.HasSettingParent()) {
         // The context as a value: no copy on the heap first.
         const FeatureIdWithContext parent = feature.GetContextValue();
@@ -954,7 +973,7 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
         answer = IsFeatureSupportedInParent(parent, member, cacheForAncestors && !sameKey, cacheForAncestors);
     }
     if (useCache)
-        StoreAnswer(feature, answer);
+        StoreAnswer(feature, answer, dictionaryAt);
     return answer;
 }
 

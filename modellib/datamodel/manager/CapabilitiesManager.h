@@ -318,8 +318,16 @@ private:
             return a.IsEqual(b);
         }
     };
-    using AnswerCache = std::unordered_map<FeatureIdWithContext, bool, AnswerKeyHash, AnswerKeyEqual,
-                                           PooledAllocator<std::pair<const FeatureIdWithContext, bool>>>;
+    // An answer, and the feature dictionary's change count at which its key
+    // was last found to be asked by IsSupported itself (no job level, status
+    // or CPSS context key; 0 when never): at that count the key would be
+    // found so again, and IsSupported answers it at once.
+    struct CachedAnswer {
+        bool supported = true;
+        uint64_t checkedAt = 0;
+    };
+    using AnswerCache = std::unordered_map<FeatureIdWithContext, CachedAnswer, AnswerKeyHash, AnswerKeyEqual,
+                                           PooledAllocator<std::pair<const FeatureIdWithContext, CachedAnswer>>>;
 
     bool IsStatusContext(const FeatureIdWithContext& feature) const;
     // The target of an alias (copied into target), else the context itself.
@@ -366,7 +374,9 @@ private:
     // features only.
     bool IsStatusFeaturesReport(const SharedFeatureIdSet& added, const SharedFeatureIdSet& removed,
                                 bool quiet) const;
-    void StoreAnswer(const FeatureIdWithContext& context, bool answer) const;
+    // checkedAt: the dictionary count at which IsSupported found the key
+    // its own (0: a key held already keeps its count).
+    void StoreAnswer(const FeatureIdWithContext& context, bool answer, uint64_t checkedAt = 0) const;
     bool LookUpAnswer(const FeatureIdWithContext& context, bool& answer) const;
     // Empties the cache of supported answers.
     void ForgetAnswers() const;

@@ -326,6 +326,48 @@ TEST_F(Capabilities, SupportedAnswerCache)
     EXPECT_EQ(caps.GetNumberOfCachedSupportedAnswers(), 0u);
 }
 
+// A held answer is given at once only while the vocabulary stays as it was
+// when its key was last found plain: a member that becomes a status feature
+// at run time is asked of the status features (none here) from then on, by
+// both questions that hold answers.
+TEST(SupportedAnswers, HeldAnswerFollowsAFeatureChangedAtRunTime)
+{
+    std::thread([] {
+        CapsModel model;
+        CapabilitiesManager& caps = model.caps;
+        const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+        const FeatureIdWithContext fold = Ctx({u"booklet-making", u"booklet-fold-type"});
+        caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"booklet-making")},
+                                                  true);
+        caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{F(u"booklet-fold-type")}, true);
+        // Each question twice: the second is answered from what is held.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(caps.IsSupported(fold, true, true));
+            ASSERT_TRUE(caps.IsFeatureSupportedInParent(booklet, F(u"booklet-fold-type"), true, true));
+        }
+        bool answer = false;
+        ASSERT_TRUE(caps.GetCachedSupportedAnswer(fold, answer));
+        ASSERT_TRUE(answer);
+
+        FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
+        const FeatureDictionaryEntry& entry = dictionary.GetEntry(F(u"booklet-fold-type").GetFeatureEnum());
+        FeatureProperties properties = entry.GetProperties();
+        properties.status = E_IS_STATUS;
+        dictionary.UpdateEntry(entry, FeatureDictionaryEntry(entry.GetNestedAttributeId(), entry.GetSyntax(),
+                                                             properties, entry.GetFeaturesWithSameValues(),
+                                                             entry.GetCpssSyntax(), entry.GetLeafName()));
+        ASSERT_TRUE(caps.IsStatusFeature(F(u"booklet-fold-type")));
+        // The held answer stays, and is no longer the one given.
+        ASSERT_TRUE(caps.GetCachedSupportedAnswer(fold, answer));
+        EXPECT_TRUE(answer);
+        EXPECT_FALSE(caps.IsSupported(fold, false, false));
+        EXPECT_FALSE(caps.IsSupported(fold, true, true));
+        EXPECT_FALSE(caps.IsFeatureSupportedInParent(booklet, F(u"booklet-fold-type"), true, true));
+        // The root's member is still answered from what is held.
+        EXPECT_TRUE(caps.IsSupported(booklet, true, true));
+    }).join();
+}
+
 // Asking with the cache for ancestors keeps one answer per context of the
 // path, each the one a fresh question gives, and a change of a list on the
 // path is followed by the next question.
