@@ -10,6 +10,7 @@
 #include "modellib/datamodel/FeatureServices.h"
 #include "modellib/datamodel/NotificationBundle.h"
 #include "modellib/datamodel/handlers/ApplicationFeatureServicesBase.h"
+#include "modellib/datamodel/manager/CapabilitiesManager.h"
 #include "modellib/datamodel/manager/SourceDataIntegratorInterfaces.h"
 
 #include <algorithm>
@@ -74,6 +75,20 @@ const FeatureIdWithContext& FeatureOrFallbackOf(const SharedPtr<FeatureInfo>& st
     }
     scratch = FeatureIdWithContext(FeatureId(DataModelIds::FEATURE_MEDIA_COL), ListOfValuesItemId(fallbackItem));
     return scratch;
+}
+
+// CompareCommon over the features of two conditions (FeatureOrFallbackOf
+// of each): bound conditions compare their states' keys where they are.
+int CompareConditionFeatures(const SharedPtr<FeatureInfo>& stateA, const SharedPtr<ConstrainableFeature>& featureA,
+                             const SharedPtr<FeatureInfo>& stateB, const SharedPtr<ConstrainableFeature>& featureB,
+                             uint32_t fallbackItem, int32_t ta, int32_t tb)
+{
+    if (stateA && stateB)
+        return CompareCommon(stateA->GetFeatureIdWithContext(), stateB->GetFeatureIdWithContext(), ta, tb);
+    FeatureIdWithContext mine;
+    FeatureIdWithContext theirs;
+    return CompareCommon(FeatureOrFallbackOf(stateA, featureA, fallbackItem, mine),
+                         FeatureOrFallbackOf(stateB, featureB, fallbackItem, theirs), ta, tb);
 }
 
 SharedPtr<FeatureIdWithContext> FeatureOrFallback(const SharedPtr<FeatureInfo>& state,
@@ -199,12 +214,9 @@ bool MediaSizeRangeCondition::operator==(const MediaSizeRangeCondition& other) c
 bool MediaSizeRangeCondition::operator<(const MediaSizeRangeCondition& other) const
 {
     // The features compared where they are: no copy of either.
-    FeatureIdWithContext mine;
-    FeatureIdWithContext theirs;
-    const int common = CompareCommon(FeatureOrFallbackOf(m_pFeatureInfo, m_pFeature, 168, mine),
-                                     FeatureOrFallbackOf(other.m_pFeatureInfo, other.m_pFeature, 168, theirs),
-                                     m_pOptions->GetInterpretedTreatmentOfUnspecified(),
-                                     other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
+    const int common = CompareConditionFeatures(m_pFeatureInfo, m_pFeature, other.m_pFeatureInfo, other.m_pFeature, 168,
+                                                m_pOptions->GetInterpretedTreatmentOfUnspecified(),
+                                                other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
     if (common != 0)
         return common < 0;
     return CompareDimensions({{&m_oMinProcess, &other.m_oMinProcess},
@@ -303,12 +315,9 @@ bool MediaSizeTypeCondition::operator==(const MediaSizeTypeCondition& other) con
 bool MediaSizeTypeCondition::operator<(const MediaSizeTypeCondition& other) const
 {
     // The features compared where they are: no copy of either.
-    FeatureIdWithContext mine;
-    FeatureIdWithContext theirs;
-    const int common = CompareCommon(FeatureOrFallbackOf(m_pFeatureInfo, m_pFeature, 168, mine),
-                                     FeatureOrFallbackOf(other.m_pFeatureInfo, other.m_pFeature, 168, theirs),
-                                     m_pOptions->GetInterpretedTreatmentOfUnspecified(),
-                                     other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
+    const int common = CompareConditionFeatures(m_pFeatureInfo, m_pFeature, other.m_pFeatureInfo, other.m_pFeature, 168,
+                                                m_pOptions->GetInterpretedTreatmentOfUnspecified(),
+                                                other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
     if (common != 0)
         return common < 0;
     return m_aTypes < other.m_aTypes;
@@ -490,19 +499,62 @@ MediaConditionHandlerBase::~MediaConditionHandlerBase() = default;
 
 void MediaConditionHandlerBase::IntegrateSourceData(SourceDataIntegratorInterfaces& interfaces)
 {
+    m_aHeldOptions.clear();
     m_pIntegrator = &interfaces;
     m_pCapabilities = &interfaces.GetCapabilitiesIntegrator();
 }
 
 void MediaConditionHandlerBase::UpdateCurrentSettings(FeatureServices& services) { m_pFeatureServices = &services; }
 
-std::vector<ValueId> MediaConditionHandlerBase::SupportedValues(const FeatureIdWithContext& feature) const
+std::shared_ptr<const std::vector<ValueId>> MediaConditionHandlerBase::SupportedValues(
+    const FeatureIdWithContext& feature)
 {
-    std::vector<ValueId> values;
     if (const ICapabilitiesIntegrator* capabilities = Capabilities()) {
-        capabilities->GetOptions(feature, values);
+        // Only the capabilities manager's own answers are held, and no
+        // status feature's (the status feature manager gives those, without
+        // the count).
+        const CapabilitiesManager* manager =
+            typeid(*capabilities) == typeid(CapabilitiesManager) &&
+                    feature.GetFeatureId().GetStatusFlagEnum() != DataModelIds::E_IS_STATUS
+                ? static_cast<const CapabilitiesManager*>(capabilities)
+                : nullptr;
+        auto find = [&]() -> HeldOptions* {
+            for (HeldOptions& entry : m_aHeldOptions)
+                if (entry.feature.IsEqual(feature))
+                    return &entry;
+            return nullptr;
+        };
+        if (manager)
+            if (const HeldOptions* held = find();
+                held && held->source == capabilities && held->count == manager->GetCapabilitiesChangeCount())
+                return held->values;
+        const uint64_t count = manager ? manager->GetCapabilitiesChangeCount() : 0;
+        auto values = std::make_shared<std::vector<ValueId>>();
+        capabilities->GetOptions(feature, *values);
+        if (!manager)
+            return values;
+        // Looked up again: the read may have reached this handler.
+        HeldOptions* held = find();
+        if (manager->GetCapabilitiesChangeCount() != count) {
+            // A read that changed the capabilities is read again next time.
+            if (held)
+                held->source = nullptr;
+            return values;
+        }
+        if (!held) {
+            // A handler asks for a few dozen contexts at most; a longer list
+            // is started anew.
+            if (m_aHeldOptions.size() >= 32)
+                m_aHeldOptions.clear();
+            held = &m_aHeldOptions.emplace_back();
+            held->feature = feature;
+        }
+        held->source = capabilities;
+        held->count = count;
+        held->values = values;
         return values;
     }
+    auto values = std::make_shared<std::vector<ValueId>>();
     PageSizeDictionary* dictionary = m_pApplication ? m_pApplication->GetPageSizeDictionary(true) : m_pDictionary;
     if (!dictionary)
         return values;
@@ -511,7 +563,7 @@ std::vector<ValueId> MediaConditionHandlerBase::SupportedValues(const FeatureIdW
         for (const PageSizeDictionaryEntry* entry :
              dictionary->GetPageSizeEntryRefs(static_cast<DataModelIds::PageSizeTypeEnum>(type)))
             if (entry && !entry->IsFlaggedForDeletion())
-                values.push_back(entry->GetValueId());
+                values->push_back(entry->GetValueId());
     return values;
 }
 
@@ -567,6 +619,9 @@ void MediaSizeRangeConditionHandler::RegisterForIntegrateSourceDataChanges(DataM
 
 void MediaSizeRangeConditionHandler::ProcessNotification(const INotification& notification, unsigned)
 {
+    // Without entries there is no set to recompute.
+    if (m_oEntries.empty())
+        return;
     ForEachFeatureChange(notification, [this](const FeatureChangeNotification& change) {
         UpdateRegisteredMediaSizeRangeConditions(AsFeaturePath(change.GetSettingIdWithContext()));
     });
@@ -611,7 +666,8 @@ void MediaSizeRangeConditionHandler::GetSupportedMediaSizesInRange(const Feature
                                                                    const Dimension& minCrossProcess,
                                                                    const Dimension& maxCrossProcess)
 {
-    for (const ValueId& value : SupportedValues(optionFeature)) {
+    const std::shared_ptr<const std::vector<ValueId>> supported = SupportedValues(optionFeature);
+    for (const ValueId& value : *supported) {
         if (value.GetValueEnum() == kMixedSizesValue || value.GetValueEnum() == DataModelIds::VALUE_UNSPECIFIED)
             continue;
         Dimension width, length;
@@ -650,6 +706,9 @@ void MediaSizeTypeConditionHandler::RegisterForIntegrateSourceDataChanges(DataMo
 
 void MediaSizeTypeConditionHandler::ProcessNotification(const INotification& notification, unsigned)
 {
+    // Without entries there is no set to recompute.
+    if (m_oEntries.empty())
+        return;
     ForEachFeatureChange(notification, [this](const FeatureChangeNotification& change) {
         UpdateRegisteredMediaSizeTypeConditions(AsFeaturePath(change.GetSettingIdWithContext()));
     });
@@ -690,7 +749,8 @@ void MediaSizeTypeConditionHandler::GetSupportedMediaSizesOfTypes(
     const FeatureIdWithContext& optionFeature, ValSet& values, const std::vector<DataModelIds::PageSizeTypeEnum>& types)
 {
     const std::vector<DataModelIds::PageSizeTypeEnum> expanded = ExpandTypes(types);
-    for (const ValueId& value : SupportedValues(optionFeature)) {
+    const std::shared_ptr<const std::vector<ValueId>> supported = SupportedValues(optionFeature);
+    for (const ValueId& value : *supported) {
         if (value.GetValueEnum() == kMixedSizesValue || value.GetValueEnum() == DataModelIds::VALUE_UNSPECIFIED)
             continue;
         Dimension width, length;

@@ -176,8 +176,10 @@ protected:
                               const ICapabilitiesIntegrator* capabilities);
 
     // The supported values of the feature (every dictionary size without
-    // capabilities).
-    std::vector<ValueId> SupportedValues(const FeatureIdWithContext& feature) const;
+    // capabilities). The capabilities manager's answer for a context is
+    // held until its capabilities change count moves on (a read that moved
+    // it is read again next time); other integrators are asked every time.
+    std::shared_ptr<const std::vector<ValueId>> SupportedValues(const FeatureIdWithContext& feature);
     // The page size of a value; false when no page size is known for it.
     bool LookUpPageSize(const ValueId& value, Dimension& width, Dimension& length,
                         DataModelIds::PageSizeTypeEnum& type) const;
@@ -192,6 +194,16 @@ protected:
     ApplicationFeatureServicesBase* m_pApplication;
     PageSizeDictionary* m_pDictionary;
     const ICapabilitiesIntegrator* m_pFixedCapabilities;
+
+private:
+    // One context's supported values and the change count they were read at.
+    struct HeldOptions {
+        FeatureIdWithContext feature;
+        const ICapabilitiesIntegrator* source = nullptr;
+        uint64_t count = 0;
+        std::shared_ptr<const std::vector<ValueId>> values;
+    };
+    std::vector<HeldOptions> m_aHeldOptions;
 };
 
 // Registry of media-size range conditions.

@@ -111,6 +111,55 @@ TEST_F(MediaConditionsTest, EqualConditionsShareOneSetAndRecomputingKeepsTheUnsp
     EXPECT_TRUE(output.GetValSet()->Contains(kA4));
 }
 
+TEST_F(MediaConditionsTest, NewEntriesReadTheSupportedSizesAsTheyAreNow)
+{
+    // The supported sizes change between registrations: each new entry
+    // reads the sizes of its own time, and the entries made before follow
+    // the change as they hear it.
+    Build();
+    std::vector<std::unique_ptr<MediaSizeTypeCondition>> types;
+    std::vector<std::unique_ptr<MediaSizeRangeCondition>> ranges;
+    auto registerBoth = [&]() -> std::pair<const ValSet*, const ValSet*> {
+        const double widen = static_cast<double>(types.size());
+        types.push_back(std::make_unique<MediaSizeTypeCondition>(
+            kSizeOption, EQUAL_TO, std::vector<PageSizeTypeEnum>(types.size() + 1, PAGE_SIZE_TYPE_KOVRA_STANDARD), *type,
+            ConditionOptions()));
+        type->RegisterMediaSizeTypeCondition(*types.back());
+        ranges.push_back(std::make_unique<MediaSizeRangeCondition>(kSizeOption, EQUAL_TO, Mm(200 - widen), Mm(220),
+                                                                   Mm(270), Mm(300), *range, ConditionOptions()));
+        range->RegisterMediaSizeRangeCondition(*ranges.back());
+        return {types.back()->GetValSet().get(), ranges.back()->GetValSet().get()};
+    };
+    const ValSet both(std::vector<ValueId>{kLetter, kA4});
+    const ValSet letterOnly(std::vector<ValueId>{kLetter});
+
+    const auto first = registerBoth();
+    EXPECT_EQ(both, *first.first);
+    EXPECT_EQ(both, *first.second);
+
+    Caps().RemoveOptionsCapability(P({210, 168}), {kA4});
+    const auto second = registerBoth();
+    EXPECT_EQ(letterOnly, *second.first);
+    EXPECT_EQ(letterOnly, *second.second);
+    EXPECT_EQ(letterOnly, *first.first);
+    // Another context's sizes are its own.
+    MediaSizeTypeCondition output(ConstrainableFeature(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION), P({477, 210})),
+                                  EQUAL_TO, std::vector<PageSizeTypeEnum>{PAGE_SIZE_TYPE_KOVRA_STANDARD}, *type,
+                                  ConditionOptions());
+    type->RegisterMediaSizeTypeCondition(output);
+    EXPECT_EQ(both, *output.GetValSet());
+
+    Caps().AddOptionsCapability(P({210, 168}), {kA4}, true);
+    const auto third = registerBoth();
+    EXPECT_EQ(both, *third.first);
+    EXPECT_EQ(both, *third.second);
+
+    EXPECT_EQ(both, *second.first);
+    EXPECT_EQ(both, *second.second);
+    EXPECT_EQ(4u, type->GetNumberOfEntries());
+    EXPECT_EQ(3u, range->GetNumberOfEntries());
+}
+
 TEST_F(MediaConditionsTest, CustomSizeTypeConditions)
 {
     Build();
