@@ -44,6 +44,19 @@ std::vector<std::vector<uint32_t>> Order(uint32_t n)
 
 using V = std::vector<std::vector<uint32_t>>;
 
+// Replaces the properties of a feature's entry in this thread's dictionary
+// (the vocabulary changed at run time).
+void ChangeEntryProperties(const FeatureId& feature, const std::function<void(FeatureProperties&)>& change)
+{
+    FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
+    const FeatureDictionaryEntry& entry = dictionary.GetEntry(feature.GetFeatureEnum());
+    FeatureProperties properties = entry.GetProperties();
+    change(properties);
+    dictionary.UpdateEntry(entry, FeatureDictionaryEntry(entry.GetNestedAttributeId(), entry.GetSyntax(), properties,
+                                                         entry.GetFeaturesWithSameValues(), entry.GetCpssSyntax(),
+                                                         entry.GetLeafName()));
+}
+
 const ValueId kConvex(tagValueEnum(9750));
 const ValueId kSingleConvex(tagValueEnum(9751));
 const ValueId kSingleConcave(tagValueEnum(9752));
@@ -181,14 +194,9 @@ TEST(ContextWalk, ThreadsWithTheBuiltVocabularyShareTheirWalks)
     // First on a thread whose member became a context parent: its walk ends
     // at the root and is kept for that thread alone.
     std::thread([&] {
-        FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
-        const FeatureDictionaryEntry& entry = dictionary.GetEntry(F(u"booklet-fold-type").GetFeatureEnum());
-        FeatureProperties properties = entry.GetProperties();
-        properties.parentType = E_MANAGED_CONTEXT_PARENT;
-        dictionary.UpdateEntry(entry, FeatureDictionaryEntry(entry.GetNestedAttributeId(), entry.GetSyntax(),
-                                                             properties, entry.GetFeaturesWithSameValues(),
-                                                             entry.GetCpssSyntax(), entry.GetLeafName()));
-        ASSERT_FALSE(dictionary.IsAsBuilt());
+        ChangeEntryProperties(F(u"booklet-fold-type"),
+                              [](FeatureProperties& properties) { properties.parentType = E_MANAGED_CONTEXT_PARENT; });
+        ASSERT_FALSE(FeatureId::GetFeatureDictionaryInstance().IsAsBuilt());
         const std::vector<FeatureIdWithContext> changed = contexts(CapabilityContextWalker(three));
         ASSERT_FALSE(changed.empty());
         EXPECT_EQ(changed.back(), FeatureIdWithContext());
@@ -349,13 +357,8 @@ TEST(SupportedAnswers, HeldAnswerFollowsAFeatureChangedAtRunTime)
         ASSERT_TRUE(caps.GetCachedSupportedAnswer(fold, answer));
         ASSERT_TRUE(answer);
 
-        FeatureDictionary& dictionary = FeatureId::GetFeatureDictionaryInstance();
-        const FeatureDictionaryEntry& entry = dictionary.GetEntry(F(u"booklet-fold-type").GetFeatureEnum());
-        FeatureProperties properties = entry.GetProperties();
-        properties.status = E_IS_STATUS;
-        dictionary.UpdateEntry(entry, FeatureDictionaryEntry(entry.GetNestedAttributeId(), entry.GetSyntax(),
-                                                             properties, entry.GetFeaturesWithSameValues(),
-                                                             entry.GetCpssSyntax(), entry.GetLeafName()));
+        ChangeEntryProperties(F(u"booklet-fold-type"),
+                              [](FeatureProperties& properties) { properties.status = E_IS_STATUS; });
         ASSERT_TRUE(caps.IsStatusFeature(F(u"booklet-fold-type")));
         // The held answer stays, and is no longer the one given.
         ASSERT_TRUE(caps.GetCachedSupportedAnswer(fold, answer));
