@@ -392,11 +392,9 @@ bool TrayTypeCondition::operator==(const TrayTypeCondition& other) const { retur
 
 bool TrayTypeCondition::operator<(const TrayTypeCondition& other) const
 {
-    FeatureIdWithContext mine;
-    FeatureIdWithContext theirs;
-    const int common = CompareCommon(GetTrayFeature(mine), other.GetTrayFeature(theirs),
-                                     m_pOptions->GetInterpretedTreatmentOfUnspecified(),
-                                     other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
+    const int common = CompareConditionFeatures(m_pFeatureInfo, m_pFeature, other.m_pFeatureInfo, other.m_pFeature, 193,
+                                                m_pOptions->GetInterpretedTreatmentOfUnspecified(),
+                                                other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
     if (common != 0)
         return common < 0;
     return m_eTrayType < other.m_eTrayType;
@@ -510,14 +508,9 @@ std::shared_ptr<const std::vector<ValueId>> MediaConditionHandlerBase::Supported
     const FeatureIdWithContext& feature)
 {
     if (const ICapabilitiesIntegrator* capabilities = Capabilities()) {
-        // Only the capabilities manager's own answers are held, and no
-        // status feature's (the status feature manager gives those, without
-        // the count).
-        const CapabilitiesManager* manager =
-            typeid(*capabilities) == typeid(CapabilitiesManager) &&
-                    feature.GetFeatureId().GetStatusFlagEnum() != DataModelIds::E_IS_STATUS
-                ? static_cast<const CapabilitiesManager*>(capabilities)
-                : nullptr;
+        // Only answers the capabilities manager's change count covers are
+        // held.
+        const CapabilitiesManager* manager = CapabilitiesManager::CountingManagerFor(capabilities, feature);
         auto find = [&]() -> HeldOptions* {
             for (HeldOptions& entry : m_aHeldOptions)
                 if (entry.feature.IsEqual(feature))

@@ -220,12 +220,10 @@ bool MediaNameChangedSettingsHandler::Kept(KeptSupport& kept, const ICapabilitie
 {
     if (caps && kept.source == caps && kept.count == kept.manager->GetCapabilitiesChangeCount())
         return kept.answer;
-    // Only the capabilities manager's own answers are kept, and no status
-    // feature's (the status feature manager gives those, without the count).
-    if (!caps || typeid(*caps) != typeid(CapabilitiesManager) ||
-        path.GetFeatureId().GetStatusFlagEnum() == E_IS_STATUS)
+    // Only answers the capabilities manager's change count covers are kept.
+    const CapabilitiesManager* manager = CapabilitiesManager::CountingManagerFor(caps, path);
+    if (!manager)
         return ask();
-    const auto* manager = static_cast<const CapabilitiesManager*>(caps);
     const uint64_t count = manager->GetCapabilitiesChangeCount();
     const bool answer = ask();
     // An ask that changed the capabilities is asked again next time.

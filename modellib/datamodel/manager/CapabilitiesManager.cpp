@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <typeinfo>
 
 #include "modellib/datamodel/CapabilityId.h"
 #include "modellib/datamodel/DataModelFeatureServices.h"
@@ -518,6 +519,15 @@ void CapabilitiesManager::NotifyOutsideLists()
 {
     NoteCapabilitiesChangedOutsideLists();
     m_rFeatureServices.NotifyObservers();
+}
+
+const CapabilitiesManager* CapabilitiesManager::CountingManagerFor(const ICapabilitiesIntegrator* capabilities,
+                                                                   const FeatureIdWithContext& feature)
+{
+    if (!capabilities || typeid(*capabilities) != typeid(CapabilitiesManager) ||
+        feature.GetFeatureId().GetStatusFlagEnum() == DataModelIds::E_IS_STATUS)
+        return nullptr;
+    return static_cast<const CapabilitiesManager*>(capabilities);
 }
 
 bool CapabilitiesManager::IsStatusContext(const FeatureIdWithContext& feature) const

@@ -278,6 +278,12 @@ public:
     // or is told about (writers, list-change reports, ClearSupportedAnswers):
     // what was read before a change is read again after it.
     uint64_t GetCapabilitiesChangeCount() const noexcept { return m_uChangeCount; }
+    // The capabilities manager that `capabilities` is, when its change count
+    // covers its answers for `feature`: a capabilities manager itself (no
+    // other integrator) and no status feature (the status feature manager
+    // answers those, without the count). Null otherwise: ask every time.
+    static const CapabilitiesManager* CountingManagerFor(const ICapabilitiesIntegrator* capabilities,
+                                                         const FeatureIdWithContext& feature);
     // Contexts whose supported-features list is held for membership tests
     // (for diagnostics and tests).
     uint32_t GetNumberOfHeldSupportedLists() const;
