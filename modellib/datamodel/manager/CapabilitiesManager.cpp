@@ -487,14 +487,17 @@ void CapabilitiesManager::NoteSupportedListChanged(int32_t owner) const
     ++m_uChangeCount;
     ++m_uListsChangeCount;
     m_oSupportedListsChangedAt[owner] = m_uListsChangeCount;
+    m_uLatestOwnedListsChangeAt = m_uListsChangeCount;
 }
 
-bool CapabilitiesManager::IsHeldListCurrent(const FeatureIdWithContext& collection,
-                                            const HeldSupportedList& list) const
+bool CapabilitiesManager::IsHeldListCurrent(const HeldSupportedList& list) const
 {
     if (list.readAt < m_uSupportedListsChangedAt)
         return false;
-    const auto changed = m_oSupportedListsChangedAt.find(ListOwnerNumber(collection));
+    // Read after the latest change of any feature's lists: after its own.
+    if (list.readAt >= m_uLatestOwnedListsChangeAt)
+        return true;
+    const auto changed = m_oSupportedListsChangedAt.find(list.owner);
     return changed == m_oSupportedListsChangedAt.end() || list.readAt >= changed->second;
 }
 
@@ -503,14 +506,14 @@ bool CapabilitiesManager::IsSupportedListHeld(const FeatureIdWithContext& collec
     if (m_uSupportedListsChangedAt > m_uHeldListsChangeCount)
         return false;
     const auto it = m_oHeldSupportedLists.find(collection);
-    return it != m_oHeldSupportedLists.end() && IsHeldListCurrent(collection, it->second);
+    return it != m_oHeldSupportedLists.end() && IsHeldListCurrent(it->second);
 }
 
 uint32_t CapabilitiesManager::GetNumberOfHeldSupportedLists() const
 {
     uint32_t held = 0;
-    for (const auto& [collection, list] : m_oHeldSupportedLists)
-        if (IsHeldListCurrent(collection, list))
+    for (const auto& entry : m_oHeldSupportedLists)
+        if (IsHeldListCurrent(entry.second))
             ++held;
     return held;
 }
@@ -618,6 +621,10 @@ int CapabilitiesManager::FindCapability(CapabilitiesHelper& helper, const Featur
     const int code = helper.ReadCapability(settings, capability);
     if (code != Settings::E_ABSENT)
         return code;
+    // A capability of the root (nothing but its own entry) has no more
+    // general context to inherit from: the walk would have no candidates.
+    if (capability.GetComparisonKeys().size() <= 1)
+        return code;
     return FindInheritedCapability(helper, feature, capability, copy, inherited, copied);
 }
 
@@ -667,8 +674,8 @@ int CapabilitiesManager::FindCapability(CapabilitiesHelper& helper, const Featur
                 // feature's lists that walk through it.
                 if (type == CAPTYPE_SUPPORTED_FEATURES)
                     for (auto held = m_oHeldSupportedLists.begin(); held != m_oHeldSupportedLists.end();)
-                        held = ListOwnerNumber(held->first) == id.GetFeatureEnum() ? m_oHeldSupportedLists.erase(held)
-                                                                                  : std::next(held);
+                        held = held->second.owner == id.GetFeatureEnum() ? m_oHeldSupportedLists.erase(held)
+                                                                         : std::next(held);
                 helper.CopyCapability(settings, candidateCapability, capability, feature);
                 if (copied)
                     *copied = true;
@@ -858,7 +865,7 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
         m_oHeldSupportedLists.clear();
     m_uHeldListsChangeCount = m_uListsChangeCount;
     if (const auto it = m_oHeldSupportedLists.find(collection); it != m_oHeldSupportedLists.end()) {
-        if (IsHeldListCurrent(collection, it->second))
+        if (IsHeldListCurrent(it->second))
             return answer(it->second);
         m_oHeldSupportedLists.erase(it);
     }
@@ -876,6 +883,7 @@ bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& c
         list.features = MemberNumbers(settings, reference);
     const bool result = answer(list);
     list.readAt = before;
+    list.owner = owner.GetFeatureEnum();
     // A search that changed the capabilities (a copy of what it inherited)
     // is not held: the next one reads the changed store.
     if (m_uListsChangeCount == before && m_uHeldListsChangeCount == before)

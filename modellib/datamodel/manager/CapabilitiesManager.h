@@ -431,18 +431,21 @@ private:
     mutable AnswerCache m_oSupportedAnswers;
     // The supported-features lists read with inheritance, per collection:
     // absent (no list found) or the sorted feature numbers of the list.
+    // Looked up by the collection's exact entries (its hash is the key's
+    // checksum), as the answers are.
     struct HeldSupportedList {
         bool present = false;
         std::vector<int32_t> features;
         // The lists' change count it was read at.
         uint64_t readAt = 0;
+        // The feature whose supported lists these are (ListOwnerNumber).
+        int32_t owner = 0;
     };
-    mutable std::map<FeatureIdWithContext, HeldSupportedList, SettingIdWithContextLessThanComparator,
-                     PooledAllocator<std::pair<const FeatureIdWithContext, HeldSupportedList>>>
+    mutable std::unordered_map<FeatureIdWithContext, HeldSupportedList, AnswerKeyHash, AnswerKeyEqual,
+                               PooledAllocator<std::pair<const FeatureIdWithContext, HeldSupportedList>>>
         m_oHeldSupportedLists;
-    // Whether the held list of the collection was read after every change
-    // that could touch it.
-    bool IsHeldListCurrent(const FeatureIdWithContext& collection, const HeldSupportedList& list) const;
+    // Whether the held list was read after every change that could touch it.
+    bool IsHeldListCurrent(const HeldSupportedList& list) const;
     // The sorted feature numbers of the supported-features lists that
     // IsFeatureInSupportedFeatures read without inheritance, per context.
     mutable std::map<FeatureIdWithContext, std::vector<int32_t>, SettingIdWithContextLessThanComparator,
@@ -463,6 +466,9 @@ private:
     // that feature's supported lists.
     mutable uint64_t m_uSupportedListsChangedAt = 0;
     mutable std::unordered_map<int32_t, uint64_t> m_oSupportedListsChangedAt;
+    // The latest of the per-feature counts above: a list read at or after
+    // it was read after every change of any one feature's lists.
+    mutable uint64_t m_uLatestOwnedListsChangeAt = 0;
     // Whether the last supported-features write was of one feature's lists
     // alone (it noted its own change then), for the notice that follows it.
     bool m_bLastSupportedWriteOwned = false;
