@@ -564,11 +564,94 @@ SharedPtr<IStateInfoManager> ConstraintEngineMkII::GetStateInfoManager()
 // The numbers a priority list gives its features from the first number on,
 // with the list they were made for (compared by the comparison keys, which
 // alone decide the numbers). Made once, then only read: engines share it.
+// The numbers are looked up in a table of open addressing over the keys'
+// runs of comparison keys, with each slot's hash (NaturalNumberHash::Of)
+// kept: most runs asked for are told apart by the hash alone.
 struct ConstraintEngineMkII::PriorityNumbers {
     std::vector<FeatureIdWithContext> list;
-    std::unordered_map<FeatureIdWithContext, int32_t, NaturalNumberHash, NaturalNumberEqual> numbers;
     int32_t next = 0;
+    // The most entries of a numbered key.
+    uint32_t longest = 0;
+
+    // The number of the key made of `count` comparison keys from `keys`,
+    // whose hash is `hash`; 0 when it has none.
+    int32_t Find(const uint64_t* keys, uint32_t count, size_t hash) const noexcept
+    {
+        for (size_t i = Home(hash);; i = (i + 1) & m_uMask) {
+            const Slot& slot = m_aSlots[i];
+            if (slot.number == 0)
+                return 0;
+            if (slot.hash == hash && slot.count == count &&
+                NaturalNumberEqual::Same(m_aKeys.data() + slot.first, count, keys, count))
+                return slot.number;
+        }
+    }
+    int32_t Find(const KeyRun& run) const noexcept { return Find(run.keys, run.count, run.hash); }
+    // Numbers the list's features in order from `first` on, each key once
+    // (an equal later entry keeps the number of the first).
+    void Number(int32_t first);
+
+private:
+    // The first slot tried for a hash: its bits mixed once more (the
+    // comparison keys of one list differ in few bits), the top ones taken.
+    size_t Home(size_t hash) const noexcept
+    {
+        return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> m_uShift);
+    }
+
+    struct Slot {
+        size_t hash = 0;
+        // Where the slot's run starts in m_aKeys, and its length.
+        uint32_t first = 0;
+        uint32_t count = 0;
+        // 0 for a free slot (numbers start above 0).
+        int32_t number = 0;
+    };
+    // A power of two, at least twice the keys numbered (never full).
+    std::vector<Slot> m_aSlots;
+    size_t m_uMask = 0;
+    // 64 less the bits of a slot's index.
+    unsigned m_uShift = 64;
+    std::vector<uint64_t> m_aKeys;
 };
+
+void ConstraintEngineMkII::PriorityNumbers::Number(int32_t first)
+{
+    size_t size = 16;
+    unsigned bits = 4;
+    while (size < 2 * list.size() + 2) {
+        size *= 2;
+        ++bits;
+    }
+    m_aSlots.assign(size, Slot());
+    m_uMask = size - 1;
+    m_uShift = 64 - bits;
+    next = first;
+    for (const FeatureIdWithContext& f : list) {
+        const uint64_t* keys = f.GetComparisonKeys().data();
+        const uint32_t count = f.GetNumberOfEntries();
+        const size_t hash = NaturalNumberHash::Of(keys, count);
+        size_t i = Home(hash);
+        bool known = false;
+        for (; m_aSlots[i].number != 0; i = (i + 1) & m_uMask) {
+            const Slot& slot = m_aSlots[i];
+            if (slot.hash == hash && slot.count == count &&
+                NaturalNumberEqual::Same(m_aKeys.data() + slot.first, count, keys, count)) {
+                known = true;
+                break;
+            }
+        }
+        if (known)
+            continue;
+        Slot& slot = m_aSlots[i];
+        slot.hash = hash;
+        slot.first = static_cast<uint32_t>(m_aKeys.size());
+        slot.count = count;
+        slot.number = next++;
+        m_aKeys.insert(m_aKeys.end(), keys, keys + count);
+        longest = std::max(longest, count);
+    }
+}
 
 namespace {
 constexpr int32_t kFirstNaturalNumber = 11;
@@ -608,12 +691,7 @@ std::shared_ptr<const ConstraintEngineMkII::PriorityNumbers> ConstraintEngineMkI
     }
     auto made = std::make_shared<PriorityNumbers>();
     made->list = features;
-    made->numbers.reserve(features.size());
-    int32_t next = kFirstNaturalNumber;
-    for (const FeatureIdWithContext& f : features)
-        if (made->numbers.emplace(f, next).second)
-            ++next;
-    made->next = next;
+    made->Number(kFirstNaturalNumber);
     t_last = made;
     {
         std::lock_guard<std::mutex> lock(s_sharedMutex);
@@ -640,12 +718,21 @@ int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const SettingIdWithContext
 
 int32_t ConstraintEngineMkII::GetFeatureNaturalNumber(const uint64_t* keys, uint32_t count) const
 {
+    // A table whose keys are all shorter than the run holds no key equal
+    // to it: it is not looked in (ComputeNaturalPriority asks for the
+    // longest runs of a key first, most of them numbered nowhere).
+    const PriorityNumbers* const shared =
+        m_pPriorityNumbers && count <= m_pPriorityNumbers->longest ? m_pPriorityNumbers.get() : nullptr;
+    const bool own = count <= m_uLongestOwnNumbered && !m_naturalNumbers.empty();
+    if (!shared && !own)
+        return 0;
     const KeyRun run = RunOf(keys, count);
-    if (m_pPriorityNumbers) {
-        auto it = m_pPriorityNumbers->numbers.find(run);
-        if (it != m_pPriorityNumbers->numbers.end())
-            return it->second;
+    if (shared) {
+        if (const int32_t number = shared->Find(run))
+            return number;
     }
+    if (!own)
+        return 0;
     auto it = m_naturalNumbers.find(run);
     return it == m_naturalNumbers.end() ? 0 : it->second;
 }
@@ -654,14 +741,14 @@ int32_t ConstraintEngineMkII::AssignFeatureNaturalNumber(const SettingIdWithCont
 {
     const KeyRun run = RunOf(feature);
     if (m_pPriorityNumbers) {
-        auto it = m_pPriorityNumbers->numbers.find(run);
-        if (it != m_pPriorityNumbers->numbers.end())
-            return it->second;
+        if (const int32_t number = m_pPriorityNumbers->Find(run))
+            return number;
     }
     auto it = m_naturalNumbers.find(run);
     if (it == m_naturalNumbers.end()) {
         it = m_naturalNumbers.emplace(FeatureIdWithContext(feature), m_iNextNaturalNumber).first;
         ++m_iNextNaturalNumber;
+        m_uLongestOwnNumbered = std::max(m_uLongestOwnNumbered, feature.GetNumberOfEntries());
     }
     return it->second;
 }
@@ -684,10 +771,12 @@ void ConstraintEngineMkII::RegisterPriorityFeatures(const std::vector<FeatureIdW
     // only ever looked up, never walked: its buckets are not observable.
     m_naturalNumbers.reserve(m_naturalNumbers.size() + features.size());
     for (const FeatureIdWithContext& f : features) {
-        if (m_pPriorityNumbers && m_pPriorityNumbers->numbers.count(f))
+        if (m_pPriorityNumbers && m_pPriorityNumbers->Find(RunOf(f)) != 0)
             continue;
-        if (m_naturalNumbers.emplace(f, m_iNextNaturalNumber).second)
+        if (m_naturalNumbers.emplace(f, m_iNextNaturalNumber).second) {
             ++m_iNextNaturalNumber;
+            m_uLongestOwnNumbered = std::max(m_uLongestOwnNumbered, f.GetNumberOfEntries());
+        }
     }
 }
 

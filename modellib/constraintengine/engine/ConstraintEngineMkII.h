@@ -267,6 +267,11 @@ private:
     std::unordered_map<FeatureIdWithContext, int32_t, NaturalNumberHash, NaturalNumberEqual,
                        PooledAllocator<std::pair<const FeatureIdWithContext, int32_t>>>
         m_naturalNumbers;
+    // The most entries of a key in m_naturalNumbers (0 while it is empty):
+    // a longer run of keys is numbered in neither table when it is longer
+    // than the shared list's longest too (PriorityNumbers::longest), and is
+    // answered without a look-up.
+    uint32_t m_uLongestOwnNumbered = 0;
     // The numbers of the first priority list, made for an equal list on this
     // thread and never changed (null until one is registered); the features
     // numbered later are in m_naturalNumbers.

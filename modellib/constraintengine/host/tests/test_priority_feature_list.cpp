@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
@@ -140,6 +141,76 @@ TEST_F(PriorityNumbersTest, TheFirstEntryGetsTheLowestNaturalNumber)
     FeatureIdWithContext other = Key(FEATURE_MEDIA_SIZE);
     EXPECT_EQ(engine->GetFeatureNaturalNumber(other), 0);
     EXPECT_EQ(engine->AssignFeatureNaturalNumber(other), 11 + static_cast<int32_t>(list.size()));
+}
+
+// Every run of comparison keys of every entry (the runs ComputeNaturalPriority
+// asks for: prefixes, middles, tails, whole keys) gets the number of the
+// first entry equal to it, counted over the distinct keys before it, and
+// none when no entry equals it; so does a run longer than every entry. A
+// key numbered later, longer than every entry, is found too, whether
+// assigned or registered with a second list.
+TEST_F(PriorityNumbersTest, EveryRunOfAnEntryGetsTheNumberOfTheFirstEqualEntry)
+{
+    PriorityFeatureList::ProvidePriorityFeatures(*engine);
+    std::vector<FeatureIdWithContext> list;
+    PriorityFeatureList::BuildPriorityFeatureList(list);
+    using Keys = std::vector<uint64_t>;
+    std::vector<Keys> distinct;
+    for (const FeatureIdWithContext& entry : list) {
+        Keys keys(entry.GetComparisonKeys().begin(), entry.GetComparisonKeys().end());
+        if (std::find(distinct.begin(), distinct.end(), keys) == distinct.end())
+            distinct.push_back(keys);
+    }
+    const auto expected = [&distinct](const Keys& run) {
+        const auto it = std::find(distinct.begin(), distinct.end(), run);
+        return it == distinct.end() ? 0 : 11 + static_cast<int32_t>(it - distinct.begin());
+    };
+    size_t numbered = 0;
+    size_t unnumbered = 0;
+    for (const FeatureIdWithContext& entry : list) {
+        const uint64_t* keys = entry.GetComparisonKeys().data();
+        const uint32_t count = entry.GetNumberOfEntries();
+        for (uint32_t from = 0; from < count; ++from) {
+            for (uint32_t to = from + 1; to <= count; ++to) {
+                const int32_t want = expected(Keys(keys + from, keys + to));
+                ++(want ? numbered : unnumbered);
+                ASSERT_EQ(engine->GetFeatureNaturalNumber(keys + from, to - from), want)
+                    << NamesOf(entry).size() << " entries, run " << from << "-" << to;
+            }
+        }
+    }
+    EXPECT_GT(unnumbered, 0u);
+    EXPECT_GT(numbered, distinct.size());
+
+    // Two entries of four joined: longer than every entry.
+    const auto joined = [&list](size_t first, uint32_t entries) {
+        FeatureIdWithContext out = list[first];
+        for (size_t i = first + 1; i < list.size() && entries > 0; ++i) {
+            if (list[i].GetNumberOfEntries() != 4)
+                continue;
+            for (uint32_t e = 0; e < 4 && entries > 0; ++e, --entries)
+                out.PushSetting(static_cast<const SettingId&>(list[i].GetEntry(e)));
+        }
+        return out;
+    };
+    size_t four = 0;
+    while (four < list.size() && list[four].GetNumberOfEntries() != 4)
+        ++four;
+    ASSERT_LT(four, list.size());
+    const FeatureIdWithContext five = joined(four, 1);
+    const FeatureIdWithContext eight = joined(four, 4);
+    ASSERT_EQ(five.GetNumberOfEntries(), 5u);
+    ASSERT_EQ(eight.GetNumberOfEntries(), 8u);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(five), 0);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(eight), 0);
+    const int32_t next = 11 + static_cast<int32_t>(distinct.size());
+    EXPECT_EQ(engine->AssignFeatureNaturalNumber(five), next);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(five), next);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(eight), 0);
+    engine->RegisterPriorityFeatures({list[0], eight, five});
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(eight), next + 1);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(five), next);
+    EXPECT_EQ(engine->GetFeatureNaturalNumber(list[0]), 11);
 }
 
 // An engine is given the list its thread built before only while the
