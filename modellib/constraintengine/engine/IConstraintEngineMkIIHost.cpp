@@ -169,8 +169,9 @@ void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<Constra
 
 void IConstraintEngineMkIIHost::IndexInterned(uint64_t hash, const SharedPtr<ConstrainableFeature>* entry)
 {
-    if (2 * m_constrainableFeatures.size() > m_internedIndex.size()) {
-        // Every entry made so far (this one included) is entered anew.
+    if (2 * ++m_uIndexedEntries > m_internedIndex.size()) {
+        // The index stays at most half full: the slots in use are entered
+        // anew in one twice the size, and this entry after them.
         std::vector<InternedSlot> grown(std::max<size_t>(512, 2 * m_internedIndex.size()));
         const size_t mask = grown.size() - 1;
         for (const InternedSlot& slot : m_internedIndex) {

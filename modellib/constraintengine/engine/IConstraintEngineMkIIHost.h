@@ -323,6 +323,8 @@ private:
     void IndexInterned(uint64_t hash, const SharedPtr<ConstrainableFeature>* entry);
     std::deque<SharedPtr<ConstrainableFeature>> m_constrainableFeatures;
     std::vector<InternedSlot> m_internedIndex;
+    // The slots in use (the entries of the list).
+    size_t m_uIndexedEntries = 0;
     // Every object handed in that someone else holds too (rules bound from
     // shared patterns hand in the same objects again and again): the host
     // holds them as long as it lives, so that no address below comes back
