@@ -20,6 +20,7 @@
 // THREADING: the thread that owns the data model; nothing here locks.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -301,17 +302,29 @@ private:
     std::unordered_map<const SettingIdWithContext*, Registry::iterator, RegisteredKeyHash, RegisteredKeyEqual,
                        PooledAllocator<std::pair<const SettingIdWithContext* const, Registry::iterator>>>
         m_registryIndex;
-    // One feature per value, by the hash of its value (ValueHash): the
+    // One feature per value, in the order they were made (an entry stays
+    // where it is: the recent answers below point at it), found by the hash
+    // of its value (ValueHash) through an open-addressed index of slots: the
     // features of one hash are told apart by their equality, which holds
     // exactly where their less-than holds them equivalent. Nothing walks
     // them in order.
     static uint64_t ValueHash(const ConstrainableFeature& feature) noexcept;
-    struct IdentityHash {
-        size_t operator()(uint64_t hash) const noexcept { return static_cast<size_t>(hash); }
+    struct InternedSlot {
+        uint64_t hash = 0;
+        // Null: a free slot.
+        const SharedPtr<ConstrainableFeature>* entry = nullptr;
     };
-    std::unordered_multimap<uint64_t, SharedPtr<ConstrainableFeature>, IdentityHash, std::equal_to<uint64_t>,
-                            PooledAllocator<std::pair<const uint64_t, SharedPtr<ConstrainableFeature>>>>
-        m_constrainableFeatures;
+    // The slot a hash starts its probe at (the index's size is a power of two).
+    static size_t InternedSlotOf(uint64_t hash, size_t mask) noexcept
+    {
+        return static_cast<size_t>(hash * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    }
+    // Enters the entry's slot; the index grows first while it would be more than half full.
+    void IndexInterned(uint64_t hash, const SharedPtr<ConstrainableFeature>* entry);
+    std::deque<SharedPtr<ConstrainableFeature>> m_constrainableFeatures;
+    std::vector<InternedSlot> m_internedIndex;
+    // The slots in use (the entries of the list).
+    size_t m_uIndexedEntries = 0;
     // Every object handed in that someone else holds too (rules bound from
     // shared patterns hand in the same objects again and again): the host
     // holds them as long as it lives, so that no address below comes back
