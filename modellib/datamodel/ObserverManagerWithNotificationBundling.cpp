@@ -135,6 +135,30 @@ bool ObserverManagerWithNotificationBundling::PlannedSendOnlyStages(const Settin
                                    atOnce);
 }
 
+namespace {
+
+// The send of a plan whose exact set holds one live entry, not called at
+// once, while no wildcard subject is registered: it tells the notification
+// the set's subject, stages it for that entry and finds no wildcard
+// registration to serve, and no observer runs. Where the staging area
+// stages it alone at once (AddNotificationAlone), that is the whole send;
+// false, with the notification told the subject the send tells it again,
+// otherwise.
+inline bool StageForOnlyEntry(const ObserverManager& manager, NotificationStagingArea& area,
+                              const ObserverManager::FeatureChangeSendPlan& send, const SharedPtr<Notification>& made)
+{
+    const ObserverManager::ObserverSet* exact = send.exact;
+    if (!exact || exact->size() != 1 || exact->begin()->removed || manager.GetNumberOfWildcardSubjects() != 0)
+        return false;
+    const ObserverManager::RefPtr& ref = exact->begin()->ref;
+    if (ref->GetObserverPriority() == DataModelIds::OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION)
+        return false;
+    made->ProcessMatchingRegisteredObserverSubject(exact->Subject());
+    return area.AddNotificationAlone(ref, made);
+}
+
+}  // namespace
+
 inline void ObserverManagerWithNotificationBundling::SendAlongPlan(const SettingsInstanceId& instance,
                                                                    const SharedPtr<SettingIdWithContext>& setting,
                                                                    const FeatureChangeId& change,
@@ -158,9 +182,12 @@ inline void ObserverManagerWithNotificationBundling::SendAlongPlan(const Setting
         static_cast<FeatureChangeNotification&>(*made).ReassignCapabilityFeatureHashed(instance, plan.feature, plan.type,
                                                                                        change, plan.send.hash);
     }
+    if (StageForOnlyEntry(*this, m_stagingArea, plan.send, made))
+        return;
     if (SharedPtr<Notification> unserved = SendPlannedAndReturnUnserved(std::move(made), plan.send))
         m_stagingArea.KeepUnservedFeatureChangeNotification(std::move(unserved));
 }
+
 
 [[gnu::noinline]] void ObserverManagerWithNotificationBundling::SendUnplanned(
     const SettingsInstanceId& instance, const SharedPtr<SettingIdWithContext>& setting, const FeatureChangeId& change)

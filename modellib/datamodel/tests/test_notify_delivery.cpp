@@ -1454,6 +1454,75 @@ TEST_F(NotifyDelivery, AChangeLookedUpFirstIsServedExactThenWildcardAsASendServe
     EXPECT_EQ(send(scanned), (Ids{exact.GetObserverId(), wild.GetObserverId()}));
 }
 
+// A change whose exact subject has one observer reaches what a send reaches
+// besides it: a matching wildcard registration is served too, an entry
+// unregistered during the send that makes the change is not served, and a
+// lone observer at priority 0 is called at once, not staged.
+TEST_F(NotifyDelivery, AChangeForOneObserverOfItsSubjectIsServedAsTheSendServesIt)
+{
+    const unsigned staged = OBSERVER_PRIORITY_FEATURE_SYNC;
+    const unsigned now = OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION;
+    const SharedPtr<SettingIdWithContext> member = Key(F(1100), F(1101));
+    using Ids = std::vector<unsigned>;
+    struct Case {
+        const char* name;
+        unsigned lonePriority;
+        bool wildcard;  // a staged observer of the feature's every member
+        bool unregisterDuringSend;
+    };
+    const Case cases[] = {
+        {"alone", staged, false, false},
+        {"with a wildcard registration", staged, true, false},
+        {"unregistered during the send", staged, false, true},
+        {"at once", now, false, false},
+    };
+    for (const Case& c : cases) {
+        FeatureChangeObserverManager fresh(CKString(u"DataModelFeatureChangeObserverManager"));
+        log.clear();
+        RecordingObserver& lone = Make();
+        RecordingObserver& wild = Make();
+        RecordingObserver& trigger = Make();
+        fresh.RegisterObserver(lone, SETTINGS_CURRENT, member, FEAT_CHANGE_VALUE_CHANGED, c.lonePriority);
+        if (c.wildcard)
+            fresh.RegisterObserver(wild, SETTINGS_CURRENT, Key(F(1100), FEATURE_ANY), FEAT_CHANGE_VALUE_CHANGED,
+                                   staged);
+        Ids calledAtOnce;
+        if (c.unregisterDuringSend) {
+            // Called at once by a send of feature 5: the change is made
+            // while that send still runs, which only marks the entry.
+            fresh.RegisterObserver(trigger, SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED, now);
+            trigger.action = [&](const INotification&) {
+                fresh.UnregisterObserver(lone, SETTINGS_CURRENT, member, FEAT_CHANGE_VALUE_CHANGED, c.lonePriority);
+                fresh.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(1100), F(1101)), FEAT_CHANGE_VALUE_CHANGED);
+            };
+            fresh.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(5)), FEAT_CHANGE_VALUE_CHANGED);
+        } else {
+            fresh.AddFeatureChangeNotification(SETTINGS_CURRENT, Key(F(1100), F(1101)), FEAT_CHANGE_VALUE_CHANGED);
+        }
+        calledAtOnce = Order();
+        log.clear();
+        fresh.NotifyObservers();
+        const Ids delivered = Order();
+        if (c.unregisterDuringSend) {
+            EXPECT_EQ(calledAtOnce, Ids{trigger.GetObserverId()}) << c.name;
+            EXPECT_TRUE(delivered.empty()) << c.name;
+        } else if (c.lonePriority == now) {
+            EXPECT_EQ(calledAtOnce, Ids{lone.GetObserverId()}) << c.name;
+            EXPECT_TRUE(delivered.empty()) << c.name;
+        } else {
+            EXPECT_TRUE(calledAtOnce.empty()) << c.name;
+            const Ids expected = c.wildcard ? Ids{lone.GetObserverId(), wild.GetObserverId()} : Ids{lone.GetObserverId()};
+            EXPECT_EQ(delivered, expected) << c.name;
+            for (const Delivery& d : log) {
+                EXPECT_TRUE(d.bundle) << c.name;
+                EXPECT_EQ(d.features, std::vector<int32_t>{1101}) << c.name;
+            }
+        }
+        EXPECT_EQ(fresh.GetNotificationStagingArea().GetNumberOfPendingBundles(), 0u) << c.name;
+        trigger.action = nullptr;
+    }
+}
+
 // A capability setting's change reaches its observers as the change of its
 // feature's key (with the change of a features capability told as such),
 // whether the manager makes that key or shares the one an equal setting sent
