@@ -71,11 +71,12 @@ void DataModelFeatureServices::RegisterObservers(IObserver& observer, const Sett
 
 void DataModelFeatureServices::RegisterObservers(const SharedPtr<ObserverRef>& ref,
                                                  const SharedPtr<SettingIdWithContext>& setting,
-                                                 const InstanceAndChange* pairs, size_t count, unsigned& made)
+                                                 const InstanceAndChange* pairs, size_t count, unsigned& made,
+                                                 bool leavePending)
 {
     if (count == 0)
         return;
-    GetFeatureChangeObserverManagerRef().RegisterObservers(ref, setting, pairs, count, made);
+    GetFeatureChangeObserverManagerRef().RegisterObservers(ref, setting, pairs, count, made, leavePending);
 }
 
 void DataModelFeatureServices::ReserveFeatureChangeSubjects(size_t count)
@@ -86,6 +87,11 @@ void DataModelFeatureServices::ReserveFeatureChangeSubjects(size_t count)
 size_t DataModelFeatureServices::GetNumberOfFeatureChangeSubjects()
 {
     return GetFeatureChangeObserverManagerRef().GetNumberOfExactSubjects();
+}
+
+size_t DataModelFeatureServices::GetNumberOfLinkedFeatureChangeSubjects()
+{
+    return GetFeatureChangeObserverManagerRef().GetNumberOfLinkedExactSubjects();
 }
 
 size_t DataModelFeatureServices::GetFeatureChangeSubjectRoom()

@@ -47,13 +47,15 @@ public:
                            const InstanceAndChange* pairs, size_t count, unsigned priority, unsigned& made);
     // The same with the caller's ref of its observer and the caller's copy
     // of the setting, which the registrations share (nothing may change it
-    // afterwards).
+    // afterwards). `leavePending` as FeatureChangeObserverManager::RegisterObservers.
     void RegisterObservers(const SharedPtr<ObserverRef>& ref, const SharedPtr<SettingIdWithContext>& setting,
-                           const InstanceAndChange* pairs, size_t count, unsigned& made);
+                           const InstanceAndChange* pairs, size_t count, unsigned& made, bool leavePending = false);
     // Room for `count` more exactly registered subjects of feature changes,
     // and the number of them registered.
     void ReserveFeatureChangeSubjects(size_t count);
     size_t GetNumberOfFeatureChangeSubjects();
+    // The number of them that take room (ObserverManager::GetNumberOfLinkedExactSubjects).
+    size_t GetNumberOfLinkedFeatureChangeSubjects();
     // The room of the feature-change registry (the subjects it holds before
     // it grows) and room for `count` subjects in all.
     size_t GetFeatureChangeSubjectRoom();

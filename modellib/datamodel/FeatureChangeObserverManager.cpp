@@ -191,7 +191,8 @@ bool FeatureChangeObserverManager::AllPairsExact(const InstanceAndChange* pairs,
 
 void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef>& ref,
                                                      const SharedPtr<SettingIdWithContext>& setting,
-                                                     const InstanceAndChange* pairs, size_t count, unsigned& made)
+                                                     const InstanceAndChange* pairs, size_t count, unsigned& made,
+                                                     bool leavePending)
 {
     if (count == 0)
         return;
@@ -199,7 +200,7 @@ void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef
     const bool settingWildcards = !capability && setting->ContainsWildcards();
     if (!capability && !settingWildcards && AllPairsExact(pairs, count)) {
         // Every subject stands for itself and is exact: one group.
-        RegisterExactFeatureChangeObservers(ref, setting, pairs, count, made);
+        RegisterExactFeatureChangeObservers(ref, setting, pairs, count, made, leavePending);
         return;
     }
     FeatureChangeRegisterOperator op(*this);

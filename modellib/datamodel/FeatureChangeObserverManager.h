@@ -107,9 +107,11 @@ public:
     // RegisterObserver(ref, pair.instance, setting, pair.change) for each
     // pair in turn; the subject is derived from the setting once for the
     // group. `made` counts the pairs registered, so that a failure leaves
-    // the caller knowing which of them exist.
+    // the caller knowing which of them exist. `leavePending`: the subjects of
+    // a group without wildcards that have no set yet are left pending
+    // (ObserverManager::RegisterExactFeatureChangeObservers).
     void RegisterObservers(const SharedPtr<ObserverRef>& ref, const SharedPtr<SettingIdWithContext>& setting,
-                           const InstanceAndChange* pairs, size_t count, unsigned& made);
+                           const InstanceAndChange* pairs, size_t count, unsigned& made, bool leavePending = false);
     // UnregisterObserver for the first `count` pairs in turn, each tried
     // even when one before it failed; the first failure is rethrown after.
     void UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting, const InstanceAndChange* pairs,

@@ -282,7 +282,7 @@ inline ObserverManager::ObserverSet* ObserverManager::ExactSetFor(const IObserve
                                                           std::unique_ptr<IObserverSubject>& copy, bool& made)
 {
     const size_t hash = SubjectHash::Of(subject);
-    if (ObserverSet* found = m_exact.Find(subject, hash)) {
+    if (ObserverSet* found = FindExactOrPending(subject, hash)) {
         made = false;
         return found;
     }
@@ -356,7 +356,10 @@ void ObserverManager::RegisterFeatureChangeObserver(const RefPtr& ref, const Fea
     // The hash the subject would have (FeatureChangeObserverSubject::ComputeHashValue).
     const size_t hash = FeatureChangeObserverSubject::ComputeHash(
         setting->GetSettingIdWithContextChecksum(), change.GetFeatureChangeEnum(), instance.GetSettingsEnum());
-    if (ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting)) {
+    ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting);
+    if (!found && m_pending.subjects != 0)
+        found = MakePendingSet(hash, instance.GetSettingsEnum(), change.GetFeatureChangeEnum(), setting);
+    if (found) {
         AddEntry(*found, ref, false, false);
         return;
     }
@@ -369,7 +372,7 @@ void ObserverManager::RegisterFeatureChangeObserver(const RefPtr& ref, const Fea
 void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
                                                           const SharedPtr<SettingIdWithContext>& setting,
                                                           const FeatureChangePair* pairs, size_t count,
-                                                          unsigned& made)
+                                                          unsigned& made, bool leavePending)
 {
     AssertUseByOnlyOneThread();
     if (count == 0)
@@ -383,12 +386,49 @@ void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
     // The hits of recent lookups are let go of once, before the first new
     // subject links: nothing looks a hit up until the group is done.
     bool linked = false;
+    // A subject without a set is left pending in the ref's record of the
+    // setting, where sends look it up (a ref that owns its observer makes
+    // its sets at once: what goes with the ref stays as it was).
+    const bool pend = leavePending && m_bExactLookup && !ref->OwnsObserver();
+    // The records of the setting, found once for the group: the ref's own,
+    // and whether another ref has one.
+    PendingRecord* own = nullptr;
+    bool others = false;
+    if (pend && m_pending.subjects != 0) {
+        for (PendingRecord* r = m_pending.Bucket(checksum); r; r = r->next) {
+            if (r->checksum != checksum || !r->IsSetting(*setting))
+                continue;
+            if (r->ref.get() == ref.get() && !own)
+                own = r;
+            else
+                others = true;
+        }
+    }
     for (size_t i = 0; i < count; ++i) {
         const SettingsInstanceId instance(pairs[i].instance);
         const FeatureChangeId change(pairs[i].change);
         const uint32_t hash = FeatureChangeObserverSubject::ComputeHash(checksum, pairs[i].change, pairs[i].instance);
+        const int bit = pend ? PendingBit(pairs[i].instance, pairs[i].change) : -1;
+        PendingRecord* holder = nullptr;
         if (ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting)) {
             AddEntry(*found, ref, false, false);
+        } else if (bit >= 0 && ((own && own->Holds(bit) && (holder = own)) ||
+                                (others && (holder = FindPendingHolder(checksum, bit, *setting))))) {
+            // A pending subject: the ref's key has its live entry already,
+            // which stays; another ref joins its set, made now (the record
+            // of another ref, which may go with its last bit).
+            if (RefKey(*holder->ref) != RefKey(*ref)) {
+                ObserverSet* set = MakeSetOfPendingBit(*holder, bit, pairs[i].instance, pairs[i].change, hash);
+                AddEntry(*set, ref, false, false);
+            }
+        } else if (bit >= 0) {
+            if (!own) {
+                auto record = std::make_unique<PendingRecord>(setting, ref, checksum);
+                m_pending.Link(record.get());
+                own = record.release();
+            }
+            own->Set(bit);
+            ++m_pending.subjects;
         } else {
             ObserverSet* set;
             if (pool) {
@@ -440,6 +480,123 @@ bool ObserverManager::ReviveObserver(const IObserver& observer, unsigned priorit
     return true;
 }
 
+unsigned ObserverManager::PendingRecord::Count() const noexcept
+{
+    return static_cast<unsigned>(std::popcount(pairs[0]) + std::popcount(pairs[1]));
+}
+
+void ObserverManager::PendingRegistry::Link(PendingRecord* record)
+{
+    if (!buckets || records >= mask + 1) {
+        const size_t count = buckets ? 2 * (mask + 1) : 64;
+        auto table = std::make_unique<PendingRecord*[]>(count);
+        const unsigned newShift = 64 - static_cast<unsigned>(std::countr_zero(count));
+        for (size_t b = 0; buckets && b <= mask; ++b) {
+            for (PendingRecord* r = buckets[b]; r;) {
+                PendingRecord* next = r->next;
+                PendingRecord*& head = table[(static_cast<uint64_t>(r->checksum) * 0x9E3779B97F4A7C15ull) >> newShift];
+                r->next = head;
+                head = r;
+                r = next;
+            }
+        }
+        buckets = std::move(table);
+        mask = count - 1;
+        shift = newShift;
+    }
+    PendingRecord*& head = Bucket(record->checksum);
+    record->next = head;
+    head = record;
+    ++records;
+}
+
+void ObserverManager::PendingRegistry::Unlink(PendingRecord* record) noexcept
+{
+    PendingRecord** link = &Bucket(record->checksum);
+    while (*link != record)
+        link = &(*link)->next;
+    *link = record->next;
+    --records;
+}
+
+void ObserverManager::PendingRegistry::Clear() noexcept
+{
+    for (size_t b = 0; buckets && b <= mask; ++b) {
+        for (PendingRecord* r = buckets[b]; r;) {
+            PendingRecord* next = r->next;
+            delete r;
+            r = next;
+        }
+        buckets[b] = nullptr;
+    }
+    records = 0;
+    subjects = 0;
+}
+
+int ObserverManager::PendingBit(int32_t instance, int32_t change) noexcept
+{
+    using namespace DataModelIds;
+    constexpr int32_t changes = FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED - FEAT_CHANGE_STATE_CHANGED + 1;
+    static_assert((SETTINGS_TEMP - SETTINGS_CURRENT + 1) * changes <= 128, "a record holds every pair");
+    if (instance < SETTINGS_CURRENT || instance > SETTINGS_TEMP || change < FEAT_CHANGE_STATE_CHANGED ||
+        change > FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED || change == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
+        return -1;
+    return (instance - SETTINGS_CURRENT) * changes + (change - FEAT_CHANGE_STATE_CHANGED);
+}
+
+ObserverManager::PendingRecord* ObserverManager::FindPendingHolder(uint32_t checksum, int bit,
+                                                                   const SettingIdWithContext& setting) const noexcept
+{
+    for (PendingRecord* r = m_pending.Bucket(checksum); r; r = r->next)
+        if (r->checksum == checksum && r->Holds(bit) && r->IsSetting(setting))
+            return r;
+    return nullptr;
+}
+
+ObserverManager::ObserverSet* ObserverManager::MakeSetOfPendingBit(PendingRecord& record, int bit, int32_t instance,
+                                                                   int32_t change, uint32_t hash)
+{
+    const SettingsInstanceId instanceId(static_cast<DataModelIds::SettingsEnum>(instance));
+    const FeatureChangeId changeId(static_cast<DataModelIds::FeatureChangeEnum>(change));
+    ObserverSet* set = new FeatureChangeObserverSet(record.setting, instanceId, changeId, hash);
+    InsertNewSet(m_exact, set, hash);
+    ++m_uExactStamp;
+    AddEntry(*set, record.ref, false, true);
+    record.Clear(bit);
+    --m_pending.subjects;
+    if (record.Empty()) {
+        m_pending.Unlink(&record);
+        delete &record;
+    }
+    return set;
+}
+
+ObserverManager::ObserverSet* ObserverManager::MakePendingSet(size_t hash, int32_t instance, int32_t change,
+                                                              const SharedPtr<SettingIdWithContext>& setting)
+{
+    const uint32_t checksum = setting->GetSettingIdWithContextChecksum();
+    if (!m_pending.Bucket(checksum))
+        return nullptr;
+    const int bit = PendingBit(instance, change);
+    if (bit < 0)
+        return nullptr;
+    PendingRecord* holder = FindPendingHolder(checksum, bit, *setting);
+    // Equal subjects have equal hashes: a subject whose hash is not the
+    // one of these parts is none of them.
+    if (!holder || FeatureChangeObserverSubject::ComputeHash(checksum, change, instance) != hash)
+        return nullptr;
+    return MakeSetOfPendingBit(*holder, bit, instance, change, static_cast<uint32_t>(hash));
+}
+
+ObserverManager::ObserverSet* ObserverManager::MakePendingSetOf(const IObserverSubject& subject, size_t hash)
+{
+    if (subject.GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE || subject.HasWildcards())
+        return nullptr;
+    const auto& fc = static_cast<const FeatureChangeObserverSubject&>(subject);
+    return MakePendingSet(hash, fc.GetSettingsInstanceId().GetSettingsEnum(),
+                          fc.GetFeatureChangeId().GetFeatureChangeEnum(), fc.GetSharedSettingIdWithContext());
+}
+
 void ObserverManager::WithdrawObserver(const RefPtr& ref, const IObserverSubject& subject)
 {
     AssertUseByOnlyOneThread();
@@ -474,12 +631,39 @@ ObserverManager::ObserverSet* ObserverManager::FindObserverSet(const IObserverSu
         wildIt = m_wildcards.find(&subject);
         return wildIt == m_wildcards.end() ? nullptr : wildIt->second.get();
     }
-    return m_exact.Find(subject, SubjectHash::Of(subject));
+    return FindExactOrPending(subject, SubjectHash::Of(subject));
+}
+
+bool ObserverManager::UnregisterPending(const RefPtr& ref, const IObserverSubject& subject) noexcept
+{
+    if (subject.GetIObserverSubjectType() != IObserverSubject::IOSET_FEATURECHANGE || subject.HasWildcards())
+        return false;
+    const auto& fc = static_cast<const FeatureChangeObserverSubject&>(subject);
+    const int32_t instance = fc.GetSettingsInstanceId().GetSettingsEnum();
+    const int32_t change = fc.GetFeatureChangeId().GetFeatureChangeEnum();
+    const int bit = PendingBit(instance, change);
+    const uint32_t checksum = fc.GetSettingIdWithContext().GetSettingIdWithContextChecksum();
+    PendingRecord* holder = bit < 0 ? nullptr : FindPendingHolder(checksum, bit, fc.GetSettingIdWithContext());
+    if (!holder || FeatureChangeObserverSubject::ComputeHash(checksum, change, instance) != fc.GetHashValue())
+        return false;
+    // The set's only entry: it goes with the set; another ref's key has none.
+    if (RefKey(*holder->ref) == RefKey(*ref)) {
+        holder->Clear(bit);
+        --m_pending.subjects;
+        if (holder->Empty()) {
+            m_pending.Unlink(holder);
+            delete holder;
+        }
+    }
+    return true;
 }
 
 void ObserverManager::UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject)
 {
     AssertUseByOnlyOneThread();
+    // Outside a send, a pending subject goes without its set being made.
+    if (m_pending.subjects != 0 && m_iSendDepth == 0 && UnregisterPending(ref, subject))
+        return;
     WildcardRegistry::iterator wildIt;
     ObserverSet* observers = FindObserverSet(subject, subject.HasWildcards(), wildIt);
     if (!observers)
@@ -518,7 +702,7 @@ inline ObserverManager::ObserverSet* ObserverManager::FindExact(const IObserverS
     ExactHit& hit = m_aExactHits[hash & (kExactHits - 1)];
     if (hit.stamp == m_uExactStamp && SubjectEqual::Same(*hit.entry->subject, subject))
         return hit.entry;
-    ObserverSet* found = m_exact.Find(subject, hash);
+    ObserverSet* found = FindExactOrPending(subject, hash);
     if (!found)
         return nullptr;
     hit.entry = found;
@@ -807,6 +991,20 @@ void ObserverManager::PurgeEverything() noexcept
     });
     if (erased)
         ++m_uExactStamp;
+    // A pending subject of a dead ref stands for a set whose only entry goes.
+    for (size_t b = 0; m_pending.buckets && b <= m_pending.mask; ++b) {
+        for (PendingRecord** link = &m_pending.buckets[b]; *link;) {
+            PendingRecord* record = *link;
+            if (record->ref->DoesObserverExist()) {
+                link = &record->next;
+                continue;
+            }
+            *link = record->next;
+            --m_pending.records;
+            m_pending.subjects -= record->Count();
+            delete record;
+        }
+    }
     PurgeRegistry(m_wildcards, true);
 }
 

@@ -18,6 +18,16 @@
 // of one entry shares its clone with no other observer: its run is ended
 // without a walked set, and its keys are not noted.
 //
+// A group of exact feature-change registrations of one ref on one setting
+// may file the subjects that have no set yet under one pending record of that
+// setting and ref (a bit per instance and change): each bit stands for the
+// set its registration would have made, holding one live entry of the ref.
+// Whatever looks such a subject up (a send, a registration, an
+// unregistration) makes that set first, so that everything after the
+// lookup finds the registry as the registration would have left it; the
+// counts include the pending subjects. A subject is pending in one record
+// at most, and never while it has a set.
+//
 // Re-entrancy (same thread): observers may register, unregister and cause
 // notifications while they are notified. Removals during a send only mark
 // the entry (it is not called again) and are purged when the outermost send
@@ -477,8 +487,12 @@ public:
     // wildcard: the ref and the setting's checksum are read once for the
     // group, and each new subject is made in its set's block from its parts.
     // `made` counts the pairs registered (a failure leaves those before it).
+    // `leavePending`: a subject without a set is left pending (see the file
+    // comment) rather than made, where the registry is looked up exactly and
+    // the ref does not own its observer.
     void RegisterExactFeatureChangeObservers(const RefPtr& ref, const SharedPtr<SettingIdWithContext>& setting,
-                                             const FeatureChangePair* pairs, size_t count, unsigned& made);
+                                             const FeatureChangePair* pairs, size_t count, unsigned& made,
+                                             bool leavePending = false);
     // Nothing when the registration does not exist.
     void UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject);
     // An unregistration that, outside a send, keeps the entry (withdrawn)
@@ -578,13 +592,19 @@ public:
     // Either registry holds a subject.
     bool HasObservers() const noexcept
     {
-        return m_exact.size() + m_wildcards.size() > m_uHollowSubjects[0] + m_uHollowSubjects[1];
+        return m_exact.size() + m_pending.subjects + m_wildcards.size() > m_uHollowSubjects[0] + m_uHollowSubjects[1];
     }
 
     const CKString& GetName() const noexcept { return m_csName; }
     // Diagnostics: subjects registered exactly and with wildcards.
-    size_t GetNumberOfExactSubjects() const noexcept { return m_exact.size() - m_uHollowSubjects[0]; }
+    size_t GetNumberOfExactSubjects() const noexcept
+    {
+        return m_exact.size() + m_pending.subjects - m_uHollowSubjects[0];
+    }
     size_t GetNumberOfWildcardSubjects() const noexcept { return m_wildcards.size() - m_uHollowSubjects[1]; }
+    // The exact subjects that have their set (the pending ones aside): what
+    // the registry's room holds.
+    size_t GetNumberOfLinkedExactSubjects() const noexcept { return m_exact.size() - m_uHollowSubjects[0]; }
     int32_t GetSendDepth() const noexcept { return m_iSendDepth; }
 
 protected:
@@ -669,6 +689,79 @@ private:
 
     void PurgeEverything() noexcept;
 
+    // One pending record: the (instance, change) pairs of a setting whose
+    // subjects stand for sets of one live entry of `ref`.
+    struct PendingRecord {
+        KOVRA_POOLED_ALLOCATION
+        PendingRecord(const SharedPtr<SettingIdWithContext>& s, const RefPtr& r, uint32_t sum) noexcept
+            : setting(s), ref(r), checksum(sum)
+        {
+        }
+        SharedPtr<SettingIdWithContext> setting;
+        RefPtr ref;
+        PendingRecord* next = nullptr;
+        uint64_t pairs[2] = {0, 0};
+        // The setting's checksum.
+        uint32_t checksum;
+        bool Holds(int bit) const noexcept { return (pairs[bit >> 6] >> (bit & 63)) & 1u; }
+        void Set(int bit) noexcept { pairs[bit >> 6] |= uint64_t{1} << (bit & 63); }
+        void Clear(int bit) noexcept { pairs[bit >> 6] &= ~(uint64_t{1} << (bit & 63)); }
+        bool Empty() const noexcept { return (pairs[0] | pairs[1]) == 0; }
+        unsigned Count() const noexcept;
+        // The record's setting is `other` (as a feature-change subject compares its setting).
+        bool IsSetting(const SettingIdWithContext& other) const noexcept
+        {
+            return setting.get() == &other || setting->IsEqual(other);
+        }
+    };
+    // The pending records, chained by the checksum of their setting.
+    struct PendingRegistry {
+        PendingRegistry() noexcept = default;
+        ~PendingRegistry() { Clear(); }
+        PendingRegistry(const PendingRegistry&) = delete;
+        PendingRegistry& operator=(const PendingRegistry&) = delete;
+        PendingRecord*& Bucket(uint32_t checksum) const noexcept
+        {
+            return buckets[(static_cast<uint64_t>(checksum) * 0x9E3779B97F4A7C15ull) >> shift];
+        }
+        // Links a record (the table grows first when it is full).
+        void Link(PendingRecord* record);
+        void Unlink(PendingRecord* record) noexcept;
+        void Clear() noexcept;
+        std::unique_ptr<PendingRecord*[]> buckets;
+        size_t mask = 0;
+        unsigned shift = 63;
+        size_t records = 0;
+        // The pending subjects (bits) of all records.
+        size_t subjects = 0;
+    };
+    // The bit of an (instance, change) pair in a pending record; -1 for a
+    // pair that is never pending.
+    static int PendingBit(int32_t instance, int32_t change) noexcept;
+    // The record holding the bit for the setting (of checksum `checksum`); null without one.
+    PendingRecord* FindPendingHolder(uint32_t checksum, int bit, const SettingIdWithContext& setting) const noexcept;
+    // The set of the pending feature-change subject of these parts (of hash
+    // `hash`), made now and linked as its registration would have made it;
+    // null when the subject is not pending.
+    [[gnu::noinline]] ObserverSet* MakePendingSet(size_t hash, int32_t instance, int32_t change,
+                                                  const SharedPtr<SettingIdWithContext>& setting);
+    // The same for a subject of any kind.
+    ObserverSet* MakePendingSetOf(const IObserverSubject& subject, size_t hash);
+    // The set of the pending subject `bit` of the record, made and linked;
+    // the bit (and an emptied record) go.
+    ObserverSet* MakeSetOfPendingBit(PendingRecord& record, int bit, int32_t instance, int32_t change, uint32_t hash);
+    // UnregisterObserver of a pending subject outside a send (its entry, the
+    // only one, goes with the subject); false when the subject is not pending.
+    bool UnregisterPending(const RefPtr& ref, const IObserverSubject& subject) noexcept;
+    // The exact registry's set of a subject, a pending one made first; null without one.
+    ObserverSet* FindExactOrPending(const IObserverSubject& subject, size_t hash)
+    {
+        ObserverSet* found = m_exact.Find(subject, hash);
+        if (!found && m_pending.subjects != 0)
+            found = MakePendingSetOf(subject, hash);
+        return found;
+    }
+
     // Erases an exact subject's set from its registry.
     void EraseExactSubject(ObserverSet* set) noexcept
     {
@@ -699,14 +792,17 @@ private:
     // recent lookups first.
     ObserverSet* FindExact(const IObserverSubject& subject);
     // FindExact of the feature-change subject of these parts (of hash `hash`).
+    // A pending subject's set is made here.
     ObserverSet* FindExactFeatureChange(size_t hash, const SettingsInstanceId& instance, const FeatureChangeId& change,
-                                        const SharedPtr<SettingIdWithContext>& setting) noexcept
+                                        const SharedPtr<SettingIdWithContext>& setting)
     {
         ExactHit& hit = m_aExactHits[hash & (kExactHits - 1)];
         if (hit.stamp == m_uExactStamp &&
             ExactRegistry::IsFeatureChangeSubjectOf(*hit.entry->subject, hash, instance, change, setting))
             return hit.entry;
         ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting);
+        if (!found && m_pending.subjects != 0)
+            found = MakePendingSet(hash, instance.GetSettingsEnum(), change.GetFeatureChangeEnum(), setting);
         if (!found)
             return nullptr;
         hit.entry = found;
@@ -719,6 +815,7 @@ private:
                              const FeatureChangeId& change, FeatureChangeSendPlan& plan);
 
     ExactRegistry m_exact;
+    PendingRegistry m_pending;
     // Recent lookups of the exact registry, by the low bits of the subject
     // hash: a hit is the set found, valid while `stamp` is m_uExactStamp,
     // which moves whenever the registry gains or loses a subject (a set

@@ -453,8 +453,10 @@ void ConstraintEngineMkIIHost::RegisterStateObservations(const FeatureIdWithCont
         size_t& total;
         ~CountMade() { total += made; }
     } count{made, m_stateObservationCount};
+    // Most of these subjects are never sent: each waits in the registry's
+    // pending record of the setting until something looks it up.
     m_rServices.RegisterObservers(m_stateObservationRef, it->first, kStateObservations, std::size(kStateObservations),
-                                  made);
+                                  made, true);
 }
 
 void ConstraintEngineMkIIHost::RequestNotificationAtPriority(unsigned priority, bool registerFirst)
@@ -509,7 +511,8 @@ void ConstraintEngineMkIIHost::AddIntegerRangeCapability(const FeatureIdWithCont
 
 void ConstraintEngineMkIIHost::BeginSpecialisation()
 {
-    m_uSubjectsBeforeSpecialisation = m_rServices.GetNumberOfFeatureChangeSubjects();
+    // The subjects that take room in the registry (a pending one takes none).
+    m_uSubjectsBeforeSpecialisation = m_rServices.GetNumberOfLinkedFeatureChangeSubjects();
     // The room the last whole model needed first (the population goes on to
     // add subjects), then whatever more this specialisation is likely to add.
     m_rServices.ReserveFeatureChangeRoom(t_uFeatureChangeRoomOfLastModel);
@@ -518,7 +521,7 @@ void ConstraintEngineMkIIHost::BeginSpecialisation()
 
 void ConstraintEngineMkIIHost::EndSpecialisation()
 {
-    const size_t subjects = m_rServices.GetNumberOfFeatureChangeSubjects();
+    const size_t subjects = m_rServices.GetNumberOfLinkedFeatureChangeSubjects();
     t_uSubjectsOfLastSpecialisation =
         subjects > m_uSubjectsBeforeSpecialisation ? subjects - m_uSubjectsBeforeSpecialisation : 0;
 }

@@ -1960,6 +1960,118 @@ TEST(NotifyGroups, AnExactGroupEndsAsItsPairsRegisteredOneByOne)
     }
 }
 
+// A group left pending (each subject's set made when something first looks
+// it up) ends in every respect as its pairs registered one by one, whatever
+// follows it: another observer on one of its subjects (joined in priority
+// order, registered before or after it, alone or as a group of its own), the
+// same observer again, one kind unregistered (the others kept), a kind
+// withdrawn and taken back, the observer's death (its subjects purged with
+// the next removal in a send). Its pairs are sent, and pairs sharing only
+// their instance or change, on its setting and on another.
+TEST(NotifyGroups, AGroupLeftPendingEndsAsItsPairsRegisteredOneByOne)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    const auto& pairs = kStateObservations;
+    std::vector<Pair> sent(std::begin(pairs), std::end(pairs));
+    sent.push_back({SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED});
+    sent.push_back({SETTINGS_CURRENT, FEAT_CHANGE_SUPPORTED_CHANGED});
+    enum Step { ALONE, OTHER_BEFORE, OTHER_AFTER, OTHER_GROUP_AFTER, SAME_AGAIN, UNREGISTER_ONE, WITHDRAW_RESTORE, DIES };
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    constexpr unsigned kNow = OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION;
+    for (const Step step : {ALONE, OTHER_BEFORE, OTHER_AFTER, OTHER_GROUP_AFTER, SAME_AGAIN, UNREGISTER_ONE,
+                            WITHDRAW_RESTORE, DIES}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        auto run = [&](bool pending) {
+            std::vector<Delivery> log;
+            auto own = std::make_unique<RecordingObserver>(log);
+            RecordingObserver other(log), quitter(log);
+            const unsigned ownId = own->GetObserverId();
+            FeatureChangeObserverManager m(CKString(u"pending groups"));
+            const auto group = [&](RecordingObserver& o, unsigned p) {
+                unsigned made = 0;
+                if (pending) {
+                    m.RegisterObservers(o.GetObserverRef(p), Key(F(9)), pairs, std::size(pairs), made, true);
+                } else {
+                    for (const Pair& q : pairs) {
+                        m.RegisterObserver(o, q.instance, Key(F(9)), q.change, p);
+                        ++made;
+                    }
+                }
+                EXPECT_EQ(made, std::size(pairs));
+            };
+            const auto count = [&] {
+                return std::vector<int>{static_cast<int>(m.GetNumberOfExactSubjects()), m.HasObservers() ? 1 : 0};
+            };
+            // The observers reached, as own 1 / other 2.
+            const auto reached = [&](const Pair& p, int32_t feature) {
+                log.clear();
+                m.AddFeatureChangeNotification(p.instance, Key(F(feature)), p.change);
+                m.NotifyObservers();
+                std::vector<int> ids;
+                for (const Delivery& d : log)
+                    ids.push_back(d.observerId == ownId ? 1 : 2);
+                return ids;
+            };
+            if (step == OTHER_BEFORE)
+                m.RegisterObserver(other, pairs[3].instance, Key(F(9)), pairs[3].change, priority - 1);
+            group(*own, priority);
+            std::vector<std::vector<int>> out{count()};
+            if (step == OTHER_AFTER)
+                m.RegisterObserver(other, pairs[3].instance, Key(F(9)), pairs[3].change, priority - 1);
+            if (step == OTHER_GROUP_AFTER)
+                group(other, priority + 1);
+            if (step == SAME_AGAIN) {
+                group(*own, priority);
+                m.RegisterObserver(*own, pairs[2].instance, Key(F(9)), pairs[2].change, priority);
+            }
+            if (step == UNREGISTER_ONE)
+                m.UnregisterObserver(*own, pairs[1].instance, Key(F(9)), pairs[1].change, priority);
+            if (step == WITHDRAW_RESTORE)
+                m.WithdrawObserver(*own, pairs[4].instance, *Key(F(9)), pairs[4].change, priority);
+            if (step == DIES) {
+                own.reset();
+                m.RegisterObserver(quitter, SETTINGS_CURRENT, Key(F(7)), FEAT_CHANGE_VALUE_CHANGED, kNow);
+                quitter.action = [&](const INotification&) {
+                    m.UnregisterObserver(quitter, SETTINGS_CURRENT, Key(F(7)), FEAT_CHANGE_VALUE_CHANGED, kNow);
+                };
+                out.push_back(count());
+                m.AddFeatureChangeNotification(SettingsInstanceId(SETTINGS_CURRENT), Key(F(7)),
+                                               FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+            }
+            out.push_back(count());
+            for (const int32_t feature : {9, 8})
+                for (const Pair& p : sent)
+                    out.push_back(reached(p, feature));
+            if (step == WITHDRAW_RESTORE) {
+                m.RestoreObserver(*own, pairs[4].instance, *Key(F(9)), pairs[4].change, priority);
+                out.push_back(count());
+                out.push_back(reached(pairs[4], 9));
+            }
+            if (own)
+                m.UnregisterObservers(*own, *Key(F(9)), pairs, std::size(pairs), priority);
+            out.push_back(count());
+            return out;
+        };
+        const auto single = run(false);
+        const auto pending = run(true);
+        EXPECT_EQ(pending, single);
+        // What the group's own observer and the other one hear of each pair of its setting.
+        const size_t firstSent = step == DIES ? 3 : 2;
+        ASSERT_GE(pending.size(), firstSent + sent.size());
+        for (size_t i = 0; i < std::size(pairs); ++i) {
+            std::vector<int> expected;
+            if ((step == OTHER_BEFORE || step == OTHER_AFTER) && i == 3)
+                expected.push_back(2);
+            if (step != DIES && !(step == UNREGISTER_ONE && i == 1) && !(step == WITHDRAW_RESTORE && i == 4))
+                expected.push_back(1);
+            if (step == OTHER_GROUP_AFTER)
+                expected.push_back(2);
+            EXPECT_EQ(pending[firstSent + i], expected) << i;
+        }
+        EXPECT_EQ(pending[0], (std::vector<int>{static_cast<int>(std::size(pairs)), 1}));
+    }
+}
+
 // A registration whose instance and change are wildcards ends as its
 // exact pairs registered one by one, whatever the subjects already hold:
 // nothing, another observer (joined, in priority order), or the observer's
