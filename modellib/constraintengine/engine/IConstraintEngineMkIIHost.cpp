@@ -135,26 +135,17 @@ void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<Constra
     if (!feature)
         return;
     const SharedPtr<ConstrainableFeature>* interned = nullptr;
-    const uint64_t hash = ValueHash(*feature);
-    if (!m_internedIndex.empty()) {
-        const size_t mask = m_internedIndex.size() - 1;
-        for (size_t i = InternedSlotOf(hash, mask);; i = (i + 1) & mask) {
-            const InternedSlot& slot = m_internedIndex[i];
-            if (!slot.entry)
-                break;
-            if (slot.hash == hash && **slot.entry == *feature) {
-                interned = slot.entry;
-                break;
-            }
-        }
-    }
+    const uint32_t hash = InternedHash(*feature);
+    if (const auto* slot = m_internedIndex.Find(feature.get(), hash))
+        interned = slot->value;
     if (!interned) {
         // The caller's object may be the pattern of rules that other models
         // bind too: the host keeps a copy of its own and initialises that.
         SharedPtr<ConstrainableFeature> made(new ConstrainableFeature(*feature));
         made->Initialize(m_pEngine.get());
         interned = &m_constrainableFeatures.emplace_back(std::move(made));
-        IndexInterned(hash, interned);
+        bool inserted = false;
+        m_internedIndex.FindOrInsert(interned->get(), hash, inserted).value = interned;
     }
     // An object held only by the caller is never handed in again.
     if (feature.IsShared()) {
@@ -165,30 +156,6 @@ void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<Constra
         m_recentInterned[RecentInternedSlot(feature.get())] = RecentInterned{feature.get(), interned};
     }
     feature = *interned;
-}
-
-void IConstraintEngineMkIIHost::IndexInterned(uint64_t hash, const SharedPtr<ConstrainableFeature>* entry)
-{
-    if (2 * ++m_uIndexedEntries > m_internedIndex.size()) {
-        // The index stays at most half full: the slots in use are entered
-        // anew in one twice the size, and this entry after them.
-        std::vector<InternedSlot> grown(std::max<size_t>(512, 2 * m_internedIndex.size()));
-        const size_t mask = grown.size() - 1;
-        for (const InternedSlot& slot : m_internedIndex) {
-            if (!slot.entry)
-                continue;
-            size_t i = InternedSlotOf(slot.hash, mask);
-            while (grown[i].entry)
-                i = (i + 1) & mask;
-            grown[i] = slot;
-        }
-        m_internedIndex.swap(grown);
-    }
-    const size_t mask = m_internedIndex.size() - 1;
-    size_t i = InternedSlotOf(hash, mask);
-    while (m_internedIndex[i].entry)
-        i = (i + 1) & mask;
-    m_internedIndex[i] = InternedSlot{hash, entry};
 }
 
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const SettingIdWithContext& setting)

@@ -33,6 +33,7 @@
 #include "modellib/constraintengine/engine/CapabilitiesStamp.h"
 #include "modellib/constraintengine/engine/FeaturePriority.h"
 #include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/DictionaryHashTable.h"
 #include "modellib/datamodel/FeatureChangeId.h"
 #include "modellib/datamodel/IdWithContext.h"
 #include "modellib/datamodel/Notification.h"
@@ -309,22 +310,22 @@ private:
     // exactly where their less-than holds them equivalent. Nothing walks
     // them in order.
     static uint64_t ValueHash(const ConstrainableFeature& feature) noexcept;
-    struct InternedSlot {
-        uint64_t hash = 0;
-        // Null: a free slot.
-        const SharedPtr<ConstrainableFeature>* entry = nullptr;
+    struct InternedValueTraits {
+        static bool Equal(const ConstrainableFeature* held, const ConstrainableFeature* wanted) noexcept
+        {
+            return *held == *wanted;
+        }
     };
-    // The slot a hash starts its probe at (the index's size is a power of two).
-    static size_t InternedSlotOf(uint64_t hash, size_t mask) noexcept
+    // ValueHash folded to the table's width.
+    static uint32_t InternedHash(const ConstrainableFeature& feature) noexcept
     {
-        return static_cast<size_t>(hash * 0x9E3779B97F4A7C15ull >> 32) & mask;
+        const uint64_t hash = ValueHash(feature);
+        return static_cast<uint32_t>(hash ^ (hash >> 32));
     }
-    // Enters the entry's slot; the index grows first while it would be more than half full.
-    void IndexInterned(uint64_t hash, const SharedPtr<ConstrainableFeature>* entry);
     std::deque<SharedPtr<ConstrainableFeature>> m_constrainableFeatures;
-    std::vector<InternedSlot> m_internedIndex;
-    // The slots in use (the entries of the list).
-    size_t m_uIndexedEntries = 0;
+    // The entries of the list by their value: an entry's object, and the entry.
+    DictionaryHashTable<const ConstrainableFeature*, const SharedPtr<ConstrainableFeature>*, InternedValueTraits>
+        m_internedIndex;
     // Every object handed in that someone else holds too (rules bound from
     // shared patterns hand in the same objects again and again): the host
     // holds them as long as it lives, so that no address below comes back
