@@ -202,10 +202,10 @@ StaticLibCriticalResource& CustomFormIdsResource()
 
 // A size stored by the user: a DWORD of thousandths of a millimetre. A
 // negative number is no size and reads as a missing one.
-Dimension StoredSide(const User& user, const CKString& subKey, const char16_t* valueName)
+int32_t StoredSide(const User& user, const CKString& subKey, const char16_t* valueName)
 {
     const int32_t stored = user.GetUserDataLongFromRegistry(subKey, valueName, 0, false);
-    return Dimension(static_cast<double>(stored < 0 ? 0 : stored), Dimension::UNITS_1000THS_OF_MMS);
+    return stored < 0 ? 0 : stored;
 }
 
 } // namespace
@@ -305,6 +305,20 @@ SharedBuiltIns& SharedBuiltInsOf(bool allSizes, bool localized)
 
 }  // namespace
 
+struct PageSizeDictionary::StoredCustomSize {
+    CKString name;
+    int32_t width = 0;  // thousandths of a millimetre, as StoredSide reads them
+    int32_t length = 0;
+    bool metric = false;
+    int32_t msId = 0;
+
+    bool operator==(const StoredCustomSize& other) const
+    {
+        return width == other.width && length == other.length && metric == other.metric && msId == other.msId &&
+               name == other.name;
+    }
+};
+
 struct PageSizeDictionary::Kept {
     // Moves with every Keep: a store made from one kept copy is handed on
     // only while that copy is the one kept.
@@ -319,6 +333,8 @@ struct PageSizeDictionary::Kept {
     // added then null. Only read.
     std::shared_ptr<const PageSizeDictionary> dictionary;
     std::unique_ptr<PageSizeDictionary> added;
+    // The user's custom sizes it was made from (outside the spooler).
+    std::vector<StoredCustomSize> customSizes;
 
     // The calling thread's slot of the kind.
     static Kept& Of(bool allSizes, bool localized)
@@ -355,18 +371,39 @@ struct PageSizeDictionary::Kept {
         return true;
     }
 
+    // True when the kept dictionary serves now that the registry's stamp
+    // alone moved (a write of any process, or the caches started anew):
+    // the user's custom sizes are read again and, when they are the ones
+    // it was made from, it serves on under the new stamp, its generation
+    // (and the stores made from it) kept.
+    bool Renew(bool inSpooler)
+    {
+        if (!dictionary || inSpooler || spooler || stamp == 0 || plat::GetThreadUid() != uid ||
+            plat::IsThreadLowIntegrity() != lowIntegrity)
+            return false;
+        const uint64_t now = plat::RegChangeStamp();
+        if (now == 0 || now == stamp)
+            return false;
+        if (!StoredCustomSizesAre(customSizes) || plat::RegChangeStamp() != now)
+            return false;
+        stamp = now;
+        return Serving(inSpooler);
+    }
+
     // Keeps made, when nothing in the registry changed since stamp was
     // taken before it was made: as builtIns (when not null: a dictionary of
     // the first builtInCount entries of made) and a copy of the entries after
     // them, else as a copy of every entry.
     void Keep(const PageSizeDictionary& made, std::shared_ptr<const PageSizeDisplayStrings> madeStrings, bool inSpooler,
               uint64_t madeStamp, uint32_t madeUid, bool madeLowIntegrity,
-              std::shared_ptr<const PageSizeDictionary> builtIns, size_t builtInCount) noexcept
+              std::shared_ptr<const PageSizeDictionary> builtIns, size_t builtInCount,
+              std::vector<StoredCustomSize>&& madeFrom) noexcept
     {
         static std::atomic<uint64_t> generations{0};
         generation = generations.fetch_add(1, std::memory_order_relaxed) + 1;
         dictionary.reset();
         added.reset();
+        customSizes.clear();
         if (!madeStrings || (!inSpooler && (madeStamp == 0 || plat::RegChangeStamp() != madeStamp)))
             return;
         try {
@@ -382,6 +419,7 @@ struct PageSizeDictionary::Kept {
             added.reset();
             return;
         }
+        customSizes = std::move(madeFrom);
         strings = std::move(madeStrings);
         stamp = madeStamp;
         uid = madeUid;
@@ -452,7 +490,7 @@ struct PageSizeDictionary::Start {
         Start start;
         start.spooler = DriverLoadedContext().IsSpoolerContext();
         Kept& kept = Kept::Of(allSizes, loader != nullptr);
-        start.serving = kept.Serving(start.spooler);
+        start.serving = kept.Serving(start.spooler) || kept.Renew(start.spooler);
         if (start.serving)
             if (StorePool* pool = StorePool::Current(false)) {
                 std::unique_ptr<Store>& slot = pool->stores[allSizes ? 1 : 0][loader ? 1 : 0];
@@ -534,10 +572,12 @@ PageSizeDictionary::PageSizeDictionary(ProductStringLoader* loader, bool allSize
             // Nothing offered: other threads make their own.
         }
     }
+    std::vector<StoredCustomSize> customSizes;
     if (!spooler)
-        LoadUserCustomSizes();
+        LoadUserCustomSizes(customSizes);
     // The thread keeps the offered built-in sizes rather than a copy of its own.
-    kept.Keep(*this, std::move(strings), spooler, stamp, uid, lowIntegrity, std::move(offered.dictionary), builtIns);
+    kept.Keep(*this, std::move(strings), spooler, stamp, uid, lowIntegrity, std::move(offered.dictionary), builtIns,
+              std::move(customSizes));
     std::vector<const PageSizeDictionaryEntry*>().swap(m_vAddedInOrder);
 }
 
@@ -683,7 +723,21 @@ std::unique_ptr<PageSizeDisplayStrings> PageSizeDictionary::AddBuiltInSizes(bool
     return strings;
 }
 
-void PageSizeDictionary::LoadUserCustomSizes()
+bool PageSizeDictionary::ReadStoredCustomSize(const User& user, const CKString& name, StoredCustomSize& out)
+{
+    try {
+        const CKString subKey = CKString(kCustomSizesKey) + u"\\" + name;
+        out.name = name;
+        out.width = StoredSide(user, subKey, kWidthValue);
+        out.length = StoredSide(user, subKey, kLengthValue);
+        out.metric = user.GetUserDataBooleanFromRegistry(subKey, kMetricValue, false, false);
+        return true;
+    } catch (const KovraException&) {
+        return false;
+    }
+}
+
+void PageSizeDictionary::LoadUserCustomSizes(std::vector<StoredCustomSize>& read)
 {
     const User user(kUserComponent);
     std::vector<CKString> names;
@@ -696,18 +750,49 @@ void PageSizeDictionary::LoadUserCustomSizes()
     for (const CKString& name : names) {
         if (name.IsEmpty())
             continue;
+        // One size that can't be made does not keep the others out.
+        StoredCustomSize size;
+        if (!ReadStoredCustomSize(user, name, size))
+            continue;
         try {
-            const CKString subKey = CKString(kCustomSizesKey) + u"\\" + name;
-            const Dimension width = StoredSide(user, subKey, kWidthValue);
-            const Dimension length = StoredSide(user, subKey, kLengthValue);
-            const bool metric = user.GetUserDataBooleanFromRegistry(subKey, kMetricValue, false, false);
+            size.msId = GetCustomSizeMsId(name);
+            read.push_back(size);
             if (const PageSizeDictionaryEntry* added =
-                    AddCustomSizeEntry(name, width, length, metric ? kMillimetres : kInches, GetCustomSizeMsId(name)))
+                    AddCustomSizeEntry(name, Dimension(static_cast<double>(size.width), Dimension::UNITS_1000THS_OF_MMS),
+                                       Dimension(static_cast<double>(size.length), Dimension::UNITS_1000THS_OF_MMS),
+                                       size.metric ? kMillimetres : kInches, size.msId))
                 m_vAddedInOrder.push_back(added);
         } catch (const KovraException&) {
-            // One size that can't be made does not keep the others out.
         }
     }
+}
+
+bool PageSizeDictionary::StoredCustomSizesAre(const std::vector<StoredCustomSize>& sizes)
+{
+    const User user(kUserComponent);
+    std::vector<CKString> names;
+    try {
+        user.EnumUserKeyNames(kCustomSizesKey, names, false);
+    } catch (const KovraException&) {
+        return false;
+    }
+    size_t next = 0;
+    StoredCustomSize size;
+    for (const CKString& name : names) {
+        if (name.IsEmpty() || !ReadStoredCustomSize(user, name, size))
+            continue;
+        // Read only: a size without its form id yet is left to a build,
+        // which gives it one.
+        try {
+            size.msId = user.GetUserDataLongFromRegistry(kFormIdsKey, name, 0, false);
+        } catch (const KovraException&) {
+            return false;
+        }
+        if (size.msId < kFirstCustomFormId || next >= sizes.size() || !(sizes[next] == size))
+            return false;
+        ++next;
+    }
+    return next == sizes.size();
 }
 
 PageSizeDictionaryEntry PageSizeDictionary::MakeEntry(const ValueId& value, const Dimension& width,

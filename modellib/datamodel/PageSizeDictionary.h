@@ -15,7 +15,9 @@
 // loader again) while everything else it was made from holds: the texts'
 // resources (locale, number format, text resources), the spooler context,
 // the thread's identity and the registry (plat::RegChangeStamp: no write of
-// any process since, and at most a second old). The result is the same as
+// any process since, and at most a second old; when the stamp alone moved,
+// the user's custom sizes are read again and the copy serves on while they
+// are the ones it was made from, form ids included). The result is the same as
 // a dictionary made afresh, down to the order of entries of equal keys.
 // The entries and indexes of a dictionary so made are handed on to the
 // thread's next dictionary of the same kind when it is destroyed on its
@@ -62,6 +64,7 @@
 #include "toolbox/core/Dimension.h"
 
 class ProductStringLoader;
+class User;
 
 class PageSizeValueEnumIndex
     : public DictionaryIndexWithUnique<DataModelIds::tagValueEnum, PageSizeDictionaryEntry,
@@ -262,7 +265,13 @@ private:
                                       DataModelIds::PageSizeTypeEnum type) const;
     // The texts' resources the sizes were made under.
     std::unique_ptr<PageSizeDisplayStrings> AddBuiltInSizes(bool allSizes);
-    void LoadUserCustomSizes();
+    // One custom size as the registry holds it, and the sizes as a build
+    // reads them (the same, read again, make the same entries).
+    struct StoredCustomSize;
+    static bool ReadStoredCustomSize(const User& user, const CKString& name, StoredCustomSize& out);
+    static bool StoredCustomSizesAre(const std::vector<StoredCustomSize>& sizes);
+    // Adds the user's custom sizes; read receives what was read of them.
+    void LoadUserCustomSizes(std::vector<StoredCustomSize>& read);
     // AddCustomSize's entry; null when the value is present.
     const PageSizeDictionaryEntry* AddCustomSizeEntry(const CKString& name, const Dimension& width,
                                                       const Dimension& length,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -1029,6 +1030,70 @@ TEST_F(PageSizeDictionaryTest, KeptDictionaryFollowsTheCustomSizesOfOtherThreads
     EXPECT_EQ(CustomSizeNames(changed), std::set<std::string>{"Photo"});
     const ValueId photo(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION), u"custom_size[Photo]");
     EXPECT_EQ(changed.GetPageSizeEntryRef(photo).GetWidth(), Mm(130));
+}
+
+// A write elsewhere in the registry leaves the user's custom sizes as they
+// were: the next dictionary still takes the entries the former one handed
+// on. A change of any part of a stored size shows in the next one.
+TEST_F(PageSizeDictionaryTest, KeptDictionaryOutlivesOtherWritesAndFollowsEveryPartOfASize)
+{
+    StoreCustomSize(u"Photo", 100000, 150000, true);
+    const ValueId a4(V(6436));
+    // (The first one also gives the size its form id.)
+    for (int i = 0; i < 2; ++i)
+        PageSizeDictionary warm(nullptr, true);
+    const ValueId photo(FeatureId(FEATURE_KDRV_MEDIA_SIZE_OPTION), u"custom_size[Photo]");
+    std::string fresh;
+    const PageSizeDictionaryEntry* a4Entry = nullptr;
+    {
+        PageSizeDictionary before(nullptr, true);
+        fresh = Describe(before);
+        a4Entry = &before.GetPageSizeEntryRef(a4);
+    }
+    const int32_t formId = ReadFormId(u"Photo");
+    ASSERT_GE(formId, 10000);
+    std::thread([] { WriteRaw(u"Elsewhere", u"Unrelated", plat::REG_DWORD, plat::RegEncodeDword(1)); }).join();
+    {
+        PageSizeDictionary after(nullptr, true);
+        EXPECT_EQ(&after.GetPageSizeEntryRef(a4), a4Entry);
+        EXPECT_EQ(Describe(after), fresh);
+    }
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<void(PageSizeDictionary&)> check;
+    } rows[] = {
+        {"width", [] { StoreCustomSize(u"Photo", 110000, 150000, true); },
+         [&](PageSizeDictionary& d) { EXPECT_EQ(d.GetPageSizeEntryRef(photo).GetWidth(), Mm(110)); }},
+        {"length", [] { StoreCustomSize(u"Photo", 110000, 160000, true); },
+         [&](PageSizeDictionary& d) { EXPECT_EQ(d.GetPageSizeEntryRef(photo).GetLength(), Mm(160)); }},
+        {"units", [] { StoreCustomSize(u"Photo", 110000, 160000, false); },
+         [&](PageSizeDictionary& d) { EXPECT_EQ(d.GetPageSizeEntryRef(photo).GetDisplayUnits().GetValueEnum(), 7492); }},
+        {"form id",
+         [formId] { WriteRaw(u"Generated Custom Form Ids", u"Photo", plat::REG_DWORD, plat::RegEncodeDword(formId + 7)); },
+         [&](PageSizeDictionary& d) { EXPECT_EQ(d.GetPageSizeEntryRef(photo).GetMsId(), formId + 7); }},
+        {"name",
+         [] {
+             plat::HKEY key = plat::kNullKey;
+             ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER,
+                                          u"Software\\Kovra\\PrinterDriver\\Kovra Custom Paper Sizes", 0,
+                                          plat::KEY_ALL_ACCESS, &key),
+                       plat::ERROR_SUCCESS);
+             EXPECT_EQ(plat::RegDeleteTree(key, u"Photo"), plat::ERROR_SUCCESS);
+             plat::RegCloseKey(key);
+             StoreCustomSize(u"Print", 110000, 160000, false);
+         },
+         [&](PageSizeDictionary& d) { EXPECT_EQ(CustomSizeNames(d), std::set<std::string>{"Print"}); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::thread(row.change).join();
+        for (int i = 0; i < 3; ++i) {
+            PageSizeDictionary next(nullptr, true);
+            row.check(next);
+        }
+    }
 }
 
 // Another user's dictionary holds that user's custom sizes; another locale's
