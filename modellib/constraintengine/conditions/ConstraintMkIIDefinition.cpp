@@ -219,6 +219,23 @@ DataModelIds::FeatureParticipationInConstraintEnum ConstraintMkIIDefinition::Doe
 
 namespace {
 
+// A plain single-value condition (the class is final, told by its
+// type_info object).
+inline bool IsPlainSingleValue(const IConditionMkII& condition) noexcept
+{
+    return &typeid(condition) == &typeid(SingleValueCondition);
+}
+
+// Whether a copy of a pattern of these conditions may become its spare:
+// only copies of plain single-value conditions are made over
+// (MakeOverAsCopyOf), and a pattern's conditions never change.
+inline bool SparesServe(const Condition& trigger, const Condition& target) noexcept
+{
+    const IConditionMkII* const first = trigger.GetICondition();
+    const IConditionMkII* const second = target.GetICondition();
+    return first && second && IsPlainSingleValue(*first) && IsPlainSingleValue(*second);
+}
+
 // A fresh, unspecialised condition of the pattern's (none for none).
 Condition PreSpecializeCopyOf(const Condition& pattern)
 {
@@ -254,10 +271,11 @@ SharedPtr<ConstraintMkIIDefinition> ConstraintMkIIDefinition::MakeCopyForAnother
     SharedPtr<ConstraintMkIIDefinition> shared =
         SharedPtr<ConstraintMkIIDefinition>::OwningEmbedded(copy, copy->m_oHandleBlock);
     // The first copy is left out: a pattern copied once may never be again.
+    // Nor does a copy that could never be made over join the keeper.
     if (keepsSpares) [[unlikely]] {
         if (m_uSpareRole == kKeepsSpares)
             m_uSpareRole = kKeepsSparesCopied;
-        else
+        else if (SparesServe(m_oTrigger, m_oTarget))
             JoinKeeper(*copy);
     }
     return shared;
@@ -322,17 +340,6 @@ inline void SingleValueCondition::InitializeSingleValue(ConstraintEngineMkII* en
     if (host)
         host->InternConstrainableFeature(m_pFeature);
 }
-
-namespace {
-
-// A plain single-value condition (the class is final, told by its
-// type_info object).
-inline bool IsPlainSingleValue(const IConditionMkII& condition) noexcept
-{
-    return &typeid(condition) == &typeid(SingleValueCondition);
-}
-
-}  // namespace
 
 // Initialize's work, in line in Initialize and InitializeAll: a plain
 // single-value condition is initialised without the call (and without the

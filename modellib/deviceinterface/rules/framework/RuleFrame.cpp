@@ -350,7 +350,9 @@ void RuleFrame::Rule(unsigned number)
     // kept pattern is never changed, so it keeps a spare copy: the copy a
     // gone model's engine let go of, made over, is its next hand-over
     // (ConstraintMkIIDefinition::CopyForAnotherEngine).
-    RulePatternCache& patterns = RulePatternCache::ForThisThread();
+    if (!m_pPatterns)
+        m_pPatterns = &RulePatternCache::ForThisThread();
+    RulePatternCache& patterns = *m_pPatterns;
     if (const ConstraintMkIIDefinition* pattern = patterns.Find(m_table, *row, m_environment)) {
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
         return;
@@ -361,7 +363,8 @@ void RuleFrame::Rule(unsigned number)
     // conditions of its readings (equal texts of several rows give one); its
     // Then must then be read already, so that nothing is read, and nothing
     // fails, in another order than below.
-    if (const std::optional<RuleText> then = RuleText::IfKept(row->then);
+    const std::optional<RuleText> keptThen = RuleText::IfKept(row->then);
+    if (const std::optional<RuleText>& then = keptThen;
         then && patterns.MayKeep(m_table, *row, m_environment, when, *then)) {
         const Condition trigger = patterns.PatternCondition(when, m_environment);
         const Condition target = patterns.PatternCondition(*then, m_environment);
@@ -376,9 +379,18 @@ void RuleFrame::Rule(unsigned number)
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
         return;
     }
-    const Condition trigger = when.Build(m_environment);
-    const RuleText then(row->then);
-    const Condition target = then.Build(m_environment);
+    // A text of the row that reads alike for every model (where the other
+    // names this model's handlers, say) is a copy of the thread's pattern
+    // condition of its reading, as a kept row's copies are.
+    const auto compose = [&](const RuleText& text) {
+        if (!text.Shareable() || (text.NamesContextSets() && !m_environment.localContextSets.empty()))
+            return text.Build(m_environment);
+        const Condition pattern = patterns.PatternCondition(text, m_environment);
+        return pattern.IsEmpty() ? Condition() : Condition(pattern.GetICondition()->CloneToPreSpecializeState());
+    };
+    const Condition trigger = compose(when);
+    const RuleText then = keptThen ? *keptThen : RuleText(row->then);
+    const Condition target = compose(then);
     const ConstraintMkIIOptions options = ParseRuleOptions(row->options);
     SharedPtr<ConstraintMkIIDefinition> definition = MakeRuleDefinition(m_table.method, number, trigger, target, options);
     if (patterns.Keep(m_table, *row, m_environment, when, then, definition)) {

@@ -53,6 +53,8 @@ class TrayMediaTypeHandler;
 
 namespace RuleSets {
 
+class RulePatternCache;
+
 struct RuleRow {
     unsigned number;      // the rule's number in its set, from 1
     const char* when;     // trigger
@@ -165,6 +167,8 @@ private:
     // are kept under, looked up on first use (null: none kept).
     std::vector<CKString>* m_pLocations = nullptr;
     const std::string* m_pLocationsMethod = nullptr;
+    // The thread's kept patterns, found on first use.
+    RulePatternCache* m_pPatterns = nullptr;
     NotationEnvironment m_environment;
     std::optional<ConstraintExecutionContextLifetime> m_ownContext;
 };

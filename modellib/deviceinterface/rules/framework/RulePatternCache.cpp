@@ -1,5 +1,7 @@
 #include "modellib/deviceinterface/rules/framework/RulePatternCache.h"
 
+#include <link.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -18,6 +20,63 @@ void TextsOf(const RuleTable& table, const RuleRow& row, const char* (&texts)[4]
     texts[1] = row.when;
     texts[2] = row.then;
     texts[3] = row.options;
+}
+
+// The read-only load segments of this library (its code and constant
+// data, string literals among them), found once: bytes there never change,
+// and the library stays loaded while its own code runs.
+struct FixedImage {
+    static constexpr size_t kMaximumSegments = 8;
+    uintptr_t begin[kMaximumSegments] = {};
+    uintptr_t end[kMaximumSegments] = {};
+    size_t count = 0;
+};
+
+const char kImageAnchor[] = "rule patterns";
+
+const FixedImage& ThisLibrarysFixedImage()
+{
+    static const FixedImage image = [] {
+        FixedImage found;
+        dl_iterate_phdr(
+            [](dl_phdr_info* object, size_t, void* data) -> int {
+                FixedImage& into = *static_cast<FixedImage*>(data);
+                const uintptr_t anchor = reinterpret_cast<uintptr_t>(kImageAnchor);
+                bool ours = false;
+                for (size_t i = 0; i < object->dlpi_phnum && !ours; ++i) {
+                    const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+                    const uintptr_t begin = object->dlpi_addr + segment.p_vaddr;
+                    ours = segment.p_type == PT_LOAD && anchor >= begin && anchor < begin + segment.p_memsz;
+                }
+                if (!ours)
+                    return 0;
+                for (size_t i = 0; i < object->dlpi_phnum && into.count < FixedImage::kMaximumSegments; ++i) {
+                    const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+                    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0)
+                        continue;
+                    into.begin[into.count] = object->dlpi_addr + segment.p_vaddr;
+                    into.end[into.count] = into.begin[into.count] + segment.p_memsz;
+                    ++into.count;
+                }
+                return 1;
+            },
+            &found);
+        return found;
+    }();
+    return image;
+}
+
+// Whether the `length` bytes at `text` and the NUL after them lie in this
+// library's read-only image.
+bool InFixedImage(const char* text, size_t length) noexcept
+{
+    const FixedImage& image = ThisLibrarysFixedImage();
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(text);
+    for (size_t i = 0; i < image.count; ++i) {
+        if (begin >= image.begin[i] && begin < image.end[i] && image.end[i] - begin > length)
+            return true;
+    }
+    return false;
 }
 
 // The first slot of an address among `mask + 1` slots.
@@ -110,8 +169,10 @@ const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, c
         return nullptr;
     const char* texts[4];
     TextsOf(table, row, texts);
+    const bool samePlaces = entry.fixedTexts && texts[0] == entry.places[0] && texts[1] == entry.places[1] &&
+                            texts[2] == entry.places[2] && texts[3] == entry.places[3];
     const char* kept = m_texts.data() + entry.offset;
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4 && !samePlaces; ++i) {
         const size_t length = entry.lengths[i];
         // The kept text holds no NUL: the row's text matches when it agrees
         // for `length` characters and ends there.
@@ -204,6 +265,11 @@ bool RulePatternCache::Keep(const RuleTable& table, const RuleRow& row, const No
         run += lengths[i];
     }
     std::copy(std::begin(lengths), std::end(lengths), std::begin(entry.lengths));
+    entry.fixedTexts = true;
+    for (size_t i = 0; i < 4; ++i) {
+        entry.places[i] = texts[i];
+        entry.fixedTexts = entry.fixedTexts && InFixedImage(texts[i], lengths[i]);
+    }
     entry.number = row.number;
     entry.namesContextSets = namesContextSets;
     entry.readsAbsentValues = !when.AbsentValues().empty() || !then.AbsentValues().empty();

@@ -19,6 +19,9 @@
 // Not kept: rows with conditions bound to one model's handlers (page-size
 // type, size range, tray type), rows naming a feature or value added at run
 // time, and rows naming context sets while the builder has sets of its own.
+// The text of such a row that reads alike for every model (a Then beside a
+// When bound to the model's handler) is still a copy of the thread's pattern
+// condition of its reading.
 // A row whose reading took a value name's absence as its answer is served
 // only while the thread's dictionaries still answer that name so.
 //
@@ -68,8 +71,10 @@ public:
                  const RuleText& when, const RuleText& then) const;
     // The condition the patterns of this thread build from the reading: one
     // for every pattern whose row reads so (patterns are never handed to an
-    // engine; each hand-over copies them). Only for a reading of a row that
-    // MayKeep said yes to; throws as RuleText::Build does.
+    // engine; each hand-over copies them). Only for a shareable reading that
+    // names no context sets while the environment has sets of the builder's
+    // own (as MayKeep asks of both readings of a row); throws as
+    // RuleText::Build does.
     Condition PatternCondition(const RuleText& text, const NotationEnvironment& environment);
 
     // The definitions a builder composes in plain code rather than from
@@ -98,7 +103,12 @@ private:
         // the other in m_texts from `offset` on, each `lengths` long.
         size_t offset = 0;
         uint32_t lengths[4] = {};
+        // Where the texts were read when kept; when all four lie in this
+        // library's read-only image (`fixedTexts`), a row naming the same
+        // places reads alike without a comparison: those bytes never change.
+        const char* places[4] = {};
         unsigned number = 0;
+        bool fixedTexts = false;
         bool namesContextSets = false;
         // Whether a reading took a value name's absence as its answer: the
         // readings (When, Then) then serve only while they read alike here.

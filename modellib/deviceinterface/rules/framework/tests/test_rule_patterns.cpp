@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -127,6 +128,11 @@ bool TwoSidedDisabled(DataModelManager& model)
 const SimpleCondition& Trigger(const ConstraintMkIIDefinition& definition)
 {
     return dynamic_cast<const SimpleCondition&>(definition.GetTriggerCondition());
+}
+
+const SimpleCondition& Target(const ConstraintMkIIDefinition& definition)
+{
+    return dynamic_cast<const SimpleCondition&>(definition.GetTargetCondition());
 }
 
 // Two models of one product on this thread: what the test above says of them.
@@ -289,6 +295,52 @@ TEST(RulePatterns, RowsBoundToOneModelOrReadAnewAreComposedForEach)
     thread.join();
 }
 
+// A row composed for each model (its When names the model's handler) takes
+// a Then that reads alike for every model as a copy of the thread's pattern
+// condition: each rule handed over has a condition of its own all the same,
+// and a Then naming the builder's own context set is read for each.
+TEST(RulePatterns, TheSharedTextOfARowBoundToOneModelIsACopyForEach)
+{
+    const RuleRow rows[] = {
+        {1, "`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` has page-size type 25002",
+         "`sides` = `one-sided`", "-"},
+        {2, "`kdrv-media-size-option` in `AnyEditableEffectiveMediaCol` has page-size type 25002",
+         "`media-type` in `Own` = `envelope`", "-"},
+    };
+    const RuleTable table{"DeviceInterface::AddPatternBoundRowsConstraints", rows};
+    // A thread of its own: its dictionaries hold the fixed vocabulary only.
+    std::thread thread([&] {
+        MediaSizeTypeConditionHandler handler(nullptr, nullptr);
+        const auto run = [&](RecordingIntegrator& recorder) {
+            RuleFrame frame(recorder, table, __FILE__, __LINE__);
+            frame.SetMediaSizeTypeConditionHandler(handler);
+            frame.SetLocalContextSet("Own", ContextSet::GetNamedSet(0));
+            frame.Rules(1, 2);
+        };
+        RulePatternCache& cache = RulePatternCache::ForThisThread();
+        cache.Clear();
+        RecordingIntegrator first, second;
+        run(first);
+        run(second);
+        EXPECT_EQ(cache.Size(), 0u);
+        ASSERT_EQ(first.Entries().size(), 2u);
+        ASSERT_EQ(second.Entries().size(), 2u);
+        const bool shared[] = {true, false};
+        for (size_t i = 0; i < 2; ++i) {
+            const ConstraintMkIIDefinition& a = *first.Entries()[i].definition;
+            const ConstraintMkIIDefinition& b = *second.Entries()[i].definition;
+            EXPECT_NE(&Target(a), &Target(b)) << "rule " << i + 1;
+            EXPECT_NE(&Trigger(a), &Trigger(b)) << "rule " << i + 1;
+            EXPECT_EQ(Target(a).GetSharedConditionOptions().get() == Target(b).GetSharedConditionOptions().get(),
+                      shared[i])
+                << "rule " << i + 1;
+            EXPECT_EQ(RecordingIntegrator::DumpLine(1, first.Entries()[i]),
+                      RecordingIntegrator::DumpLine(1, second.Entries()[i]));
+        }
+    });
+    thread.join();
+}
+
 // A row made at run time in the place of another row is never served the
 // other's pattern.
 TEST(RulePatterns, ARowIsKnownByItsTextsNotItsPlace)
@@ -299,6 +351,28 @@ TEST(RulePatterns, ARowIsKnownByItsTextsNotItsPlace)
     RecordingIntegrator first, second;
     RuleFrame(first, table, RuleFrame::kNoOwnContext).Rule(1);
     row.then = "`kdrv-collation-selection` = `selected-uncollated`";
+    RuleFrame(second, table, RuleFrame::kNoOwnContext).Rule(1);
+    ASSERT_EQ(second.Entries().size(), 1u);
+    EXPECT_NE(RecordingIntegrator::DumpLine(1, second.Entries()[0]).find("selected-uncollated"), std::string::npos);
+}
+
+// A row whose texts are rewritten where they lie (no constants of the
+// library) is read whole again: it never meets the pattern of what it read
+// before, however its places compare.
+TEST(RulePatterns, ATextRewrittenInPlaceIsReadAgain)
+{
+    RulePatternCache& cache = RulePatternCache::ForThisThread();
+    cache.Clear();
+    char then[64];
+    std::strcpy(then, "`kdrv-collation-selection` = `selected-collated`");
+    const RuleRow row{1, "`sheet-collate` = `collated`", then, "-"};
+    const RuleTable table{"DeviceInterface::AddPatternInPlaceConstraints", std::span<const RuleRow>(&row, 1)};
+    const NotationEnvironment none;
+    RecordingIntegrator first, second;
+    RuleFrame(first, table, RuleFrame::kNoOwnContext).Rule(1);
+    ASSERT_NE(cache.Find(table, row, none), nullptr);
+    std::strcpy(then, "`kdrv-collation-selection` = `selected-uncollated`");
+    EXPECT_EQ(cache.Find(table, row, none), nullptr);
     RuleFrame(second, table, RuleFrame::kNoOwnContext).Rule(1);
     ASSERT_EQ(second.Entries().size(), 1u);
     EXPECT_NE(RecordingIntegrator::DumpLine(1, second.Entries()[0]).find("selected-uncollated"), std::string::npos);
