@@ -254,7 +254,7 @@ const ListValue* Settings::ContainingListOfOuterSetting(const ListValue& root, c
 // thread's interned ones).
 const ListValue* Settings::WalkToContainingList(const ListValue& root, const SettingIdWithContext& id,
                                                 const ListOfValuesItemId*& leafItem, ItemIdPtr* itemCopy,
-                                                bool& parentUnspecified) const
+                                                bool& parentUnspecified, const SettingId** leafSetting) const
 {
     using Key = SettingIdWithContext;
     const Key::ComparisonKeyVector& keys = id.GetComparisonKeys();
@@ -267,6 +267,8 @@ const ListValue* Settings::WalkToContainingList(const ListValue& root, const Set
     auto isRoot = [](uint64_t key) {
         return Key::IsFeatureKey(key) && Key::FeatureOfKey(key) == DataModelIds::FEATURE_JOB_LEVEL;
     };
+    if (leafSetting)
+        *leafSetting = nullptr;
 
     if (count == 1 && Key::IsSettingKey(keys[0])) {
         // A setting of the root list or of a list nested there: the one
@@ -276,8 +278,10 @@ const ListValue* Settings::WalkToContainingList(const ListValue& root, const Set
             itemCopy->Reset();
         if (isRoot(keys[0]))
             return &root;
-        return ContainingListOfOuterSetting(root, static_cast<const SettingId&>(*Key::InternedEntry(keys[0])),
-                                            parentUnspecified);
+        const SettingId& setting = static_cast<const SettingId&>(*Key::InternedEntry(keys[0]));
+        if (leafSetting)
+            *leafSetting = &setting;
+        return ContainingListOfOuterSetting(root, setting, parentUnspecified);
     }
 
     int32_t leaf = count - 1;
@@ -303,22 +307,27 @@ const ListValue* Settings::WalkToContainingList(const ListValue& root, const Set
 
     const ListValue* answer = &root;
     const SettingId* previous = nullptr;
-    const ListOfValuesItemId* previousItem = nullptr;
+    int32_t previousIndex = 0;
     for (int32_t i = start; i <= leaf; ++i) {
         if (!Key::IsSettingKey(keys[i]))
             continue;
         const SettingId& setting = static_cast<const SettingId&>(*Key::InternedEntry(keys[i]));
-        const ListOfValuesItemId* item = i == leaf ? leafItem : itemAfter(i);
         const ListValue* reached = &root;
         if (previous) {
             // The list held by the previous level's setting, in the list
-            // that holds that setting.
+            // that holds that setting: its own id, or the item after it
+            // where that id names an item (looked up only then).
             if (answer != &root && !parentUnspecified)
                 parentUnspecified = !answer->IsSpecified();
-            const Attribute* parentAttribute = answer->GetAttribute(ResolvedSettingIdForLookUp(*previous, previousItem));
-            if (!parentAttribute || !parentAttribute->GetValuePtr() || !parentAttribute->GetValue().IsList())
+            const AttributeId* named = &previous->GetAttributeId();
+            if (named->GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID)
+                if (const ListOfValuesItemId* previousItem = itemAfter(previousIndex))
+                    named = previousItem;
+            const Attribute* parentAttribute = answer->GetAttribute(*named);
+            const AttributeValue* held = parentAttribute ? parentAttribute->GetValuePtr() : nullptr;
+            if (!held || !held->IsList())
                 return nullptr;
-            reached = &parentAttribute->GetValue().GetListValue();
+            reached = static_cast<const ListValue*>(held);
         }
         // NestedAttributeIdPaths::FindParentListValue, looking up.
         const ListValue* found = reached;
@@ -335,8 +344,10 @@ const ListValue* Settings::WalkToContainingList(const ListValue& root, const Set
             parentUnspecified = !reached->IsSpecified();
         answer = found;
         previous = &setting;
-        previousItem = item;
+        previousIndex = i;
     }
+    if (leafSetting)
+        *leafSetting = previous;
     return answer;
 }
 
@@ -377,19 +388,20 @@ const Attribute* Settings::FindAttribute(const ListValue& root, const SettingIdW
     if (!parentUnspecified)
         parentUnspecified = &local;
     const ListOfValuesItemId* item = nullptr;
-    const ListValue* list = WalkToContainingList(root, id, item, nullptr, *parentUnspecified);
+    const SettingId* leaf = nullptr;
+    const ListValue* list = WalkToContainingList(root, id, item, nullptr, *parentUnspecified, &leaf);
     if (!list)
         return nullptr;
-    const Attribute* attribute = list->GetAttribute(ResolvedSettingIdForLookUp(id.GetSetting(), item));
+    const Attribute* attribute = list->GetAttribute(ResolvedSettingIdForLookUp(leaf ? *leaf : id.GetSetting(), item));
     if (attribute && list != &root && !*parentUnspecified)
         *parentUnspecified = !list->IsSpecified();
     return attribute;
 }
 
 const AttributeValue* Settings::FindValueInList(const ListValue& list, const SettingIdWithContext& id,
-                                                const ListOfValuesItemId* item) const
+                                                const ListOfValuesItemId* item, const SettingId* leaf) const
 {
-    const SettingId& setting = id.GetSetting();
+    const SettingId& setting = leaf ? *leaf : id.GetSetting();
     if (const Attribute* attribute = list.GetAttribute(ResolvedSettingIdForLookUp(setting, item)))
         return attribute->GetValuePtr();
     return IsRootFeature(setting) ? &list : nullptr;
@@ -402,10 +414,11 @@ const AttributeValue* Settings::FindValue(const ListValue& root, const SettingId
     if (!parentUnspecified)
         parentUnspecified = &local;
     const ListOfValuesItemId* item = nullptr;
-    const ListValue* list = WalkToContainingList(root, id, item, nullptr, *parentUnspecified);
+    const SettingId* leaf = nullptr;
+    const ListValue* list = WalkToContainingList(root, id, item, nullptr, *parentUnspecified, &leaf);
     if (!list)
         return nullptr;
-    const AttributeValue* value = FindValueInList(*list, id, item);
+    const AttributeValue* value = FindValueInList(*list, id, item, leaf);
     if (value && value != list && list != &root && !*parentUnspecified)
         *parentUnspecified = !list->IsSpecified();
     return value;

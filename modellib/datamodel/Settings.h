@@ -293,15 +293,19 @@ private:
     void SetValueHelper(const SettingIdWithContext& id, std::unique_ptr<AttributeValue> value,
                         const bool* specifiedRequest, bool anySyntax, bool onlySpecified,
                         const FeatureIdVector* members, const WalkedContainer* walked = nullptr);
+    // leaf, when given, is the key's leaf setting (id.GetSetting()) as the
+    // walk found it.
     const AttributeValue* FindValueInList(const ListValue& list, const SettingIdWithContext& id,
-                                          const ListOfValuesItemId* item) const;
+                                          const ListOfValuesItemId* item, const SettingId* leaf = nullptr) const;
     // The list that holds the setting, found without creating anything (the
     // walk of GetContainingList); leafItem receives the interned item id
     // that follows the leaf setting (null when none does), itemCopy, when
-    // given, a copy of it.
+    // given, a copy of it. leafSetting, when given, receives the key's leaf
+    // setting (the entry id.GetSetting() answers) where the walk looked it
+    // up, null otherwise (a root-feature leaf, a key without a setting).
     const ListValue* WalkToContainingList(const ListValue& root, const SettingIdWithContext& id,
                                           const ListOfValuesItemId*& leafItem, ItemIdPtr* itemCopy,
-                                          bool& parentUnspecified) const;
+                                          bool& parentUnspecified, const SettingId** leafSetting = nullptr) const;
     // The walk's one level for a key of one entry that is the setting given
     // (the key's own leaf setting), other than the root feature.
     const ListValue* ContainingListOfOuterSetting(const ListValue& root, const SettingId& setting,

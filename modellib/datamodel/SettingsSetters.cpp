@@ -333,9 +333,11 @@ void Settings::SetIsSpecified(const SettingIdWithContext& id, bool specified)
     // every list on its way and change nothing, so only the deferred report
     // is left to make. Otherwise the write starts from the walk made here.
     WalkedContainer walked;
-    walked.list = WalkToContainingList(GetRootListOfAttributes(), id, walked.item, nullptr, walked.parentUnspecified);
+    const SettingId* leaf = nullptr;
+    walked.list =
+        WalkToContainingList(GetRootListOfAttributes(), id, walked.item, nullptr, walked.parentUnspecified, &leaf);
     if (walked.list) {
-        const AttributeValue* held = FindValueInList(*walked.list, id, walked.item);
+        const AttributeValue* held = FindValueInList(*walked.list, id, walked.item, leaf);
         if (held && held->IsSpecified() == specified) {
             bool changed = false;
             ReportDeferredOrUnchanged(id, changed);
