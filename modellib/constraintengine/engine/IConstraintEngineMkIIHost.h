@@ -19,6 +19,7 @@
 //
 // THREADING: the thread that owns the data model; nothing here locks.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -53,7 +54,55 @@ class FeatureInfo;
 struct FeatureInfoSharedLess {
     bool operator()(const SharedPtr<FeatureInfo>& a, const SharedPtr<FeatureInfo>& b) const;
 };
-using FeatureInfoSet = std::set<SharedPtr<FeatureInfo>, FeatureInfoSharedLess, PooledAllocator<SharedPtr<FeatureInfo>>>;
+// A set of states in that order, held as a sorted vector: the scheduling
+// state fills a set, walks it from the start to find the state to run next
+// and takes that state out, again and again (a few dozen states as a rule),
+// which a vector does without a node per state and without rebalancing.
+// States equal in that order count as one, as in a std::set.
+class FeatureInfoSet {
+public:
+    using Vector = std::vector<SharedPtr<FeatureInfo>, PooledAllocator<SharedPtr<FeatureInfo>>>;
+    using iterator = Vector::iterator;
+    using const_iterator = Vector::const_iterator;
+
+    iterator begin() noexcept { return m_states.begin(); }
+    iterator end() noexcept { return m_states.end(); }
+    const_iterator begin() const noexcept { return m_states.begin(); }
+    const_iterator end() const noexcept { return m_states.end(); }
+    bool empty() const noexcept { return m_states.empty(); }
+    size_t size() const noexcept { return m_states.size(); }
+    void clear() noexcept;
+    // Puts the state in its place unless an equal one is there already.
+    void insert(const SharedPtr<FeatureInfo>& state);
+    iterator erase(const_iterator position);
+    // Hands the states that `take` answers true for to `taken` (in order)
+    // and takes them out, the others keeping their order. When `taken`
+    // throws, the states handed over before are out and the rest stay.
+    template <class Take, class Taken>
+    void TakeOutWhere(Take&& take, Taken&& taken)
+    {
+        iterator kept = m_states.begin();
+        iterator it = m_states.begin();
+        try {
+            for (; it != m_states.end(); ++it) {
+                if (take(*it)) {
+                    taken(static_cast<const SharedPtr<FeatureInfo>&>(*it));
+                } else {
+                    if (kept != it)
+                        *kept = std::move(*it);
+                    ++kept;
+                }
+            }
+        } catch (...) {
+            m_states.erase(kept, it);
+            throw;
+        }
+        m_states.erase(kept, m_states.end());
+    }
+
+private:
+    Vector m_states;
+};
 
 // Orders shared constrainable features by their own less-than.
 struct ConstrainableFeatureSharedLess {
