@@ -37,6 +37,28 @@ FeatureInfoSet::iterator FeatureInfoSet::erase(const_iterator position)
     return m_states.erase(position);
 }
 
+void FeatureInfoSet::TakeOutWhere(const std::function<bool(const SharedPtr<FeatureInfo>&)>& take,
+                                  const std::function<void(const SharedPtr<FeatureInfo>&)>& taken)
+{
+    iterator kept = m_states.begin();
+    iterator it = m_states.begin();
+    try {
+        for (; it != m_states.end(); ++it) {
+            if (take(*it)) {
+                taken(*it);
+            } else {
+                if (kept != it)
+                    *kept = std::move(*it);
+                ++kept;
+            }
+        }
+    } catch (...) {
+        m_states.erase(kept, it);
+        throw;
+    }
+    m_states.erase(kept, m_states.end());
+}
+
 bool ConstrainableFeatureSharedLess::operator()(const SharedPtr<ConstrainableFeature>& a,
                                                  const SharedPtr<ConstrainableFeature>& b) const
 {

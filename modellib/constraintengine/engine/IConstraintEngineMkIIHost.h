@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -78,27 +79,8 @@ public:
     // Hands the states that `take` answers true for to `taken` (in order)
     // and takes them out, the others keeping their order. When `taken`
     // throws, the states handed over before are out and the rest stay.
-    template <class Take, class Taken>
-    void TakeOutWhere(Take&& take, Taken&& taken)
-    {
-        iterator kept = m_states.begin();
-        iterator it = m_states.begin();
-        try {
-            for (; it != m_states.end(); ++it) {
-                if (take(*it)) {
-                    taken(static_cast<const SharedPtr<FeatureInfo>&>(*it));
-                } else {
-                    if (kept != it)
-                        *kept = std::move(*it);
-                    ++kept;
-                }
-            }
-        } catch (...) {
-            m_states.erase(kept, it);
-            throw;
-        }
-        m_states.erase(kept, m_states.end());
-    }
+    void TakeOutWhere(const std::function<bool(const SharedPtr<FeatureInfo>&)>& take,
+                      const std::function<void(const SharedPtr<FeatureInfo>&)>& taken);
 
 private:
     Vector m_states;
