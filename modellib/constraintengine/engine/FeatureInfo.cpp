@@ -598,11 +598,9 @@ void FeatureInfo::ComputeNaturalPriority()
     m_bNaturalPriorityKnown = true;
 }
 
-FeaturePriority& FeatureInfo::GetPriority()
+void FeatureInfo::TakeNaturalPriority()
 {
-    if (m_priority.IsEmpty())
-        m_priority = GetNaturalPriority();
-    return m_priority;
+    m_priority = GetNaturalPriority();
 }
 
 void FeatureInfo::MarkChangedInCycle()

@@ -384,7 +384,15 @@ public:
             return theirs < mine;
         return left > right;
     }
-    FeaturePriority& GetPriority();
+    // Made from the natural priority when first asked (and after a reset);
+    // a made one is read in line (the scheduling state asks it of every
+    // state it holds each time it picks the next one to run).
+    FeaturePriority& GetPriority()
+    {
+        if (m_priority.IsEmpty())
+            TakeNaturalPriority();
+        return m_priority;
+    }
     void MarkChangedInCycle();
     void ResetChangedInCycle();
     void MarkScheduled();
@@ -473,6 +481,8 @@ private:
     FeatureInfo* FindContextFeatureInfo();
     // IsEnclosingContextSpecified's walk up the chain of enclosing states.
     bool FindWhetherEnclosingContextSpecified();
+    // GetPriority's work for an empty priority.
+    void TakeNaturalPriority();
     TriState& Slot(CacheSlot slot) noexcept;
     void ComputeNaturalPriority();
 

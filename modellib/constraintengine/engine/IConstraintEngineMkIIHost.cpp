@@ -15,7 +15,48 @@ using AVK = AttributeValueKinds;
 
 bool FeatureInfoSharedLess::operator()(const SharedPtr<FeatureInfo>& a, const SharedPtr<FeatureInfo>& b) const
 {
-    return a->GetFeatureIdWithContext().ConceptuallyLessThan(b->GetFeatureIdWithContext());
+    // The registry's order, which answers as ConceptuallyLessThan.
+    return FeatureInfoRegistryLess()(a->GetFeatureIdWithContext(), b->GetFeatureIdWithContext());
+}
+
+void FeatureInfoSet::clear() noexcept
+{
+    m_states.clear();
+}
+
+void FeatureInfoSet::insert(const SharedPtr<FeatureInfo>& state)
+{
+    const FeatureInfoSharedLess less;
+    const iterator place = std::lower_bound(m_states.begin(), m_states.end(), state, less);
+    if (place == m_states.end() || less(state, *place))
+        m_states.insert(place, state);
+}
+
+FeatureInfoSet::iterator FeatureInfoSet::erase(const_iterator position)
+{
+    return m_states.erase(position);
+}
+
+void FeatureInfoSet::TakeOutWhere(const std::function<bool(const SharedPtr<FeatureInfo>&)>& take,
+                                  const std::function<void(const SharedPtr<FeatureInfo>&)>& taken)
+{
+    iterator kept = m_states.begin();
+    iterator it = m_states.begin();
+    try {
+        for (; it != m_states.end(); ++it) {
+            if (take(*it)) {
+                taken(*it);
+            } else {
+                if (kept != it)
+                    *kept = std::move(*it);
+                ++kept;
+            }
+        }
+    } catch (...) {
+        m_states.erase(kept, it);
+        throw;
+    }
+    m_states.erase(kept, m_states.end());
 }
 
 bool ConstrainableFeatureSharedLess::operator()(const SharedPtr<ConstrainableFeature>& a,
@@ -291,24 +332,13 @@ void IConstraintEngineMkIIHost::ProcessChangedSetting(const SettingIdWithContext
 void IConstraintEngineMkIIHost::TakeOutOfPrioritySets(
     const FeatureIdWithContext& prefix, std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken)
 {
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if ((*it)->GetFeatureIdWithContext().StartsWith(prefix) && !(*it)->GetFeatureIdWithContext().IsEqual(prefix)) {
-            taken.emplace_back(kPendingSet, *it);
-            it = m_pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const auto below = [&prefix](const SharedPtr<FeatureInfo>& state) {
+        return state->GetFeatureIdWithContext().StartsWith(prefix) && !state->GetFeatureIdWithContext().IsEqual(prefix);
+    };
+    m_pending.TakeOutWhere(below, [&taken](const SharedPtr<FeatureInfo>& state) { taken.emplace_back(kPendingSet, state); });
     for (auto& [priority, set] : m_prioritySets) {
-        for (auto it = set.begin(); it != set.end();) {
-            if ((*it)->GetFeatureIdWithContext().StartsWith(prefix) &&
-                !(*it)->GetFeatureIdWithContext().IsEqual(prefix)) {
-                taken.emplace_back(priority, *it);
-                it = set.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        const unsigned from = priority;
+        set.TakeOutWhere(below, [&taken, from](const SharedPtr<FeatureInfo>& state) { taken.emplace_back(from, state); });
     }
 }
 
@@ -495,7 +525,7 @@ void IConstraintEngineMkIIHost::RunConstraintsForPriority(unsigned priority)
         // set is walked).
         auto chosen = set.begin();
         const FeaturePriority* best = &(*chosen)->GetPriority();
-        for (auto it = std::next(set.begin()); it != set.end(); ++it) {
+        for (auto it = chosen + 1; it != set.end(); ++it) {
             const FeaturePriority& candidate = (*it)->GetPriority();
             if (*best > candidate) {
                 chosen = it;

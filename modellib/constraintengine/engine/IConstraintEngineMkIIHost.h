@@ -19,8 +19,10 @@
 //
 // THREADING: the thread that owns the data model; nothing here locks.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,7 +55,36 @@ class FeatureInfo;
 struct FeatureInfoSharedLess {
     bool operator()(const SharedPtr<FeatureInfo>& a, const SharedPtr<FeatureInfo>& b) const;
 };
-using FeatureInfoSet = std::set<SharedPtr<FeatureInfo>, FeatureInfoSharedLess, PooledAllocator<SharedPtr<FeatureInfo>>>;
+// A set of states in that order, held as a sorted vector: the scheduling
+// state fills a set, walks it from the start to find the state to run next
+// and takes that state out, again and again (a few dozen states as a rule),
+// which a vector does without a node per state and without rebalancing.
+// States equal in that order count as one, as in a std::set.
+class FeatureInfoSet {
+public:
+    using Vector = std::vector<SharedPtr<FeatureInfo>, PooledAllocator<SharedPtr<FeatureInfo>>>;
+    using iterator = Vector::iterator;
+    using const_iterator = Vector::const_iterator;
+
+    iterator begin() noexcept { return m_states.begin(); }
+    iterator end() noexcept { return m_states.end(); }
+    const_iterator begin() const noexcept { return m_states.begin(); }
+    const_iterator end() const noexcept { return m_states.end(); }
+    bool empty() const noexcept { return m_states.empty(); }
+    size_t size() const noexcept { return m_states.size(); }
+    void clear() noexcept;
+    // Puts the state in its place unless an equal one is there already.
+    void insert(const SharedPtr<FeatureInfo>& state);
+    iterator erase(const_iterator position);
+    // Hands the states that `take` answers true for to `taken` (in order)
+    // and takes them out, the others keeping their order. When `taken`
+    // throws, the states handed over before are out and the rest stay.
+    void TakeOutWhere(const std::function<bool(const SharedPtr<FeatureInfo>&)>& take,
+                      const std::function<void(const SharedPtr<FeatureInfo>&)>& taken);
+
+private:
+    Vector m_states;
+};
 
 // Orders shared constrainable features by their own less-than.
 struct ConstrainableFeatureSharedLess {

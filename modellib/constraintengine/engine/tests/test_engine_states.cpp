@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "modellib/constraintengine/InterpretedState.h"
@@ -696,6 +698,91 @@ TEST_F(StatesTest, RegistryOrdersKeysAsTheirEntriesDo)
     size_t walked = 0;
     for (auto it = registry.begin(); it != registry.end() && std::next(it) != registry.end(); ++it, ++walked)
         EXPECT_TRUE(it->first.ConceptuallyLessThan(std::next(it)->first)) << walked;
+}
+
+// The scheduling state's sets of states, a sorted vector, answer as a
+// std::set in the same order would: states put in shuffled and twice come
+// out once each in that order (items past 2^20 order otherwise than their
+// raw keys), and taking out
+// the states that a test picks hands them over in order and keeps the
+// order of the rest, also when the hand-over throws part way.
+TEST_F(StatesTest, ScheduledStateSetsOrderAndTakeOutAsAnOrderedSet)
+{
+    const int32_t member = FindOptionFeatures(1)[0];
+    const auto memberOf = [&](uint32_t index) {
+        FeatureIdWithContext k = Key(FEATURE_PAGE_OVERRIDES);
+        k.PushListOfValuesItemId(ListOfValuesItemId(index));
+        k.PushFeature(FeatureId(static_cast<tagFeatureEnum>(member)));
+        return k;
+    };
+    engine->Initialize();
+    host->listCounts[FEATURE_PAGE_OVERRIDES] = 3;
+    std::vector<SharedPtr<FeatureInfo>> states;
+    for (uint32_t index : {(1u << 20) + 1u, 1u, 0xFFFFFu, 7u, (1u << 20), 2u, 0u})
+        states.push_back(host->GetFeatureInfo(memberOf(index), true));
+    states.push_back(host->GetFeatureInfo(Key(member), true));
+    for (const auto& s : states)
+        ASSERT_TRUE(s);
+
+    FeatureInfoSet set;
+    std::set<SharedPtr<FeatureInfo>, FeatureInfoSharedLess> expected;
+    for (size_t round = 0; round < 2; ++round)
+        for (size_t i = 0; i < states.size(); ++i) {
+            const SharedPtr<FeatureInfo>& s = states[(i * 5 + round) % states.size()];
+            set.insert(s);
+            expected.insert(s);
+        }
+    const auto contents = [](const auto& c) {
+        std::vector<const FeatureInfo*> out;
+        for (const auto& s : c)
+            out.push_back(s.get());
+        return out;
+    };
+    ASSERT_EQ(set.size(), states.size());
+    EXPECT_EQ(contents(set), contents(expected));
+    for (auto it = set.begin(); it + 1 < set.end(); ++it)
+        EXPECT_TRUE((*it)->GetFeatureIdWithContext().ConceptuallyLessThan((*(it + 1))->GetFeatureIdWithContext()))
+            << (it - set.begin());
+
+    // Every other state in the order is taken out.
+    std::vector<const FeatureInfo*> picked, kept;
+    bool odd = false;
+    for (const auto& s : expected)
+        ((odd = !odd) ? picked : kept).push_back(s.get());
+    const auto isPicked = [&picked](const SharedPtr<FeatureInfo>& s) {
+        return std::find(picked.begin(), picked.end(), s.get()) != picked.end();
+    };
+    {
+        // The hand-over fails at the second state: the first is out, the rest stay in order.
+        FeatureInfoSet copy;
+        for (const auto& s : expected)
+            copy.insert(s);
+        std::vector<const FeatureInfo*> handed;
+        EXPECT_THROW(copy.TakeOutWhere(isPicked,
+                                       [&handed](const SharedPtr<FeatureInfo>& s) {
+                                           if (handed.size() == 1)
+                                               throw std::runtime_error("full");
+                                           handed.push_back(s.get());
+                                       }),
+                     std::runtime_error);
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0], picked[0]);
+        std::vector<const FeatureInfo*> rest = contents(expected);
+        rest.erase(std::find(rest.begin(), rest.end(), picked[0]));
+        EXPECT_EQ(contents(copy), rest);
+    }
+    std::vector<const FeatureInfo*> taken;
+    set.TakeOutWhere(isPicked, [&taken](const SharedPtr<FeatureInfo>& s) { taken.push_back(s.get()); });
+    EXPECT_EQ(taken, picked);
+    EXPECT_EQ(contents(set), kept);
+    // What stays is still ordered for the look-ups that follow.
+    set.insert(states[0]);
+    set.insert(states[3]);
+    expected.clear();
+    for (const auto& s : set)
+        expected.insert(s);
+    EXPECT_EQ(contents(set), contents(expected));
+    EXPECT_EQ(set.size(), expected.size());
 }
 
 }  // namespace
