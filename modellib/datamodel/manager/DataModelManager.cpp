@@ -894,6 +894,7 @@ void DataModelManager::ExecuteCapabilitiesValidationOnSettings(Settings& setting
         GetCapabilitiesManager(),
         std::make_unique<SettingsValidationAttributeFilter>(&policies, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
         settings);
+    validator.KeepContextsIn(&m_oValidationContexts);
     validator.ValidateSettings(mode, static_cast<int32_t>(enforce));
     KOVRA_DM_CONTEXT(step, ECIE_SEND_NOTIFICATIONS_AFTER_CAPABILITIES_VALIDATION,
                      u"DataModelManager::ExecuteCapabilitiesValidationOnSettings");

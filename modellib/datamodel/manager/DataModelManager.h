@@ -417,6 +417,8 @@ private:
     ProductStringLoader* m_pProductStringLoader;
     ApplicationFeatureServicesBase* m_pApplicationFeatureServices;
     bool m_bQuiet;
+    // What the capabilities validations found about contexts, for the next.
+    SettingsValidator::HeldContexts m_oValidationContexts;
     int32_t m_iIntegrating = 1;
     bool m_bObservingEvents = false;
     // Set when the destructor starts: the parts that go first may leave

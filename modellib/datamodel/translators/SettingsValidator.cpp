@@ -5,6 +5,7 @@
 
 #include "modellib/datamodel/Attribute.h"
 #include "modellib/datamodel/AttributeValue.h"
+#include "modellib/datamodel/FeatureDictionary.h"
 #include "modellib/datamodel/ListOfValuesItemId.h"
 #include "modellib/datamodel/ListValue.h"
 #include "modellib/datamodel/Settings.h"
@@ -158,6 +159,7 @@ void SettingsValidator::WalkList(Walk& walk, ListValue& list, bool parentUnspeci
             ++m_uProblems;
         }
     }
+    KeepContext(held);
     if (!walk.repair || problems.empty())
         return;
     SetOfSettingIds deleted;
@@ -175,7 +177,12 @@ bool SettingsValidator::ContextHasSupportedList(HeldList& held, const FeatureIdW
 {
     if (held.held && held.changeCount == m_rCapabilities.GetCapabilitiesChangeCount() && held.context.IsEqual(context))
         return held.present;
+    if (const HeldList* kept = FindKeptContext(context)) {
+        held = *kept;
+        return held.present;
+    }
     const uint64_t before = m_rCapabilities.GetCapabilitiesChangeCount();
+    const uint64_t dictionaryAt = FeatureDictionary::GetChangeCount();
     bool inherited = false;
     const ListOfFeaturesSettingsReference list =
         m_rCapabilities.GetSupportedFeaturesReference(context, &inherited, nullptr, false, true, false);
@@ -188,6 +195,8 @@ bool SettingsValidator::ContextHasSupportedList(HeldList& held, const FeatureIdW
     held.context = context;
     held.changeCount = before;
     held.present = present;
+    held.dictionaryAt = dictionaryAt;
+    held.kept = false;
     held.contextSupported = -1;
     held.members.reset();
     // The list's features as the capabilities' own membership test reads
@@ -204,6 +213,50 @@ bool SettingsValidator::ContextHasSupportedList(HeldList& held, const FeatureIdW
             held.plain = false;
     }
     return present;
+}
+
+const SettingsValidator::HeldList* SettingsValidator::FindKeptContext(const FeatureIdWithContext& context) const
+{
+    if (!m_pHeldContexts || m_pHeldContexts->m_vContexts.empty())
+        return nullptr;
+    const HeldContexts& kept = *m_pHeldContexts;
+    if (kept.m_pCapabilities != &m_rCapabilities ||
+        kept.m_uCapabilitiesAt != m_rCapabilities.GetCapabilitiesChangeCount() ||
+        kept.m_uDictionaryAt != FeatureDictionary::GetChangeCount())
+        return nullptr;
+    for (const HeldList& entry : kept.m_vContexts)
+        if (entry.context.IsEqual(context))
+            return &entry;
+    return nullptr;
+}
+
+void SettingsValidator::KeepContext(const HeldList& held)
+{
+    // What was read and judged at the present counts, of a plain context:
+    // a later walk at the same counts would read and judge it so again.
+    if (!m_pHeldContexts || held.kept || !held.held || !held.plain)
+        return;
+    const uint64_t now = m_rCapabilities.GetCapabilitiesChangeCount();
+    const uint64_t dictionary = FeatureDictionary::GetChangeCount();
+    if (held.changeCount != now || held.dictionaryAt != dictionary)
+        return;
+    HeldContexts& kept = *m_pHeldContexts;
+    if (kept.m_pCapabilities != &m_rCapabilities || kept.m_uCapabilitiesAt != now ||
+        kept.m_uDictionaryAt != dictionary) {
+        kept.m_vContexts.clear();
+        kept.m_pCapabilities = &m_rCapabilities;
+        kept.m_uCapabilitiesAt = now;
+        kept.m_uDictionaryAt = dictionary;
+    }
+    for (HeldList& entry : kept.m_vContexts) {
+        if (entry.context.IsEqual(held.context)) {
+            entry = held;
+            entry.kept = true;
+            return;
+        }
+    }
+    kept.m_vContexts.push_back(held);
+    kept.m_vContexts.back().kept = true;
 }
 
 bool SettingsValidator::IsMemberSupported(HeldList& held, const FeatureIdWithContext& member,
@@ -225,6 +278,7 @@ bool SettingsValidator::IsMemberSupported(HeldList& held, const FeatureIdWithCon
             return m_rCapabilities.IsSupported(member, false, false);
         }
         held.contextSupported = supported ? 1 : 0;
+        held.kept = false;
     }
     return held.contextSupported == 1 && held.members->IsFeatureIdInSet(feature);
 }

@@ -52,6 +52,12 @@ public:
     uint32_t GetLastValidatedCount() const noexcept { return m_uLastValidated; }
     const SetOfSettingIds& GetCollectedParents() const noexcept { return m_oCollected; }
 
+    class HeldContexts;
+    // The validations of this validator take what earlier walks found about
+    // the contexts their members ask about from held, and keep what they
+    // find there (held outlives the validator; null: nothing kept).
+    void KeepContextsIn(HeldContexts* held) noexcept { m_pHeldContexts = held; }
+
 private:
     struct Walk {
         bool repair;
@@ -75,16 +81,45 @@ private:
         bool held = false;
         uint64_t changeCount = 0;
         bool present = false;
+        // The feature dictionary's change count when the list was read.
+        uint64_t dictionaryAt = 0;
         // The context holds no status and no CPSS context feature: its own
         // support depends on the capabilities alone.
         bool plain = false;
         int8_t contextSupported = -1;  // not read yet
+        // As the validator's HeldContexts holds it.
+        bool kept = false;
         std::optional<SharedFeatureIdSet> members;
     };
     bool ContextHasSupportedList(HeldList& held, const FeatureIdWithContext& context) const;
     // IsSupported of a member whose context ContextHasSupportedList has
     // just found with a list: from what is held where it can be.
     bool IsMemberSupported(HeldList& held, const FeatureIdWithContext& member, const FeatureId& feature) const;
+    // What an earlier walk kept of the context, when it still holds.
+    const HeldList* FindKeptContext(const FeatureIdWithContext& context) const;
+    void KeepContext(const HeldList& held);
+
+public:
+    // What walks found about the contexts their members ask about, kept from
+    // one validation to the next (of any settings instance) while the
+    // capabilities and the feature dictionary stay as they were: the data
+    // model validates its settings instances one after the other, and their
+    // collections ask about the same contexts. Only a context without status
+    // and CPSS context features is kept: its answers depend on those two
+    // counts alone.
+    class HeldContexts {
+    public:
+        uint32_t GetNumberOfContexts() const noexcept { return static_cast<uint32_t>(m_vContexts.size()); }
+
+    private:
+        friend class SettingsValidator;
+        const CapabilitiesManager* m_pCapabilities = nullptr;
+        uint64_t m_uCapabilitiesAt = 0;
+        uint64_t m_uDictionaryAt = 0;
+        std::vector<HeldList> m_vContexts;
+    };
+
+private:
 
     CapabilitiesManager& m_rCapabilities;
     std::unique_ptr<AttributeFilter> m_pFilter;
@@ -93,4 +128,5 @@ private:
     uint32_t m_uProblems = 0;
     uint32_t m_uLastValidated = 0;
     SetOfSettingIds m_oCollected;
+    HeldContexts* m_pHeldContexts = nullptr;
 };

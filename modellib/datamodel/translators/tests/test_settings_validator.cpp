@@ -234,6 +234,62 @@ TEST_F(Validation, TheSupportedListOfACollectionIsReadAgainAfterTheCapabilitiesC
     EXPECT_FALSE(Present(Ctx({u"booklet-making", u"booklet-square-fold-type"})));
 }
 
+// Validators that share what they found about contexts (as the data model's
+// validations do, one settings instance after the other) judge a collection
+// by what an earlier walk found only while the capabilities are unchanged: a
+// change of the collection's own list, or of its parent's, in between is
+// read by the next validation.
+TEST_F(Validation, ContextsKeptBetweenValidationsAreReadAgainAfterTheCapabilitiesChange)
+{
+    const FeatureIdWithContext mediaCol = Ctx({u"media-col"});
+    const FeatureIdWithContext size = Ctx({u"media-col", u"media-size"});
+    const FeatureIdWithContext x = Ctx({u"media-col", u"media-size", u"x-dimension"});
+    const FeatureIdWithContext y = Ctx({u"media-col", u"media-size", u"y-dimension"});
+    struct Case {
+        const char* name;
+        bool sizeList;  // at the first validation
+        FeatureIdWithContext changed;
+        const char16_t* left;
+        uint32_t problems;
+        bool x, y;
+    };
+    for (const Case& c : {Case{"own list made", false, size, u"x-dimension", 1, true, false},
+                          Case{"own list changed", true, size, u"x-dimension", 1, true, false},
+                          Case{"parent's list changed", true, mediaCol, u"media-type", 1, false, false}}) {
+        CapsModel m;
+        m.caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), std::vector<FeatureId>{F(u"media-col")},
+                                                    false);
+        m.caps.AddListOfFeaturesSupportedCapability(mediaCol, std::vector<FeatureId>{F(u"media-size")}, false);
+        if (c.sizeList)
+            m.caps.AddListOfFeaturesSupportedCapability(
+                size, std::vector<FeatureId>{F(u"x-dimension"), F(u"y-dimension")}, false);
+        Settings& defaults = m.defaults->GetSettings(m.defaults->GetActiveDefaultsKind());
+        for (Settings* settings : {&defaults, m.current.get()}) {
+            settings->SetIsSpecified(x, true);
+            settings->SetIsSpecified(y, true);
+        }
+        SettingsValidator::HeldContexts held;
+        auto validate = [&](Settings& settings) {
+            SettingsValidator validator(
+                m.caps, std::make_unique<SettingsValidationAttributeFilter>(&m.caps, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
+                settings);
+            validator.KeepContextsIn(&held);
+            return validator.ValidateSettings(SettingsValidator::E_VALIDATE_SETTINGS, 1);
+        };
+        EXPECT_EQ(validate(defaults), 0u) << c.name;
+        ASSERT_GT(held.GetNumberOfContexts(), 0u) << c.name;
+        m.caps.AddListOfFeaturesSupportedCapability(c.changed, std::vector<FeatureId>{F(c.left)}, false);
+        EXPECT_EQ(validate(*m.current), c.problems) << c.name;
+        auto present = [&](const FeatureIdWithContext& s) {
+            int code = Settings::E_ABSENT;
+            m.current->GetAttributeValueCopy(s, code);
+            return code != Settings::E_ABSENT;
+        };
+        EXPECT_EQ(present(x), c.x) << c.name;
+        EXPECT_EQ(present(y), c.y) << c.name;
+    }
+}
+
 // A member of a collection is supported when its collection is (by its own
 // parent's list) and the collection's list holds it. A collection whose
 // parent has no list is walked unjudged, but is not supported: its members
