@@ -83,8 +83,13 @@ int CompareConditionFeatures(const SharedPtr<FeatureInfo>& stateA, const SharedP
                              const SharedPtr<FeatureInfo>& stateB, const SharedPtr<ConstrainableFeature>& featureB,
                              uint32_t fallbackItem, int32_t ta, int32_t tb)
 {
-    if (stateA && stateB)
+    if (stateA && stateB) {
+        // One state stands for one feature: most conditions a handler keeps
+        // test the same feature, and only their treatments are compared then.
+        if (stateA.get() == stateB.get())
+            return ta < tb ? -1 : (ta > tb ? 1 : 0);
         return CompareCommon(stateA->GetFeatureIdWithContext(), stateB->GetFeatureIdWithContext(), ta, tb);
+    }
     FeatureIdWithContext mine;
     FeatureIdWithContext theirs;
     return CompareCommon(FeatureOrFallbackOf(stateA, featureA, fallbackItem, mine),
@@ -151,7 +156,7 @@ MediaSizeRangeCondition::MediaSizeRangeCondition(const ConstrainableFeature& fea
 MediaSizeRangeCondition::MediaSizeRangeCondition(const MediaSizeRangeCondition& other) = default;
 MediaSizeRangeCondition::MediaSizeRangeCondition(const MediaSizeRangeCondition& pattern,
                                                  const SharedPtr<FeatureInfo>& state)
-    : MultiValueCondition(pattern, state), m_oMinProcess(pattern.m_oMinProcess), m_oMaxProcess(pattern.m_oMaxProcess),
+    : MultiValueCondition(pattern, state, false), m_oMinProcess(pattern.m_oMinProcess), m_oMaxProcess(pattern.m_oMaxProcess),
       m_oMinCrossProcess(pattern.m_oMinCrossProcess), m_oMaxCrossProcess(pattern.m_oMaxCrossProcess),
       m_pHandler(pattern.m_pHandler)
 {
@@ -261,7 +266,7 @@ MediaSizeTypeCondition::MediaSizeTypeCondition(const ConstrainableFeature& featu
 MediaSizeTypeCondition::MediaSizeTypeCondition(const MediaSizeTypeCondition& other) = default;
 MediaSizeTypeCondition::MediaSizeTypeCondition(const MediaSizeTypeCondition& pattern,
                                                const SharedPtr<FeatureInfo>& state)
-    : MultiValueCondition(pattern, state), m_aTypes(pattern.m_aTypes), m_pHandler(pattern.m_pHandler)
+    : MultiValueCondition(pattern, state, false), m_aTypes(pattern.m_aTypes), m_pHandler(pattern.m_pHandler)
 {
 }
 MediaSizeTypeCondition::~MediaSizeTypeCondition() = default;
@@ -345,7 +350,7 @@ TrayTypeCondition::TrayTypeCondition(const ConstrainableFeature& feature, Compar
 
 TrayTypeCondition::TrayTypeCondition(const TrayTypeCondition& other) = default;
 TrayTypeCondition::TrayTypeCondition(const TrayTypeCondition& pattern, const SharedPtr<FeatureInfo>& state)
-    : MultiValueCondition(pattern, state), m_eTrayType(pattern.m_eTrayType), m_pHandler(pattern.m_pHandler)
+    : MultiValueCondition(pattern, state, false), m_eTrayType(pattern.m_eTrayType), m_pHandler(pattern.m_pHandler)
 {
 }
 TrayTypeCondition::~TrayTypeCondition() = default;
