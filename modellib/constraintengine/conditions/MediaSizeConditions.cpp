@@ -83,8 +83,13 @@ int CompareConditionFeatures(const SharedPtr<FeatureInfo>& stateA, const SharedP
                              const SharedPtr<FeatureInfo>& stateB, const SharedPtr<ConstrainableFeature>& featureB,
                              uint32_t fallbackItem, int32_t ta, int32_t tb)
 {
-    if (stateA && stateB)
+    if (stateA && stateB) {
+        // One state stands for one feature: most conditions a handler keeps
+        // test the same feature, and only their treatments are compared then.
+        if (stateA.get() == stateB.get())
+            return ta < tb ? -1 : (ta > tb ? 1 : 0);
         return CompareCommon(stateA->GetFeatureIdWithContext(), stateB->GetFeatureIdWithContext(), ta, tb);
+    }
     FeatureIdWithContext mine;
     FeatureIdWithContext theirs;
     return CompareCommon(FeatureOrFallbackOf(stateA, featureA, fallbackItem, mine),
@@ -151,7 +156,7 @@ MediaSizeRangeCondition::MediaSizeRangeCondition(const ConstrainableFeature& fea
 MediaSizeRangeCondition::MediaSizeRangeCondition(const MediaSizeRangeCondition& other) = default;
 MediaSizeRangeCondition::MediaSizeRangeCondition(const MediaSizeRangeCondition& pattern,
                                                  const SharedPtr<FeatureInfo>& state)
-    : MultiValueCondition(pattern, state), m_oMinProcess(pattern.m_oMinProcess), m_oMaxProcess(pattern.m_oMaxProcess),
+    : MultiValueCondition(pattern, state, false), m_oMinProcess(pattern.m_oMinProcess), m_oMaxProcess(pattern.m_oMaxProcess),
       m_oMinCrossProcess(pattern.m_oMinCrossProcess), m_oMaxCrossProcess(pattern.m_oMaxCrossProcess),
       m_pHandler(pattern.m_pHandler)
 {
@@ -241,7 +246,8 @@ MediaSizeTypeCondition::MediaSizeTypeCondition(const ConstrainableFeature& featu
                                                const std::vector<DataModelIds::PageSizeTypeEnum>& types,
                                                MediaSizeTypeConditionHandler& handler, const ConditionOptions& options,
                                                DerivedClassEnum derivedClass)
-    : MultiValueCondition(feature, comparison, ValSet(), options, derivedClass), m_aTypes(types), m_pHandler(&handler)
+    : MultiValueCondition(feature, comparison, ValSet(), options, derivedClass),
+      m_pTypes(new std::vector<DataModelIds::PageSizeTypeEnum>(types)), m_pHandler(&handler)
 {
 }
 
@@ -251,17 +257,19 @@ MediaSizeTypeCondition::MediaSizeTypeCondition(const ConstrainableFeature& featu
                                                DerivedClassEnum derivedClass)
     : MultiValueCondition(feature, comparison, ValSet(), options, derivedClass), m_pHandler(&handler)
 {
+    using Types = std::vector<DataModelIds::PageSizeTypeEnum>;
     if (type == DataModelIds::PAGE_SIZE_TYPE_ANY_CUSTOM)
-        m_aTypes = {DataModelIds::PAGE_SIZE_TYPE_KOVRA_CUSTOM, DataModelIds::PAGE_SIZE_TYPE_TRANSIENT,
-                    DataModelIds::PAGE_SIZE_TYPE_MS_CUSTOM};
+        m_pTypes = SharedPtr<const Types>(new Types{DataModelIds::PAGE_SIZE_TYPE_KOVRA_CUSTOM,
+                                                    DataModelIds::PAGE_SIZE_TYPE_TRANSIENT,
+                                                    DataModelIds::PAGE_SIZE_TYPE_MS_CUSTOM});
     else
-        m_aTypes = {type};
+        m_pTypes = SharedPtr<const Types>(new Types{type});
 }
 
 MediaSizeTypeCondition::MediaSizeTypeCondition(const MediaSizeTypeCondition& other) = default;
 MediaSizeTypeCondition::MediaSizeTypeCondition(const MediaSizeTypeCondition& pattern,
                                                const SharedPtr<FeatureInfo>& state)
-    : MultiValueCondition(pattern, state), m_aTypes(pattern.m_aTypes), m_pHandler(pattern.m_pHandler)
+    : MultiValueCondition(pattern, state, false), m_pTypes(pattern.m_pTypes), m_pHandler(pattern.m_pHandler)
 {
 }
 MediaSizeTypeCondition::~MediaSizeTypeCondition() = default;
@@ -281,7 +289,7 @@ SharedPtr<IConditionMkII> MediaSizeTypeCondition::Clone() const
 SharedPtr<IConditionMkII> MediaSizeTypeCondition::CloneToPreSpecializeState() const
 {
     return SharedPtr<IConditionMkII>(
-        new MediaSizeTypeCondition(*m_pFeature, m_eComparison, m_aTypes, *m_pHandler, *m_pOptions, GetDerivedClassEnum()));
+        new MediaSizeTypeCondition(*m_pFeature, m_eComparison, *m_pTypes, *m_pHandler, *m_pOptions, GetDerivedClassEnum()));
 }
 
 SharedPtr<IConditionMkII> MediaSizeTypeCondition::CloneSpecialized(ConstraintMkII* constraint,
@@ -304,7 +312,7 @@ bool MediaSizeTypeCondition::IsEqual(const IConditionMkII& other) const
 {
     if (this == &other)
         return true;
-    return MultiValueCondition::IsEqual(other) && m_aTypes == static_cast<const MediaSizeTypeCondition&>(other).m_aTypes;
+    return MultiValueCondition::IsEqual(other) && *m_pTypes == *static_cast<const MediaSizeTypeCondition&>(other).m_pTypes;
 }
 
 bool MediaSizeTypeCondition::operator==(const MediaSizeTypeCondition& other) const
@@ -320,7 +328,7 @@ bool MediaSizeTypeCondition::operator<(const MediaSizeTypeCondition& other) cons
                                                 other.m_pOptions->GetInterpretedTreatmentOfUnspecified());
     if (common != 0)
         return common < 0;
-    return m_aTypes < other.m_aTypes;
+    return *m_pTypes < *other.m_pTypes;
 }
 
 SharedPtr<FeatureIdWithContext> MediaSizeTypeCondition::GetMediaSizeOptionFeature() const
@@ -345,7 +353,7 @@ TrayTypeCondition::TrayTypeCondition(const ConstrainableFeature& feature, Compar
 
 TrayTypeCondition::TrayTypeCondition(const TrayTypeCondition& other) = default;
 TrayTypeCondition::TrayTypeCondition(const TrayTypeCondition& pattern, const SharedPtr<FeatureInfo>& state)
-    : MultiValueCondition(pattern, state), m_eTrayType(pattern.m_eTrayType), m_pHandler(pattern.m_pHandler)
+    : MultiValueCondition(pattern, state, false), m_eTrayType(pattern.m_eTrayType), m_pHandler(pattern.m_pHandler)
 {
 }
 TrayTypeCondition::~TrayTypeCondition() = default;

@@ -104,7 +104,7 @@ public:
     bool operator==(const MediaSizeTypeCondition& other) const;
     bool operator<(const MediaSizeTypeCondition& other) const;
 
-    const std::vector<DataModelIds::PageSizeTypeEnum>& GetPageSizeTypes() const noexcept { return m_aTypes; }
+    const std::vector<DataModelIds::PageSizeTypeEnum>& GetPageSizeTypes() const noexcept { return *m_pTypes; }
     SharedPtr<FeatureIdWithContext> GetMediaSizeOptionFeature() const;
     // The same without a copy (see MediaSizeRangeCondition).
     const FeatureIdWithContext& GetMediaSizeOptionFeature(FeatureIdWithContext& scratch) const;
@@ -112,7 +112,8 @@ public:
 private:
     MediaSizeTypeCondition(const MediaSizeTypeCondition& pattern, const SharedPtr<FeatureInfo>& state);
 
-    std::vector<DataModelIds::PageSizeTypeEnum> m_aTypes;
+    // Never changed once made: the copies of a pattern share its list.
+    SharedPtr<const std::vector<DataModelIds::PageSizeTypeEnum>> m_pTypes;
     MediaSizeTypeConditionHandler* m_pHandler;
 };
 

@@ -668,9 +668,26 @@ MultiValueCondition::MultiValueCondition(const MultiValueCondition& pattern, Pat
     : SimpleCondition(pattern, tag), m_pValues(pattern.m_pValues)
 {
 }
-MultiValueCondition::MultiValueCondition(const MultiValueCondition& pattern, const SharedPtr<FeatureInfo>& state)
-    : SimpleCondition(pattern, state), m_pValues(pattern.m_pValues)
+MultiValueCondition::MultiValueCondition(const MultiValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                                         bool unspecifiedInValues)
+    : SimpleCondition(pattern, state, pattern.BoundCopyOptions(unspecifiedInValues)), m_pValues(pattern.m_pValues)
 {
+}
+
+const SharedPtr<ConditionOptions>& MultiValueCondition::BoundCopyOptions(bool unspecifiedInValues) const
+{
+    // The options an earlier copy of this pattern was given for the same
+    // treatment are taken at once (as TakeTreatmentOfUnspecified would
+    // replace the pattern's with them). A copy made with them holds no
+    // answer yet that a change of its options would have to void, and no
+    // other condition's options change: the capability epoch stays where it
+    // is.
+    if (!m_pOptions->GetTreatmentOfUnspecified()) {
+        if (const SharedPtr<ConditionOptions>* ready =
+                ReadySpecialisedOptions(TreatmentForUnspecifiedInValues(unspecifiedInValues)))
+            return *ready;
+    }
+    return m_pOptions;
 }
 MultiValueCondition& MultiValueCondition::operator=(const MultiValueCondition& other) = default;
 MultiValueCondition::~MultiValueCondition() = default;
@@ -771,13 +788,10 @@ void MultiValueCondition::FinishBoundCopy(const MultiValueCondition& pattern, bo
     if (FeatureInfo* state = m_pFeatureInfo.get())
         Participate(*state, constraint);
     ++index;
+    // A copy made with the options of the pattern's cell has its treatment.
     if (m_pOptions->GetTreatmentOfUnspecified())
         return;
-    const bool equality = m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS;
-    TakeTreatmentOfUnspecified(pattern,
-                               unspecifiedInValues == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
-                                                               : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED,
-                               constraint);
+    TakeTreatmentOfUnspecified(pattern, TreatmentForUnspecifiedInValues(unspecifiedInValues), constraint);
 }
 
 void MultiValueCondition::Specialize(ConstraintMkII* constraint, const FeatureInfoVector& states,
@@ -792,9 +806,12 @@ SharedPtr<IConditionMkII> MultiValueCondition::CloneSpecialized(ConstraintMkII* 
 {
     if (typeid(*this) != typeid(MultiValueCondition))
         return IConditionMkII::CloneSpecialized(constraint, states, index, flag);
-    MultiValueCondition* copy = new MultiValueCondition(*this, StateAt(states, index));
+    // The value set is asked only where the treatment is still to decide.
+    const bool unspecifiedInValues =
+        !m_pOptions->GetTreatmentOfUnspecified() && m_pValues->Contains(DataModelIds::VALUE_UNSPECIFIED);
+    MultiValueCondition* copy = new MultiValueCondition(*this, StateAt(states, index), unspecifiedInValues);
     SharedPtr<IConditionMkII> result(copy);
-    copy->FinishBoundCopy(*this, m_pValues->Contains(DataModelIds::VALUE_UNSPECIFIED), constraint, index);
+    copy->FinishBoundCopy(*this, unspecifiedInValues, constraint, index);
     return result;
 }
 

@@ -357,9 +357,13 @@ public:
 
 protected:
     // A copy of the pattern bound to the state at once: it shares the
-    // pattern's feature, options and value set (its constraint is recorded
-    // by FinishBoundCopy).
-    MultiValueCondition(const MultiValueCondition& pattern, const SharedPtr<FeatureInfo>& state);
+    // pattern's feature and value set, and the options it is to have once
+    // FinishBoundCopy has given it the treatment of unspecified (given the
+    // same `unspecifiedInValues`) where the pattern's cell holds them
+    // already, else the pattern's (its constraint is recorded by
+    // FinishBoundCopy).
+    MultiValueCondition(const MultiValueCondition& pattern, const SharedPtr<FeatureInfo>& state,
+                        bool unspecifiedInValues);
     // The multi-value part of Specialize.
     void SpecializeMultiValue(ConstraintMkII* constraint, const FeatureInfoVector& states, unsigned int& index);
     // The same for a copy made bound by the constructor above: records the
@@ -368,6 +372,17 @@ protected:
     // whose value set holds the unspecified value or not would take it.
     void FinishBoundCopy(const MultiValueCondition& pattern, bool unspecifiedInValues, ConstraintMkII* constraint,
                          unsigned int& index);
+    // The treatment of unspecified that specialisation gives a copy whose
+    // options name none.
+    ConditionOptions::TreatmentOfUnspecifiedEnum TreatmentForUnspecifiedInValues(bool unspecifiedInValues) const noexcept
+    {
+        const bool equality = m_eComparison == DataModelIds::EQUAL_TO || m_eComparison == DataModelIds::CONTAINS;
+        return unspecifiedInValues == equality ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
+                                               : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED;
+    }
+    // The options a bound copy of this pattern starts with (see the
+    // constructor above).
+    const SharedPtr<ConditionOptions>& BoundCopyOptions(bool unspecifiedInValues) const;
 
     SharedPtr<ValSet> m_pValues;
 };

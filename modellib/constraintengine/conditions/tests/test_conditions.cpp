@@ -283,6 +283,9 @@ TEST(ConditionKindsTest, ABoundCopyIsTheSpecialisedClone)
                                      ConditionOptions());
     const MultiValueCondition in(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO,
                                  ValSet(tagValueEnum(5420), tagValueEnum(5421)), ConditionOptions());
+    // The unspecified value among the values turns the treatment round.
+    const MultiValueCondition inOrUnspecified(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO,
+                                              ValSet(tagValueEnum(5001), tagValueEnum(5420)), ConditionOptions());
     const FeatureRelationCondition relation(ConstrainableFeature(FEATURE_SIDES), EQUAL_TO,
                                             ConstrainableFeature(FEATURE_MEDIA_TYPE), ConditionOptions());
     struct Case {
@@ -293,6 +296,7 @@ TEST(ConditionKindsTest, ABoundCopyIsTheSpecialisedClone)
     };
     const Case cases[] = {{equal, 1, true, ConditionOptions::OR_VALUE_IS_UNSPECIFIED},
                           {in, 1, true, ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED},
+                          {inOrUnspecified, 1, true, ConditionOptions::OR_VALUE_IS_UNSPECIFIED},
                           {relation, 2, false, ConditionOptions::OR_VALUE_IS_UNSPECIFIED}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.pattern.GetDerivedClassEnum()));

@@ -8,6 +8,7 @@
 
 #include "modellib/constraintengine/conditions/CalculatedCondition.h"
 #include "modellib/constraintengine/conditions/ComplexCondition.h"
+#include "modellib/constraintengine/conditions/MediaSizeConditions.h"
 #include "modellib/constraintengine/conditions/SimpleCondition.h"
 #include "modellib/constraintengine/engine/tests/test_engine_support.h"
 
@@ -770,6 +771,53 @@ TEST_F(ConditionsOnStatesTest, RulesInAListOfCollectionsTakeTheStatesOfMovedItem
     EXPECT_EQ(states[5], states[1]);
     EXPECT_TRUE(states[4]->GetFeatureIdWithContext().IsEqual(member(1)));
     EXPECT_TRUE(states[5]->GetFeatureIdWithContext().IsEqual(member(2)));
+}
+
+// The handler tells the conditions bound to one state apart by their
+// interpreted treatment and then their types (or bounds): equal ones share
+// one set, the others have sets of their own.
+TEST_F(ConditionsOnStatesTest, MediaConditionsOfOneStateShareASetOnlyWhenTreatmentAndCriteriaAgree)
+{
+    engine->Initialize();
+    const FeatureInfoVector states{FeatureInfo::CreateFeatureInfo(Key(FEATURE_MEDIA_SIZE), *engine)};
+    ASSERT_TRUE(states.front());
+    const ConditionOptions orUnspecified(ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
+    const ConditionOptions specified(ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
+    MediaSizeTypeConditionHandler types(nullptr, nullptr);
+    MediaSizeRangeConditionHandler ranges(nullptr, nullptr);
+    const auto mm = [](double v) { return Dimension(v, Dimension::UNITS_MMS); };
+    std::vector<std::unique_ptr<MultiValueCondition>> patterns;
+    const auto type = [&](DataModelIds::PageSizeTypeEnum t, const ConditionOptions& options) {
+        patterns.push_back(std::make_unique<MediaSizeTypeCondition>(CF(FEATURE_MEDIA_SIZE), EQUAL_TO, t, types, options));
+    };
+    const auto range = [&](double max, const ConditionOptions& options) {
+        patterns.push_back(std::make_unique<MediaSizeRangeCondition>(CF(FEATURE_MEDIA_SIZE), EQUAL_TO, mm(100), mm(max),
+                                                                     mm(100), mm(300), ranges, options));
+    };
+    type(DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, orUnspecified);
+    type(DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, specified);
+    type(DataModelIds::PAGE_SIZE_TYPE_KOVRA_STANDARD, orUnspecified);
+    type(DataModelIds::PAGE_SIZE_TYPE_KOVRA_ENVELOPE, orUnspecified);
+    range(200, orUnspecified);
+    range(200, specified);
+    range(200, orUnspecified);
+    range(250, orUnspecified);
+    std::vector<SharedPtr<IConditionMkII>> bound;
+    for (const auto& pattern : patterns) {
+        unsigned int index = 0;
+        bound.push_back(pattern->CloneSpecialized(nullptr, states, index, true));
+        ASSERT_EQ(static_cast<const SimpleCondition&>(*bound.back()).GetFeatureInfo().get(), states.front().get());
+    }
+    const auto set = [&](size_t i) { return static_cast<const MultiValueCondition&>(*bound[i]).GetValSet().get(); };
+    EXPECT_EQ(types.GetNumberOfEntries(), 3u);
+    EXPECT_EQ(ranges.GetNumberOfEntries(), 3u);
+    for (size_t first : {0u, 4u}) {
+        SCOPED_TRACE(first);
+        EXPECT_EQ(set(first), set(first + 2));
+        EXPECT_NE(set(first), set(first + 1));
+        EXPECT_NE(set(first), set(first + 3));
+        EXPECT_NE(set(first + 1), set(first + 3));
+    }
 }
 
 }  // namespace
