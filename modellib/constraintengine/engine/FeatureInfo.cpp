@@ -94,7 +94,9 @@ SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(const SettingIdWithContext
     const SettingId& setting = feature.GetSetting();
     AVK::AttributeValueEnum syntax = setting.GetUniqueSyntax();
     // An item of a list is a value of the list's element syntax.
-    const bool isItem = feature.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+    // (The leaf's kind read from its comparison key.)
+    const SettingIdWithContext::ComparisonKeyVector& keys = feature.GetComparisonKeys();
+    const bool isItem = !keys.empty() && SettingIdWithContext::IsItemKey(keys.back());
     bool list = false;
     if (syntax == AVK::AVTE_LISTOFVALUES) {
         syntax = setting.GetSyntax();

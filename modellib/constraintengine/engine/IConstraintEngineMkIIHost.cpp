@@ -1,6 +1,7 @@
 #include "modellib/constraintengine/engine/IConstraintEngineMkIIHost.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -80,13 +81,23 @@ uint64_t IConstraintEngineMkIIHost::ValueHash(const ConstrainableFeature& featur
     return h ^ (h >> 29);
 }
 
+namespace {
+
+// The number of states the registry of the last host that went on this
+// thread held: the next model's index makes room for as many at once. Only
+// room depends on it.
+thread_local size_t t_uRegisteredOfLastHost = 0;
+
+}  // namespace
+
 IConstraintEngineMkIIHost::IConstraintEngineMkIIHost() = default;
 
 IConstraintEngineMkIIHost::~IConstraintEngineMkIIHost()
 {
+    t_uRegisteredOfLastHost = m_registry.size();
     m_prioritySets.clear();
     m_pending.clear();
-    m_registryIndex.clear();
+    m_registryIndex.Clear();
     m_registry.clear();
 }
 
@@ -100,19 +111,18 @@ void IConstraintEngineMkIIHost::SetConstraintEngine(const SharedPtr<ConstraintEn
     SetEngine(engine);
 }
 
-IConstraintEngineMkIIHost::Registry::iterator IConstraintEngineMkIIHost::FindRegistered(
+IConstraintEngineMkIIHost::Registry::value_type* IConstraintEngineMkIIHost::FindRegistered(
     const SettingIdWithContext& setting, Registry::iterator* hint)
 {
-    const auto indexed = m_registryIndex.find(&setting);
-    if (indexed != m_registryIndex.end())
-        return indexed->second;
+    if (const auto* indexed = m_registryIndex.Find(&setting, RegisteredKeyHash(setting)))
+        return indexed->value;
     // A key spelt with other entries may still be the registry's equivalent.
     const auto at = m_registry.lower_bound(setting);
     if (at != m_registry.end() && !m_registry.key_comp()(setting, at->first))
-        return at;
+        return &*at;
     if (hint)
         *hint = at;
-    return m_registry.end();
+    return nullptr;
 }
 
 void IConstraintEngineMkIIHost::EnterRegistered(const FeatureIdWithContext& key, const SharedPtr<FeatureInfo>& state,
@@ -128,7 +138,12 @@ void IConstraintEngineMkIIHost::EnterRegistered(const FeatureIdWithContext& key,
         return;
     }
     try {
-        m_registryIndex.emplace(&it->first, it);
+        if (m_registryIndex.Size() == 0)
+            m_registryIndex.Reserve(t_uRegisteredOfLastHost);
+        bool inserted = false;
+        auto& slot = m_registryIndex.FindOrInsert(&it->first, RegisteredKeyHash(it->first), inserted);
+        if (inserted)
+            slot.value = &*it;
     } catch (...) {
         m_registry.erase(it);
         throw;
@@ -137,9 +152,9 @@ void IConstraintEngineMkIIHost::EnterRegistered(const FeatureIdWithContext& key,
 
 IConstraintEngineMkIIHost::Registry::iterator IConstraintEngineMkIIHost::EraseRegistered(Registry::iterator it)
 {
-    const auto indexed = m_registryIndex.find(&it->first);
-    if (indexed != m_registryIndex.end() && indexed->second == it)
-        m_registryIndex.erase(indexed);
+    auto* indexed = m_registryIndex.Find(&it->first, RegisteredKeyHash(it->first));
+    if (indexed && indexed->value == &*it)
+        m_registryIndex.Erase(*indexed);
     ++m_uRegistryRemovals;
     return m_registry.erase(it);
 }
@@ -147,20 +162,25 @@ IConstraintEngineMkIIHost::Registry::iterator IConstraintEngineMkIIHost::EraseRe
 SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::GetFeatureInfo(const SettingIdWithContext& setting, bool create)
 {
     Registry::iterator hint = m_registry.end();
-    const auto it = FindRegistered(setting, &hint);
-    if (it != m_registry.end())
-        return it->second;
+    if (const Registry::value_type* entry = FindRegistered(setting, &hint))
+        return entry->second;
     if (!create || !m_pEngine)
         return SharedPtr<FeatureInfo>();
-    const FeatureIdWithContext key(setting);
+    // A feature key serves as it is (its copy would be equal entry for
+    // entry); a capability key is read as the feature key of its entries.
+    std::optional<FeatureIdWithContext> converted;
+    if (setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        converted.emplace(setting);
+    const FeatureIdWithContext& key = converted ? *converted : static_cast<const FeatureIdWithContext&>(setting);
     SharedPtr<FeatureInfo> state = FeatureInfo::CreateFeatureInfo(key, *m_pEngine);
     if (!state)
         return state;
     // Making the state may enter others, never takes one out: the hint
     // stays an entry of the registry and only speeds the walk.
     EnterRegistered(key, state, hint);
-    SettingIdWithContext::ItemIdPtr leafItem;
-    const bool leafIsItem = key.GetLeafAttributeId().GetAttributeIdType() == AttributeId::E_LIST_OF_VALUES_ITEM_ID;
+    // The leaf's kind read from its comparison key (no entry is looked up).
+    const SettingIdWithContext::ComparisonKeyVector& keys = key.GetComparisonKeys();
+    const bool leafIsItem = !keys.empty() && SettingIdWithContext::IsItemKey(keys.back());
     if (!key.ContainsNonZeroListOfValuesItemId() ||
         (key.GetNumberOfListOfValuesOfListOfAttributes() == 1 && leafIsItem))
         RegisterFeatureInfoForChanges(*state);
@@ -219,7 +239,11 @@ SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const 
     std::unique_ptr<SettingIdWithContext> job = setting.GetCopyWithoutFirstParentSettingId();
     if (!job || job->IsFeatJob())
         return SharedPtr<FeatureInfo>();
-    FeatureIdWithContext jobFeature(*job);
+    // The copy of a feature key serves as it is.
+    std::optional<FeatureIdWithContext> converted;
+    if (job->GetAttributeIdType() != AttributeId::E_FEATURE_ID)
+        converted.emplace(*job);
+    const FeatureIdWithContext& jobFeature = converted ? *converted : static_cast<const FeatureIdWithContext&>(*job);
     if (!IsFeatureSupported(jobFeature))
         return SharedPtr<FeatureInfo>();
     return GetFeatureInfo(jobFeature, true);

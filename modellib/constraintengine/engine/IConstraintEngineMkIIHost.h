@@ -302,10 +302,10 @@ private:
                                std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken);
     void PutBack(const std::vector<std::pair<unsigned, SharedPtr<FeatureInfo>>>& taken, bool notify);
     void NoteChanged(const SharedPtr<FeatureInfo>& state);
-    // The registry's entry of the key, else end: an equal key through the
+    // The registry's entry of the key, else null: an equal key through the
     // index, without a walk of the ordered tree; otherwise the tree's
     // equivalent entry, and on a miss the place a new entry goes (hint).
-    Registry::iterator FindRegistered(const SettingIdWithContext& setting, Registry::iterator* hint = nullptr);
+    Registry::value_type* FindRegistered(const SettingIdWithContext& setting, Registry::iterator* hint = nullptr);
     // Enters or replaces the state of the key (the hint speeds the walk; any
     // iterator of the registry will do); takes an entry out. Both keep the
     // index in step with the registry.
@@ -315,25 +315,23 @@ private:
 
     SharedPtr<ConstraintEngineMkII> m_pEngine;
     Registry m_registry;
-    // The registry's entries by their exact key (its checksum and entries),
-    // for the lookups of states that exist already; a key equal entry for
-    // entry is also the registry's equivalent one. Points at the registry's
-    // own keys, which live as long as their entries.
-    struct RegisteredKeyHash {
-        size_t operator()(const SettingIdWithContext* key) const noexcept
+    // The registry's entries by their exact key (its length, checksum and
+    // entries), for the lookups of states that exist already; a key equal
+    // entry for entry is also the registry's equivalent one. An open-addressed
+    // table of the registry's own keys, which live as long as their entries
+    // (a tree's node stays where it is), each with its entry. Nothing walks
+    // it in order.
+    static uint32_t RegisteredKeyHash(const SettingIdWithContext& key) noexcept
+    {
+        return key.GetSettingIdWithContextChecksum() ^ (key.GetNumberOfEntries() * 0x9E3779B9u);
+    }
+    struct RegisteredKeyTraits {
+        static bool Equal(const SettingIdWithContext* held, const SettingIdWithContext* wanted) noexcept
         {
-            return (static_cast<size_t>(key->GetNumberOfEntries()) << 32) ^ key->GetSettingIdWithContextChecksum();
+            return held->IsEqual(*wanted);
         }
     };
-    struct RegisteredKeyEqual {
-        bool operator()(const SettingIdWithContext* a, const SettingIdWithContext* b) const noexcept
-        {
-            return a->IsEqual(*b);
-        }
-    };
-    std::unordered_map<const SettingIdWithContext*, Registry::iterator, RegisteredKeyHash, RegisteredKeyEqual,
-                       PooledAllocator<std::pair<const SettingIdWithContext* const, Registry::iterator>>>
-        m_registryIndex;
+    DictionaryHashTable<const SettingIdWithContext*, Registry::value_type*, RegisteredKeyTraits> m_registryIndex;
     // One feature per value, in the order they were made (an entry stays
     // where it is: the recent answers below point at it), found by the hash
     // of its value (ValueHash) through an open-addressed index of slots: the

@@ -422,17 +422,63 @@ void ConstraintEngineMkIIHost::RegisterFeatureInfoForChanges(FeatureInfo& state)
     if (setting.ContainsNonZeroListOfValuesItemId())
         return;
     if (setting.ContainsListOfValuesOfListOfAttributes()) {
-        SettingIdWithContext::ItemIdPtr leafItem;
-        std::unique_ptr<SettingIdWithContext> withoutLeaf = setting.GetWithoutLeafListOfValuesItemId(leafItem);
-        withoutLeaf->EnsureParentListOfValuesHaveItemIds();
         FeatureIdWithContext wildcarded;
-        withoutLeaf->GetCopyWithWildcardedListOfValueItemIds(wildcarded);
-        if (leafItem)
-            wildcarded.PushListOfValuesItemId(leafItem);
+        GetListMemberObservationKey(setting, wildcarded);
         Register(SETTINGS_ANY, wildcarded, FEAT_CHANGE_ANY, OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
         return;
     }
     RegisterStateObservations(setting);
+}
+
+void ConstraintEngineMkIIHost::GetListMemberObservationKey(const SettingIdWithContext& setting,
+                                                           FeatureIdWithContext& out)
+{
+    using Key = SettingIdWithContext;
+    const Key::ComparisonKeyVector& keys = setting.GetComparisonKeys();
+    uint32_t end = keys.size();
+    const bool leafIsItem = end > 0 && Key::IsItemKey(keys[end - 1]);
+    if (leafIsItem)
+        --end;
+    // A key of features and item ids (every state's key as a rule) is made
+    // in one pass; any other entry takes the steps one by one.
+    bool plain = true;
+    for (uint32_t i = 0; i < end && plain; ++i)
+        plain = Key::IsItemKey(keys[i]) || Key::IsFeatureKey(keys[i]);
+    if (!plain) {
+        SettingIdWithContext::ItemIdPtr leafItem;
+        std::unique_ptr<SettingIdWithContext> withoutLeaf = setting.GetWithoutLeafListOfValuesItemId(leafItem);
+        withoutLeaf->EnsureParentListOfValuesHaveItemIds();
+        withoutLeaf->GetCopyWithWildcardedListOfValueItemIds(out);
+        if (leafItem)
+            out.PushListOfValuesItemId(leafItem);
+        return;
+    }
+    // Without the leaf's item id: every item id becomes the wildcard
+    // feature, and so does the item id a list of values lacks where a
+    // further entry follows it (as EnsureParentListOfValuesHaveItemIds would
+    // insert); the leaf's item id goes back at the end as it was.
+    const tagFeatureEnum wildcard = Key::FeatureOfKey(Key::kWildcardFeatureComparisonKey);
+    out.Clear();
+    bool pending = false;
+    for (uint32_t i = 0; i < end; ++i) {
+        const uint64_t key = keys[i];
+        if (Key::IsItemKey(key)) {
+            pending = false;
+            out.PushFeatureNumber(wildcard);
+            continue;
+        }
+        if (pending) {
+            out.PushFeatureNumber(wildcard);
+            pending = false;
+        }
+        const tagFeatureEnum feature = Key::FeatureOfKey(key);
+        out.PushFeatureNumber(feature);
+        if (i + 1 < end && feature != FEATURE_ANY &&
+            static_cast<const FeatureId&>(*Key::InternedEntry(key)).GetUniqueSyntax() == AVK::AVTE_LISTOFVALUES)
+            pending = true;
+    }
+    if (leafIsItem)
+        out.PushListOfValuesItemId(ListOfValuesItemId(Key::ItemIndexOfKey(keys[keys.size() - 1])));
 }
 
 void ConstraintEngineMkIIHost::RegisterStateObservations(const FeatureIdWithContext& setting)

@@ -142,6 +142,11 @@ public:
     // The root kind of a feature: 0 for 2 and 597, 1 for 197-200, -1 for
     // every other feature (no context root).
     static int GetRootKindOfFeature(DataModelIds::tagFeatureEnum feature) noexcept;
+    // What the host observes of a state's setting inside a list of
+    // collections: the setting without the item id of its leaf, each item
+    // id and each one that a list of values lacks before a further entry
+    // as the wildcard feature, and the leaf's item id after it again.
+    static void GetListMemberObservationKey(const SettingIdWithContext& setting, FeatureIdWithContext& out);
     // The observations held (for diagnostics and tests).
     size_t GetNumberOfRegistrations() const noexcept { return m_registrations.size() + m_stateObservationCount; }
     bool IsArmed() const;

@@ -625,6 +625,73 @@ TEST_F(ListItemsTest, AStateMovedOntoAKeptItemTakesOverThatItemsEntry)
     EXPECT_EQ(it->second.get(), before[0]);
 }
 
+// The exact index of the registry answers what the registry's order holds,
+// over keys that differ only in an item index or in their context, while
+// states are made (the index grows past its first room), their items
+// deleted and moved (entries leave the index and come back under other
+// keys), and for a second host that makes its room from the first one's.
+TEST_F(ListItemsTest, TheExactIndexAgreesWithTheRegistryAsItemsAreDeletedAndMoved)
+{
+    const std::vector<int32_t> members = FindOptionFeatures(3);
+    ASSERT_EQ(members.size(), 3u);
+    constexpr uint32_t kItems = 12;
+    std::vector<FeatureIdWithContext> keys;
+    for (const int32_t member : members) {
+        keys.push_back(Key(member));
+        FeatureIdWithContext beside = Key(FEATURE_PAGE_OVERRIDES);
+        beside.PushFeature(FeatureId(static_cast<tagFeatureEnum>(member)));
+        keys.push_back(beside);
+        for (uint32_t i = 0; i < kItems + 2; ++i)
+            keys.push_back(ItemMember(i, member));
+    }
+    const auto agree = [&](const char* step) {
+        size_t found = 0;
+        for (const FeatureIdWithContext& key : keys) {
+            const auto it = host->GetFeatureInfoRegistry().find(key);
+            const FeatureInfo* ordered = it == host->GetFeatureInfoRegistry().end() ? nullptr : it->second.get();
+            const FeatureInfo* exact = host->GetFeatureInfo(key, false).get();
+            EXPECT_EQ(exact, ordered) << step << ": " << key.GetDumpDisplayString(false).ToUtf8();
+            if (exact) {
+                EXPECT_TRUE(exact->GetFeatureIdWithContext().IsEqual(key)) << step;
+                ++found;
+            }
+        }
+        return found;
+    };
+
+    engine->Initialize();
+    host->listCounts[FEATURE_PAGE_OVERRIDES] = kItems;
+    for (const int32_t member : members) {
+        ASSERT_TRUE(host->GetFeatureInfo(Key(member), true));
+        for (uint32_t i = 0; i < kItems; ++i)
+            ASSERT_TRUE(host->GetFeatureInfo(ItemMember(i, member), true));
+    }
+    ASSERT_TRUE(host->GetFeatureInfo(Key(FEATURE_PAGE_OVERRIDES), true));
+    const size_t made = agree("made");
+    EXPECT_EQ(made, members.size() * (kItems + 1));
+
+    host->ProcessDeletedListItems(Key(FEATURE_PAGE_OVERRIDES),
+                                  {ListOfValuesItemId(1), ListOfValuesItemId(4), ListOfValuesItemId(5)});
+    EXPECT_EQ(agree("deleted"), made);
+    host->ProcessMovedListItems(Key(FEATURE_PAGE_OVERRIDES), {{ListOfValuesItemId(0), ListOfValuesItemId(3)},
+                                                              {ListOfValuesItemId(3), ListOfValuesItemId(0)},
+                                                              {ListOfValuesItemId(7), ListOfValuesItemId(8)}});
+    // Item 7 went onto item 8, which stayed: one entry fewer per member.
+    EXPECT_EQ(agree("moved"), made - members.size());
+
+    // A second host on this thread: its index makes room from the first's.
+    engine.reset();
+    host = new TestHost(model);
+    engine = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(host));
+    engine->Initialize();
+    host->listCounts[FEATURE_PAGE_OVERRIDES] = kItems;
+    EXPECT_EQ(agree("second host, empty"), 0u);
+    ASSERT_TRUE(host->GetFeatureInfo(Key(members[1]), true));
+    for (uint32_t i = 0; i < kItems; i += 2)
+        ASSERT_TRUE(host->GetFeatureInfo(ItemMember(i, members[1]), true));
+    EXPECT_EQ(agree("second host"), kItems / 2 + 1);
+}
+
 TEST_F(ListItemsTest, TheHostWithdrawsItsRegistrationsWhenTheEngineDies)
 {
     const size_t exact = model.featureChanges.GetNumberOfExactSubjects();

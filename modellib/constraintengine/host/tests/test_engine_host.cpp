@@ -219,6 +219,80 @@ protected:
 
 }  // namespace
 
+// The key the host observes for a state inside a list of collections is
+// the one the steps make in turn (the leaf's item id taken off, the item
+// ids a list of values lacks inserted, every item id wildcarded, the leaf's
+// item id put back): entries, checksum and wildcard state alike, over item
+// ids present, missing, nested and at the leaf.
+TEST(ListMemberObservationKey, IsWhatTheStepsMake)
+{
+    tagFeatureEnum member = FEATURE_ANY;
+    tagFeatureEnum optionList = FEATURE_ANY;
+    for (int32_t f = 3; f <= kLastGeneratedPublicFeatureEnum; ++f) {
+        try {
+            const FeatureId id(static_cast<tagFeatureEnum>(f));
+            const bool list = id.GetUniqueSyntax() == AttributeValueKinds::AVTE_LISTOFVALUES;
+            if (member == FEATURE_ANY && !list && id.GetSyntax() == AttributeValueKinds::AVTE_OPTION)
+                member = static_cast<tagFeatureEnum>(f);
+            if (optionList == FEATURE_ANY && list && id.GetSyntax() == AttributeValueKinds::AVTE_OPTION)
+                optionList = static_cast<tagFeatureEnum>(f);
+        } catch (...) {
+        }
+    }
+    ASSERT_NE(member, FEATURE_ANY);
+    ASSERT_NE(optionList, FEATURE_ANY);
+    const auto key = [](std::initializer_list<int64_t> entries) {
+        // A negative number is the item id of its absolute value less one.
+        FeatureIdWithContext k;
+        for (const int64_t e : entries) {
+            if (e < 0)
+                k.PushListOfValuesItemId(ListOfValuesItemId(static_cast<uint32_t>(-e - 1)));
+            else
+                k.PushFeature(FeatureId(static_cast<tagFeatureEnum>(e)));
+        }
+        return k;
+    };
+    const int64_t po = FEATURE_PAGE_OVERRIDES;
+    struct Row {
+        FeatureIdWithContext setting;
+        uint32_t entries;
+    };
+    std::vector<Row> rows = {
+        {key({po, -3, member}), 3},
+        {key({po, -1, member}), 3},
+        {key({po, member}), 3},
+        {key({po, -4}), 2},
+        {key({po}), 1},
+        {key({po, -2, optionList, member}), 5},
+        {key({po, -1, optionList, -5, member, -3}), 6},
+        {key({po, optionList}), 3},
+        {key({FEATURE_INSERT_SHEET, -(1 << 21) - 1, member}), 3},
+    };
+    // A capability among the entries.
+    rows.push_back({FeatureIdWithContext(CapabilityIdWithContext(key({po, -2}), CAPTYPE_SUPPORTED_FEATURES)), 0});
+    for (const Row& row : rows) {
+        const std::string name = row.setting.GetDumpDisplayString(false).ToUtf8();
+        SettingIdWithContext::ItemIdPtr leafItem;
+        std::unique_ptr<SettingIdWithContext> withoutLeaf = row.setting.GetWithoutLeafListOfValuesItemId(leafItem);
+        withoutLeaf->EnsureParentListOfValuesHaveItemIds();
+        FeatureIdWithContext stepwise;
+        withoutLeaf->GetCopyWithWildcardedListOfValueItemIds(stepwise);
+        if (leafItem)
+            stepwise.PushListOfValuesItemId(leafItem);
+
+        FeatureIdWithContext made;
+        made.PushFeature(FeatureId(member));
+        ConstraintEngineMkIIHost::GetListMemberObservationKey(row.setting, made);
+        EXPECT_TRUE(made.IsEqual(stepwise)) << name << " -> " << made.GetDumpDisplayString(false).ToUtf8() << ", not "
+                                            << stepwise.GetDumpDisplayString(false).ToUtf8();
+        EXPECT_EQ(made.GetSettingIdWithContextChecksum(), stepwise.GetSettingIdWithContextChecksum()) << name;
+        EXPECT_EQ(made.ContainsWildcards(), stepwise.ContainsWildcards()) << name;
+        if (row.entries) {
+            EXPECT_EQ(made.GetNumberOfEntries(), row.entries) << name;
+        }
+    }
+}
+
 TEST_F(EngineHostTest, ModellibInstallsTheEngineForEveryModel)
 {
     EXPECT_EQ(GetDataModelConstraintEngineFactory(), &DataModelConstraintEngineMkII::Create);
