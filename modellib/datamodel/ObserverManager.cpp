@@ -30,49 +30,69 @@ private:
 
 namespace {
 
-// The bucket table that a cleared exact registry left on its thread (every
-// bucket empty), for the next table of that size on the thread: the
-// managers of a model end with large tables, and the next model on the
-// thread makes its tables at once with the size the last one reached.
-// Trivial, so that it is read without a guard; the clean-up registered
-// with the first table kept frees it when the thread ends, after which
-// nothing is kept.
+// The bucket tables that cleared registries left on their thread (every
+// bucket empty), for the next tables of the thread: the managers of a model
+// end with large tables, and the next model on the thread makes its tables
+// at once with the size the last one reached. One per kind of table (`T`
+// the element of its buckets). Trivial, so that it is read without a
+// guard; the clean-up registered with the first table kept frees it when
+// the thread ends, after which nothing is kept.
+template <class T>
 struct SpareBucketTable {
-    ObserverManager::ObserverSet** buckets;
+    T** buckets;
     size_t count;
     // 0 not set up, 1 in use, 2 the thread's clean-up has run.
     int32_t state;
 };
-constinit thread_local SpareBucketTable t_spareBucketTable = {};
+template <class T>
+constinit thread_local SpareBucketTable<T> t_spareBucketTable = {};
 
+template <class T>
 struct SpareBucketTableCleanUp {
     ~SpareBucketTableCleanUp()
     {
-        delete[] t_spareBucketTable.buckets;
-        t_spareBucketTable = {nullptr, 0, 2};
+        delete[] t_spareBucketTable<T>.buckets;
+        t_spareBucketTable<T> = {nullptr, 0, 2};
     }
 };
 
 // A table of `count` empty buckets, the thread's spare one when it has that size.
-std::unique_ptr<ObserverManager::ObserverSet*[]> NewBucketTable(size_t count)
+template <class T>
+std::unique_ptr<T*[]> NewBucketTable(size_t count)
 {
-    SpareBucketTable& spare = t_spareBucketTable;
+    SpareBucketTable<T>& spare = t_spareBucketTable<T>;
     if (spare.buckets && spare.count == count) {
-        std::unique_ptr<ObserverManager::ObserverSet*[]> table(spare.buckets);
+        std::unique_ptr<T*[]> table(spare.buckets);
         spare.buckets = nullptr;
         spare.count = 0;
         return table;
     }
-    return std::unique_ptr<ObserverManager::ObserverSet*[]>(new ObserverManager::ObserverSet*[count]());
+    return std::unique_ptr<T*[]>(new T*[count]());
+}
+
+// The thread's spare table when it has at least `count` buckets (its size
+// in `count` then); null otherwise.
+template <class T>
+std::unique_ptr<T*[]> TakeSpareBucketTableOfAtLeast(size_t& count) noexcept
+{
+    SpareBucketTable<T>& spare = t_spareBucketTable<T>;
+    if (!spare.buckets || spare.count < count)
+        return nullptr;
+    std::unique_ptr<T*[]> table(spare.buckets);
+    count = spare.count;
+    spare.buckets = nullptr;
+    spare.count = 0;
+    return table;
 }
 
 // Keeps a table of `count` buckets, every one of them empty, as the
 // thread's spare when it is larger than the one kept; frees it otherwise.
-void KeepEmptyBucketTable(std::unique_ptr<ObserverManager::ObserverSet*[]>& table, size_t count) noexcept
+template <class T>
+void KeepEmptyBucketTable(std::unique_ptr<T*[]>& table, size_t count) noexcept
 {
-    SpareBucketTable& spare = t_spareBucketTable;
+    SpareBucketTable<T>& spare = t_spareBucketTable<T>;
     if (spare.state == 0) {
-        static thread_local SpareBucketTableCleanUp cleanUp;
+        static thread_local SpareBucketTableCleanUp<T> cleanUp;
         (void)cleanUp;
         spare.state = 1;
     }
@@ -169,7 +189,7 @@ void ObserverManager::ExactRegistry::Reserve(size_t count)
 
 void ObserverManager::ExactRegistry::Rehash(size_t buckets)
 {
-    std::unique_ptr<ObserverSet*[]> table = NewBucketTable(buckets);
+    std::unique_ptr<ObserverSet*[]> table = NewBucketTable<ObserverSet>(buckets);
     const size_t mask = buckets - 1;
     const unsigned shift = 64 - static_cast<unsigned>(std::countr_zero(buckets));
     for (size_t b = 0; m_apBuckets && b <= m_uMask; ++b) {
@@ -488,8 +508,16 @@ unsigned ObserverManager::PendingRecord::Count() const noexcept
 void ObserverManager::PendingRegistry::Link(PendingRecord* record)
 {
     if (!buckets || records >= mask + 1) {
-        const size_t count = buckets ? 2 * (mask + 1) : 64;
-        auto table = std::make_unique<PendingRecord*[]>(count);
+        size_t count = buckets ? 2 * (mask + 1) : 64;
+        // The first table is the one the thread's last registry left, when
+        // it is as large (every bucket of it empty): a model's registry
+        // starts at the size the last one reached. Any other is new. The
+        // order of a chain's records is never seen: one record at most holds
+        // a subject, and none holds a ref that owns its observer.
+        std::unique_ptr<PendingRecord*[]> table =
+            buckets ? nullptr : TakeSpareBucketTableOfAtLeast<PendingRecord>(count);
+        if (!table)
+            table = std::make_unique<PendingRecord*[]>(count);
         const unsigned newShift = 64 - static_cast<unsigned>(std::countr_zero(count));
         for (size_t b = 0; buckets && b <= mask; ++b) {
             for (PendingRecord* r = buckets[b]; r;) {
@@ -531,6 +559,14 @@ void ObserverManager::PendingRegistry::Clear() noexcept
     }
     records = 0;
     subjects = 0;
+}
+
+ObserverManager::PendingRegistry::~PendingRegistry()
+{
+    Clear();
+    // Every bucket is empty now: the table may serve the thread's next registry.
+    if (buckets)
+        KeepEmptyBucketTable(buckets, mask + 1);
 }
 
 int ObserverManager::PendingBit(int32_t instance, int32_t change) noexcept

@@ -717,7 +717,8 @@ private:
     // The pending records, chained by the checksum of their setting.
     struct PendingRegistry {
         PendingRegistry() noexcept = default;
-        ~PendingRegistry() { Clear(); }
+        // Deletes the records; the emptied table is kept for the thread's next registry.
+        ~PendingRegistry();
         PendingRegistry(const PendingRegistry&) = delete;
         PendingRegistry& operator=(const PendingRegistry&) = delete;
         PendingRecord*& Bucket(uint32_t checksum) const noexcept

@@ -1960,6 +1960,48 @@ TEST(NotifyGroups, AnExactGroupEndsAsItsPairsRegisteredOneByOne)
     }
 }
 
+// A manager's pending table outlives it as its thread's spare, every bucket
+// emptied: the next manager on the thread starts on it and reaches what it
+// left pending itself, on settings that the first one's records had, and
+// nothing of the first one's.
+TEST(NotifyGroups, ThePendingTableOfAnEndedManagerServesTheNextOneEmpty)
+{
+    const auto& pairs = kStateObservations;
+    const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+    std::vector<Delivery> log;
+    RecordingObserver first(log), second(log);
+    const auto group = [&](FeatureChangeObserverManager& m, RecordingObserver& o,
+                           const SharedPtr<SettingIdWithContext>& key) {
+        unsigned made = 0;
+        m.RegisterObservers(o.GetObserverRef(priority), key, pairs, std::size(pairs), made, true);
+        EXPECT_EQ(made, std::size(pairs));
+    };
+    // More settings than the first table has buckets: the first manager's grows.
+    std::vector<SharedPtr<SettingIdWithContext>> keys;
+    for (int32_t parent = 3; parent < 13; ++parent)
+        for (int32_t feature = 3; feature < 23; ++feature)
+            keys.push_back(Key(F(parent), F(feature)));
+    {
+        FeatureChangeObserverManager m(CKString(u"first"));
+        for (const auto& key : keys)
+            group(m, first, key);
+    }
+    FeatureChangeObserverManager m(CKString(u"second"));
+    for (size_t k = 0; k < keys.size(); k += 2)
+        group(m, second, keys[k]);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        for (const auto& pair : pairs) {
+            log.clear();
+            m.AddFeatureChangeNotification(SettingsInstanceId(pair.instance), keys[k], FeatureChangeId(pair.change));
+            m.NotifyObservers();
+            ASSERT_EQ(log.size(), k % 2 == 0 ? 1u : 0u) << k;
+            if (!log.empty()) {
+                EXPECT_EQ(log[0].observerId, second.GetObserverId()) << k;
+            }
+        }
+    }
+}
+
 // A group left pending (each subject's set made when something first looks
 // it up) ends in every respect as its pairs registered one by one, whatever
 // follows it: another observer on one of its subjects (joined in priority
