@@ -176,6 +176,28 @@ void ExpectSharedAndIndependent()
     EXPECT_EQ(Sides(*third), "one-sided");
 }
 
+// Runs body(run, cache) on a thread of its own (its dictionaries hold the
+// fixed vocabulary only) with the thread's pattern cache emptied; run(recorder)
+// authors rows first..last of table as a model's frame does, with a media-size
+// type handler and "Own" as the frame's local context set.
+template <typename Body>
+void OnThreadOfItsOwn(const RuleTable& table, unsigned first, unsigned last, Body body)
+{
+    std::thread thread([&] {
+        MediaSizeTypeConditionHandler handler(nullptr, nullptr);
+        const auto run = [&](RecordingIntegrator& recorder) {
+            RuleFrame frame(recorder, table, __FILE__, __LINE__);
+            frame.SetMediaSizeTypeConditionHandler(handler);
+            frame.SetLocalContextSet("Own", ContextSet::GetNamedSet(0));
+            frame.Rules(first, last);
+        };
+        RulePatternCache& cache = RulePatternCache::ForThisThread();
+        cache.Clear();
+        body(run, cache);
+    });
+    thread.join();
+}
+
 }  // namespace
 
 TEST(RulePatterns, ModelsOfOneProductShareTheirRowsAndResolveIndependently)
@@ -248,17 +270,7 @@ TEST(RulePatterns, RowsBoundToOneModelOrReadAnewAreComposedForEach)
         {5, "`sides` = `unspecified`", "`kdrv-collation-selection` = `selected-collated`", "-"},
     };
     const RuleTable table{"DeviceInterface::AddPatternRowsConstraints", rows};
-    // A thread of its own: its dictionaries hold the fixed vocabulary only.
-    std::thread thread([&] {
-        MediaSizeTypeConditionHandler handler(nullptr, nullptr);
-        const auto run = [&](RecordingIntegrator& recorder) {
-            RuleFrame frame(recorder, table, __FILE__, __LINE__);
-            frame.SetMediaSizeTypeConditionHandler(handler);
-            frame.SetLocalContextSet("Own", ContextSet::GetNamedSet(0));
-            frame.Rules(1, 5);
-        };
-        RulePatternCache& cache = RulePatternCache::ForThisThread();
-        cache.Clear();
+    OnThreadOfItsOwn(table, 1, 5, [&](const auto& run, RulePatternCache& cache) {
         RecordingIntegrator first, second;
         run(first);
         EXPECT_EQ(cache.Size(), 3u);  // rows 1, 4 and 5
@@ -292,7 +304,6 @@ TEST(RulePatterns, RowsBoundToOneModelOrReadAnewAreComposedForEach)
                       Trigger(*first.Entries()[i].definition).GetSharedConditionOptions().get())
                 << "rule " << i + 1;
     });
-    thread.join();
 }
 
 // A row composed for each model (its When names the model's handler) takes
@@ -308,17 +319,7 @@ TEST(RulePatterns, TheSharedTextOfARowBoundToOneModelIsACopyForEach)
          "`media-type` in `Own` = `envelope`", "-"},
     };
     const RuleTable table{"DeviceInterface::AddPatternBoundRowsConstraints", rows};
-    // A thread of its own: its dictionaries hold the fixed vocabulary only.
-    std::thread thread([&] {
-        MediaSizeTypeConditionHandler handler(nullptr, nullptr);
-        const auto run = [&](RecordingIntegrator& recorder) {
-            RuleFrame frame(recorder, table, __FILE__, __LINE__);
-            frame.SetMediaSizeTypeConditionHandler(handler);
-            frame.SetLocalContextSet("Own", ContextSet::GetNamedSet(0));
-            frame.Rules(1, 2);
-        };
-        RulePatternCache& cache = RulePatternCache::ForThisThread();
-        cache.Clear();
+    OnThreadOfItsOwn(table, 1, 2, [&](const auto& run, RulePatternCache& cache) {
         RecordingIntegrator first, second;
         run(first);
         run(second);
@@ -338,7 +339,6 @@ TEST(RulePatterns, TheSharedTextOfARowBoundToOneModelIsACopyForEach)
                       RecordingIntegrator::DumpLine(1, second.Entries()[i]));
         }
     });
-    thread.join();
 }
 
 // A row made at run time in the place of another row is never served the
