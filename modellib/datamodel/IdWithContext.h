@@ -123,6 +123,9 @@ public:
     bool IsFeatJob() const noexcept { return m_aKeys.empty(); }
     // The last entry is the media-collection feature itself ("media-col").
     bool EndsInMediaCollection() const noexcept;
+    // Whether the leaf entry is an item id (read from its comparison key: no
+    // entry is looked up).
+    bool EndsInItemId() const noexcept { return !m_aKeys.empty() && IsItemKey(m_aKeys.back()); }
     // The last entry is a setting held as the items of a list of values.
     bool IsListOfValuesOfListOfAttributes() const;
 

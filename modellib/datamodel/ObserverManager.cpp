@@ -547,6 +547,16 @@ void ObserverManager::PendingRegistry::Unlink(PendingRecord* record) noexcept
     --records;
 }
 
+void ObserverManager::PendingRegistry::Release(PendingRecord& record, int bit) noexcept
+{
+    record.Clear(bit);
+    --subjects;
+    if (record.Empty()) {
+        Unlink(&record);
+        delete &record;
+    }
+}
+
 void ObserverManager::PendingRegistry::Clear() noexcept
 {
     for (size_t b = 0; buckets && b <= mask; ++b) {
@@ -598,12 +608,7 @@ ObserverManager::ObserverSet* ObserverManager::MakeSetOfPendingBit(PendingRecord
     InsertNewSet(m_exact, set, hash);
     ++m_uExactStamp;
     AddEntry(*set, record.ref, false, true);
-    record.Clear(bit);
-    --m_pending.subjects;
-    if (record.Empty()) {
-        m_pending.Unlink(&record);
-        delete &record;
-    }
+    m_pending.Release(record, bit);
     return set;
 }
 
@@ -683,14 +688,8 @@ bool ObserverManager::UnregisterPending(const RefPtr& ref, const IObserverSubjec
     if (!holder || FeatureChangeObserverSubject::ComputeHash(checksum, change, instance) != fc.GetHashValue())
         return false;
     // The set's only entry: it goes with the set; another ref's key has none.
-    if (RefKey(*holder->ref) == RefKey(*ref)) {
-        holder->Clear(bit);
-        --m_pending.subjects;
-        if (holder->Empty()) {
-            m_pending.Unlink(holder);
-            delete holder;
-        }
-    }
+    if (RefKey(*holder->ref) == RefKey(*ref))
+        m_pending.Release(*holder, bit);
     return true;
 }
 

@@ -728,6 +728,8 @@ private:
         // Links a record (the table grows first when it is full).
         void Link(PendingRecord* record);
         void Unlink(PendingRecord* record) noexcept;
+        // Takes the bit out of the record, and the record out (deleted) with its last bit.
+        void Release(PendingRecord& record, int bit) noexcept;
         void Clear() noexcept;
         std::unique_ptr<PendingRecord*[]> buckets;
         size_t mask = 0;

@@ -94,9 +94,7 @@ SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(const SettingIdWithContext
     const SettingId& setting = feature.GetSetting();
     AVK::AttributeValueEnum syntax = setting.GetUniqueSyntax();
     // An item of a list is a value of the list's element syntax.
-    // (The leaf's kind read from its comparison key.)
-    const SettingIdWithContext::ComparisonKeyVector& keys = feature.GetComparisonKeys();
-    const bool isItem = !keys.empty() && SettingIdWithContext::IsItemKey(keys.back());
+    const bool isItem = feature.EndsInItemId();
     bool list = false;
     if (syntax == AVK::AVTE_LISTOFVALUES) {
         syntax = setting.GetSyntax();

@@ -83,6 +83,17 @@ uint64_t IConstraintEngineMkIIHost::ValueHash(const ConstrainableFeature& featur
 
 namespace {
 
+// The key as a feature key: a feature key serves as it is (its copy would be
+// equal entry for entry); any other is read into `converted` as the feature
+// key of its entries.
+const FeatureIdWithContext& AsFeatureKey(const SettingIdWithContext& setting,
+                                         std::optional<FeatureIdWithContext>& converted)
+{
+    if (setting.GetAttributeIdType() == AttributeId::E_FEATURE_ID)
+        return static_cast<const FeatureIdWithContext&>(setting);
+    return converted.emplace(setting);
+}
+
 // The number of states the registry of the last host that went on this
 // thread held: the next model's index makes room for as many at once. Only
 // room depends on it.
@@ -166,21 +177,15 @@ SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::GetFeatureInfo(const SettingId
         return entry->second;
     if (!create || !m_pEngine)
         return SharedPtr<FeatureInfo>();
-    // A feature key serves as it is (its copy would be equal entry for
-    // entry); a capability key is read as the feature key of its entries.
     std::optional<FeatureIdWithContext> converted;
-    if (setting.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
-        converted.emplace(setting);
-    const FeatureIdWithContext& key = converted ? *converted : static_cast<const FeatureIdWithContext&>(setting);
+    const FeatureIdWithContext& key = AsFeatureKey(setting, converted);
     SharedPtr<FeatureInfo> state = FeatureInfo::CreateFeatureInfo(key, *m_pEngine);
     if (!state)
         return state;
     // Making the state may enter others, never takes one out: the hint
     // stays an entry of the registry and only speeds the walk.
     EnterRegistered(key, state, hint);
-    // The leaf's kind read from its comparison key (no entry is looked up).
-    const SettingIdWithContext::ComparisonKeyVector& keys = key.GetComparisonKeys();
-    const bool leafIsItem = !keys.empty() && SettingIdWithContext::IsItemKey(keys.back());
+    const bool leafIsItem = key.EndsInItemId();
     if (!key.ContainsNonZeroListOfValuesItemId() ||
         (key.GetNumberOfListOfValuesOfListOfAttributes() == 1 && leafIsItem))
         RegisterFeatureInfoForChanges(*state);
@@ -239,11 +244,8 @@ SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::FindJobLevelFeatureInfo(const 
     std::unique_ptr<SettingIdWithContext> job = setting.GetCopyWithoutFirstParentSettingId();
     if (!job || job->IsFeatJob())
         return SharedPtr<FeatureInfo>();
-    // The copy of a feature key serves as it is.
     std::optional<FeatureIdWithContext> converted;
-    if (job->GetAttributeIdType() != AttributeId::E_FEATURE_ID)
-        converted.emplace(*job);
-    const FeatureIdWithContext& jobFeature = converted ? *converted : static_cast<const FeatureIdWithContext&>(*job);
+    const FeatureIdWithContext& jobFeature = AsFeatureKey(*job, converted);
     if (!IsFeatureSupported(jobFeature))
         return SharedPtr<FeatureInfo>();
     return GetFeatureInfo(jobFeature, true);

@@ -2021,8 +2021,7 @@ bool AttributeBytesListTranslator::IsPreparedOnTheWay(const AttributeFilter& fil
     if (list.GetAttributeValueType() != AVK::AVTE_LISTOFATTRIBUTES ||
         key.GetAttributeIdType() != AttributeId::E_FEATURE_ID)
         return false;
-    const SettingIdWithContext::ComparisonKeyVector& keys = key.GetComparisonKeys();
-    if (!keys.empty() && SettingIdWithContext::IsItemKey(keys.back()))
+    if (key.EndsInItemId())
         return false;
     return !filter.IsManagedAndContextParent(key) && !(list.IsSpecified() && filter.IsManagedContextParent(key));
 }

@@ -23,13 +23,6 @@ void ForEachItem(ListValue& list, F&& f)
     ForEachAttributeOf(list, [&](Attribute& item) { f(item); });
 }
 
-bool LeafIsItemId(const SettingIdWithContext& setting)
-{
-    // The entry's kind is read from its comparison key: no entry object is made.
-    const SettingIdWithContext::ComparisonKeyVector& keys = setting.GetComparisonKeys();
-    return !keys.empty() && SettingIdWithContext::IsItemKey(keys.back());
-}
-
 const FeatureId* FeatureOfOption(const AttributeValue& value)
 {
     if (value.GetAttributeValueType() != AVK::AVTE_OPTION)
@@ -509,7 +502,7 @@ void AttributeTranslator::PrepareListOnKey(const AttributeFilter& filter, Source
         if (action == E_ACTION_REPLACE)
             PrepareToReplaceListOfValues(state, setting, list, listOfFeatures);
     }
-    const bool isCollection = kind == AVK::AVTE_LISTOFATTRIBUTES && !contentOnly && !LeafIsItemId(setting);
+    const bool isCollection = kind == AVK::AVTE_LISTOFATTRIBUTES && !contentOnly && !setting.EndsInItemId();
     if (isCollection && filter.IsManagedAndContextParent(setting)) {
         // A managed context parent starts again from its defaults.
         const bool wasSpecified = list.IsSpecified();
