@@ -414,6 +414,13 @@ SharedPtr<AttributeValue> FeatureInfo::GetSupplementalDefaultValue()
 
 // ---- constraint bookkeeping ----------------------------------------------------------
 
+namespace {
+
+// The room a state's list of priorities is given with its first one.
+constexpr size_t kFirstPriorityRoom = 4;
+
+}  // namespace
+
 void FeatureInfo::AddParticipatingConstraint(ConstraintMkII* constraint)
 {
     if (!constraint)
@@ -425,7 +432,12 @@ void FeatureInfo::AddParticipatingConstraint(ConstraintMkII* constraint)
     m_participatingConstraints.push_back(constraint);
     const unsigned priority = constraint->GetPriority();
     // Most of a state's rules share one priority: the last one is tried first.
-    if (m_constraintPriorities.empty() || m_constraintPriorities.back() < priority) {
+    if (m_constraintPriorities.empty()) {
+        // Room for the few priorities a state's rules come at: a second one
+        // is common, and growing one step at a time would take a block each.
+        m_constraintPriorities.reserve(kFirstPriorityRoom);
+        m_constraintPriorities.push_back(priority);
+    } else if (m_constraintPriorities.back() < priority) {
         m_constraintPriorities.push_back(priority);
     } else if (m_constraintPriorities.back() != priority) {
         const auto at = std::lower_bound(m_constraintPriorities.begin(), m_constraintPriorities.end(), priority);
