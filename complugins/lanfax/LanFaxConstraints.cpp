@@ -206,6 +206,55 @@ public:
     RecordingScope& operator=(const RecordingScope&) = delete;
 };
 
+// What AddFaxConstraints declares whatever the product: the paths and the
+// lists, made once per thread (keys live in the thread's pools and
+// dictionaries, as the rule memos above).
+struct FaxDeclarations {
+    FeatureIdWithContext coverDrawMode = Path({kFaxOutCol, kCoverSheetCol, kCsDrawMode});
+    FeatureIdWithContext watermarkDrawMode = Path({kWatermarkDrawMode});
+    FeatureIdWithContext coverType = Path({kFaxOutCol, kCoverSheetCol, kCsType});
+    FeatureIdWithContext watermarkType = Path({kWatermarkType});
+    FeatureIdWithContext coverMediaSize = Path({kFaxOutCol, kCoverSheetCol, kCsMediaSize});
+    std::vector<ValueId> coverMediaSizes = Values({kLetter, kA4});
+    FeatureIdWithContext job = Path({kJob});
+    std::vector<FeatureId> jobFeatures =
+        Features({kPrefix, kAddDupPrompt, kRemovePrompt, kPersistRecipients, kPersistNotes, kCsWatermark,
+                  kUiDisableQuality, kUiPhonebookOptions, kUiPasscode, kUiCsNew, kUiCsEdit, kUiCsDelete});
+    FeatureIdWithContext faxOut = Path({kFaxOutCol});
+    std::vector<FeatureId> faxOutFeatures =
+        Features({kFirstTime, kRecipientInfo, kSenderInfo, kCoverSheet, kCoverSheetCol, kMediaSizeOption});
+    FeatureIdWithContext cover = Path({kFaxOutCol, kCoverSheetCol});
+    std::vector<FeatureId> coverFeatures = Features({kCsText, kCsName, kCsOrganization, kCsVoice, kCsFax, kCsEmail,
+                                                     kCsWatermark, kCsNotes, kCsSizeX, kCsSizeY, kCsDrawMode,
+                                                     kCsType, kCsMediaSize});
+    std::vector<FeatureId> coverRequired = Features({kCsWatermark});
+    FeatureIdWithContext recipientInfo = Path({kFaxOutCol, kRecipientInfo});
+    std::vector<ValueId> recipientInfoValues = Values({8360, 8361, 8362});
+    FeatureIdWithContext senderInfo = Path({kFaxOutCol, kSenderInfo});
+    std::vector<ValueId> senderInfoValues = Values({8370, 8371, 8372});
+    FeatureIdWithContext coverSheet = Path({kFaxOutCol, kCoverSheet});
+    std::vector<ValueId> coverSheetValues = Values({8210, 8211});
+    FeatureIdWithContext topDrawMode = Path({kCoverSheetCol, kCsDrawMode});
+    std::vector<ValueId> drawModeValues = Values({7170, 7171, 7172});
+    FeatureIdWithContext topType = Path({kCoverSheetCol, kCsType});
+    std::vector<ValueId> typeValues = Values({7200, 7201, 7202});
+    FeatureIdWithContext topMediaSize = Path({kCoverSheetCol, kCsMediaSize});
+    std::vector<ValueId> mediaSizeValues =
+        Values({kA4, kA3, kA5, kB4, kB5, kInvoice, kLetter, kFolio, kLegal, kLedger, kUnspecified});
+    FeatureIdWithContext defaultPhonebook = Path({kUiDefaultPhonebook});
+    FeatureIdWithContext phonebookOptions = Path({kUiPhonebookOptions});
+    FeatureIdWithContext recipients = Path({kFaxOutCol, kRecipientsCol});
+    std::vector<FeatureId> recipientFeatures = Features({kUiRecipientId, kUiRecipientType});
+    FeatureIdWithContext recipientType = Path({kUiRecipientType});
+    FeatureIdWithContext ldapStatus = Path({kUiLdapStatus});
+    std::vector<ValueId> ldapStatusValues = Values({10440, 10441, 10442});
+};
+
+const FaxDeclarations& Declarations() {
+    thread_local const FaxDeclarations declarations;
+    return declarations;
+}
+
 }  // namespace
 
 bool LanFaxVerticalFeature::Supported(const FeatureIdWithContext& feature) const {
@@ -296,37 +345,25 @@ void LanFaxVerticalFeature::AddFaxConstraints() {
     if (!m_pIntegrator)
         return;
     ICapabilitiesIntegrator& caps = m_pIntegrator->GetCapabilitiesIntegrator();
-    caps.AddCapabilitiesAlias(Path({kFaxOutCol, kCoverSheetCol, kCsDrawMode}), Path({kWatermarkDrawMode}));
-    caps.AddCapabilitiesAlias(Path({kFaxOutCol, kCoverSheetCol, kCsType}), Path({kWatermarkType}));
-    caps.AddOptionsCapability(Path({kFaxOutCol, kCoverSheetCol, kCsMediaSize}), Values({kLetter, kA4}), false);
+    const FaxDeclarations& d = Declarations();
+    caps.AddCapabilitiesAlias(d.coverDrawMode, d.watermarkDrawMode);
+    caps.AddCapabilitiesAlias(d.coverType, d.watermarkType);
+    caps.AddOptionsCapability(d.coverMediaSize, d.coverMediaSizes, false);
     BuildCoverSheetWatermarkList(false, !DriverLoadedContext().IsSpoolerContext(), 0);
     // The job's fax features in one write (a write per list costs a change
     // report and a delivery): the job's list ends as it did, the changes
     // told are the same ones, and nothing the fax code writes before its
     // rules are chosen depends on the job's list.
-    caps.AddListOfFeaturesSupportedCapability(
-        Path({kJob}),
-        Features({kPrefix, kAddDupPrompt, kRemovePrompt, kPersistRecipients, kPersistNotes, kCsWatermark,
-                  kUiDisableQuality, kUiPhonebookOptions, kUiPasscode, kUiCsNew, kUiCsEdit, kUiCsDelete}),
-        true);
-    caps.AddListOfFeaturesSupportedCapability(
-        Path({kFaxOutCol}),
-        Features({kFirstTime, kRecipientInfo, kSenderInfo, kCoverSheet, kCoverSheetCol, kMediaSizeOption}), true);
-    caps.AddListOfFeaturesSupportedCapability(Path({kFaxOutCol, kCoverSheetCol}),
-                                              Features({kCsText, kCsName, kCsOrganization, kCsVoice, kCsFax,
-                                                        kCsEmail, kCsWatermark, kCsNotes, kCsSizeX, kCsSizeY,
-                                                        kCsDrawMode, kCsType, kCsMediaSize}),
-                                              true);
-    caps.AddListOfFeaturesRequiredCapability(Path({kFaxOutCol, kCoverSheetCol}), Features({kCsWatermark}), true);
-    caps.AddOptionsCapability(Path({kFaxOutCol, kRecipientInfo}), Values({8360, 8361, 8362}), false);
-    caps.AddOptionsCapability(Path({kFaxOutCol, kSenderInfo}), Values({8370, 8371, 8372}), false);
-    caps.AddOptionsCapability(Path({kFaxOutCol, kCoverSheet}), Values({8210, 8211}), false);
-    caps.AddOptionsCapability(Path({kCoverSheetCol, kCsDrawMode}), Values({7170, 7171, 7172}), false);
-    caps.AddOptionsCapability(Path({kCoverSheetCol, kCsType}), Values({7200, 7201, 7202}), false);
-    caps.AddOptionsCapability(Path({kCoverSheetCol, kCsMediaSize}),
-                              Values({kA4, kA3, kA5, kB4, kB5, kInvoice, kLetter, kFolio, kLegal, kLedger,
-                                      kUnspecified}),
-                              false);
+    caps.AddListOfFeaturesSupportedCapability(d.job, d.jobFeatures, true);
+    caps.AddListOfFeaturesSupportedCapability(d.faxOut, d.faxOutFeatures, true);
+    caps.AddListOfFeaturesSupportedCapability(d.cover, d.coverFeatures, true);
+    caps.AddListOfFeaturesRequiredCapability(d.cover, d.coverRequired, true);
+    caps.AddOptionsCapability(d.recipientInfo, d.recipientInfoValues, false);
+    caps.AddOptionsCapability(d.senderInfo, d.senderInfoValues, false);
+    caps.AddOptionsCapability(d.coverSheet, d.coverSheetValues, false);
+    caps.AddOptionsCapability(d.topDrawMode, d.drawModeValues, false);
+    caps.AddOptionsCapability(d.topType, d.typeValues, false);
+    caps.AddOptionsCapability(d.topMediaSize, d.mediaSizeValues, false);
     const bool ldap = !IsLdapLessProduct();
     const bool book = m_oFacts.deviceAddressBook;
     auto values = [&](std::initializer_list<std::pair<int32_t, bool>> entries) {
@@ -336,17 +373,16 @@ void LanFaxVerticalFeature::AddFaxConstraints() {
                 out.push_back(V(value));
         return out;
     };
-    caps.AddOptionsCapability(Path({kUiDefaultPhonebook}),
+    caps.AddOptionsCapability(d.defaultPhonebook,
                               values({{10431, ldap}, {10432, true}, {10433, true}, {10643, book}}), false);
-    caps.AddOptionsCapability(Path({kUiPhonebookOptions}),
+    caps.AddOptionsCapability(d.phonebookOptions,
                               values({{10428, ldap}, {10429, true}, {10430, true}, {10644, book}}), false);
-    caps.AddListOfFeaturesSupportedCapability(Path({kFaxOutCol, kRecipientsCol}),
-                                              Features({kUiRecipientId, kUiRecipientType}), true);
+    caps.AddListOfFeaturesSupportedCapability(d.recipients, d.recipientFeatures, true);
     caps.AddOptionsCapability(
-        Path({kUiRecipientType}),
+        d.recipientType,
         values({{10443, true}, {10444, true}, {10445, true}, {10446, true}, {10447, ldap}, {10645, book}}), false);
     if (ldap)
-        caps.AddOptionsCapability(Path({kUiLdapStatus}), Values({10440, 10441, 10442}), false);
+        caps.AddOptionsCapability(d.ldapStatus, d.ldapStatusValues, false);
 
     AddFamilyFaxConstraints();
     SetFaxDefaultSettings();
