@@ -151,6 +151,12 @@ void ConstraintEngineMkII::AddConstraintDefinition(const SharedPtr<ConstraintMkI
 {
     if (!definition || !m_constraints.empty() || m_bInitialized)
         return;
+    // Rules are handed over with ascending ids, one by one: they go at the end.
+    if (m_definitions.empty() ||
+        m_definitions.back()->GetConstraintDefinitionId() < definition->GetConstraintDefinitionId()) {
+        m_definitions.push_back(definition);
+        return;
+    }
     InsertById(m_definitions, definition);
 }
 

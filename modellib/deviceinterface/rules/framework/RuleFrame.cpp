@@ -325,7 +325,7 @@ void RuleFrame::ComposeRow(const RuleRow& row, const NotationEnvironment& enviro
     options = ParseRuleOptions(row.options);
 }
 
-const RuleRow* RuleFrame::FindRow(unsigned number)
+const RuleRow* RuleFrame::FindRowFirstOrUnordered(unsigned number)
 {
     if (!m_numberedInOrder) {
         bool inOrder = true;
@@ -353,7 +353,7 @@ void RuleFrame::Rule(unsigned number)
     if (!m_pPatterns)
         m_pPatterns = &RulePatternCache::ForThisThread();
     RulePatternCache& patterns = *m_pPatterns;
-    if (const ConstraintMkIIDefinition* pattern = patterns.Find(m_table, *row, m_environment)) {
+    if (const ConstraintMkIIDefinition* pattern = patterns.Find(m_table, *row, m_environment, m_nextPattern)) {
         HandOver(m_integrator, m_table.method, number, pattern->CopyForAnotherEngine());
         return;
     }

@@ -157,7 +157,14 @@ public:
 private:
     // The table's row of the number, as RuleTable::Find answers; a table
     // numbered 1 to its size in row order (as rule tables are) is indexed.
-    const RuleRow* FindRow(unsigned number);
+    const RuleRow* FindRow(unsigned number)
+    {
+        if (m_numberedInOrder.value_or(false))
+            return number >= 1 && number <= m_table.rows.size() ? &m_table.rows[number - 1] : nullptr;
+        return FindRowFirstOrUnordered(number);
+    }
+    // FindRow for a table not known to be in order yet, or not in order.
+    const RuleRow* FindRowFirstOrUnordered(unsigned number);
 
     IConstraintsIntegratorMkII& m_integrator;
     const RuleTable& m_table;
@@ -167,8 +174,10 @@ private:
     // are kept under, looked up on first use (null: none kept).
     std::vector<CKString>* m_pLocations = nullptr;
     const std::string* m_pLocationsMethod = nullptr;
-    // The thread's kept patterns, found on first use.
+    // The thread's kept patterns, found on first use, and where the entry
+    // of the next rule is looked for first (RulePatternCache::Find).
     RulePatternCache* m_pPatterns = nullptr;
+    size_t m_nextPattern = 0;
     NotationEnvironment m_environment;
     std::optional<ConstraintExecutionContextLifetime> m_ownContext;
 };

@@ -161,9 +161,19 @@ RulePatternCache& RulePatternCache::ForThisThread()
 const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, const RuleRow& row,
                                                        const NotationEnvironment& environment) const
 {
-    const Entry* found = EntryOf(&row);
+    size_t next = m_entries.size();
+    return Find(table, row, environment, next);
+}
+
+const ConstraintMkIIDefinition* RulePatternCache::Find(const RuleTable& table, const RuleRow& row,
+                                                       const NotationEnvironment& environment, size_t& next) const
+{
+    // Each row has one entry at most: the one at `next`, when it is the
+    // row's, is the one the index finds.
+    const Entry* found = next < m_entries.size() && m_entries[next].row == &row ? &m_entries[next] : EntryOf(&row);
     if (!found)
         return nullptr;
+    next = static_cast<size_t>(found - m_entries.data()) + 1;
     const Entry& entry = *found;
     if (!entry.pattern || entry.number != row.number)
         return nullptr;

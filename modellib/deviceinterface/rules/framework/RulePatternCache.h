@@ -57,6 +57,13 @@ public:
     // environment; null when none is kept or it may not serve here.
     const ConstraintMkIIDefinition* Find(const RuleTable& table, const RuleRow& row,
                                          const NotationEnvironment& environment) const;
+    // The same for a caller that asks for its rows in the order they were
+    // kept (a frame hands its rules over in the order of its first model):
+    // `next` is where the caller expects the row's entry and, once one is
+    // found, where the entry after it stands. Any value of `next` is safe:
+    // an entry is taken from there only when it is the row's.
+    const ConstraintMkIIDefinition* Find(const RuleTable& table, const RuleRow& row,
+                                         const NotationEnvironment& environment, size_t& next) const;
     // Keeps a composed pattern when the row may be shared (see above); the
     // pattern must not have been handed to an engine. Whether it was kept.
     bool Keep(const RuleTable& table, const RuleRow& row, const NotationEnvironment& environment,

@@ -407,6 +407,47 @@ TEST(RulePatterns, ManyRowsAreEachFoundAsTheirOwn)
     EXPECT_EQ(cache.Find(table, other, none), nullptr);
 }
 
+// A frame looks for its next row's entry where the last one's ended: a
+// guess that is wrong (another row's entry, past the end, after Clear)
+// still finds the row's own pattern, or none for a row not kept.
+TEST(RulePatterns, AGuessedPlaceFindsTheRowsOwnPatternOrNone)
+{
+    RulePatternCache& cache = RulePatternCache::ForThisThread();
+    cache.Clear();
+    const RuleRow rows[] = {
+        {1, "`sheet-collate` = `collated`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+        {2, "`sides` = `one-sided`", "`kdrv-collation-selection` = `selected-uncollated`", "-"},
+        {3, "`sides` = `two-sided-long-edge`", "`kdrv-collation-selection` = `selected-collated`", "-"},
+    };
+    const RuleTable table{"DeviceInterface::AddPatternGuessedConstraints", rows};
+    RecordingIntegrator recorder;
+    RuleFrame(recorder, table, RuleFrame::kNoOwnContext).Rules(1, 3);
+    ASSERT_EQ(cache.Size(), 3u);
+    const NotationEnvironment none;
+    std::vector<const ConstraintMkIIDefinition*> own;
+    for (const RuleRow& row : rows) {
+        own.push_back(cache.Find(table, row, none));
+        ASSERT_NE(own.back(), nullptr) << row.number;
+    }
+    const size_t guesses[] = {0, 1, 2, 3, 4, size_t(-1)};
+    for (size_t row = 0; row < 3; ++row) {
+        for (const size_t guess : guesses) {
+            size_t next = guess;
+            EXPECT_EQ(cache.Find(table, rows[row], none, next), own[row]) << row << " " << guess;
+            EXPECT_EQ(next, row + 1) << row << " " << guess;
+        }
+    }
+    // A row of the same texts elsewhere, guessed at any entry, is none of them.
+    const RuleRow other = rows[1];
+    for (const size_t guess : guesses) {
+        size_t next = guess;
+        EXPECT_EQ(cache.Find(table, other, none, next), nullptr) << guess;
+    }
+    cache.Clear();
+    size_t next = 1;
+    EXPECT_EQ(cache.Find(table, rows[1], none, next), nullptr);
+}
+
 // A row kept again with other texts (longer, then shorter) is served as it
 // reads now, and the rows kept beside it keep theirs.
 TEST(RulePatterns, ARowKeptAgainLeavesTheOthersTextsAlone)
