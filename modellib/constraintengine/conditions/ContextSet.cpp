@@ -449,6 +449,39 @@ void ConstrainableFeature::Initialize(ConstraintEngineMkII* engine) noexcept
     m_pPhase = engine ? engine->GetSpecialisationPhasePlace() : nullptr;
 }
 
+void ConstrainableFeature::MakeRepresentedKeysHolder() const
+{
+    ConstrainableFeatureKeys* holder = new ConstrainableFeatureKeys();
+    m_pKeys = SharedPtr<ConstrainableFeatureKeys>::OwningEmbedded(holder, holder->block);
+}
+
+const SharedPtr<ConstrainableFeatureKeys>& ConstrainableFeature::GetRepresentedKeys() const
+{
+    const std::vector<ContextSet::ContextPtr>& contexts = m_pContexts->GetContexts();
+    // The value's keys, made by this object or a copy of it: the holder
+    // goes with the value (copied and assigned with it).
+    if (m_pKeys && m_pKeys->contexts == m_pContexts.get() && m_pKeys->count == contexts.size() &&
+        m_pKeys->feature == m_oFeature.GetFeatureEnum()) [[likely]]
+        return m_pKeys;
+    // Keys made for another value stay with the objects that share them;
+    // this object makes its own.
+    if (!m_pKeys || m_pKeys->contexts)
+        MakeRepresentedKeysHolder();
+    ConstrainableFeatureKeys& made = *m_pKeys;
+    made.keys.reserve(contexts.size());
+    for (const ContextSet::ContextPtr& context : contexts) {
+        ConstrainableFeatureKeys::Key& key =
+            made.keys.emplace_back(ConstrainableFeatureKeys::Key{FeatureIdWithContext(*context, m_oFeature)});
+        key.insideList = context->ContainsListOfValuesOfListOfAttributes();
+        if (key.insideList)
+            key.key.EnsureParentListOfValuesHaveItemIds();
+    }
+    made.contexts = m_pContexts.get();
+    made.count = contexts.size();
+    made.feature = m_oFeature.GetFeatureEnum();
+    return m_pKeys;
+}
+
 ConstraintEngineMkII::RepresentedStates::RepresentedStates() noexcept = default;
 ConstraintEngineMkII::RepresentedStates::~RepresentedStates() = default;
 
@@ -471,31 +504,38 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::FindMemoisedSta
     ConstraintEngineMkII::RepresentedStatesMemo* memo = m_pEngine ? m_pEngine->GetRepresentedStatesMemo() : nullptr;
     if (!memo)
         return nullptr;
-    // The entry this object found before in the same phase (the memo's
-    // entries stay where they are until the phase ends), else the memo's.
-    const ConstraintEngineMkII::RepresentedStates* entry = nullptr;
-    const uint64_t phase = m_pEngine->GetSpecialisationPhase();
-    if (phase != 0 && m_lookUps.statesPhase == phase) {
-        if (m_lookUps.answer)
-            return static_cast<const std::vector<SharedPtr<FeatureInfo>>*>(m_lookUps.answer);
-        entry = static_cast<const ConstraintEngineMkII::RepresentedStates*>(m_lookUps.states);
-    } else {
-        auto it = memo->find(this);
-        if (it == memo->end())
-            return nullptr;
-        entry = &it->second;
-        m_lookUps.statesPhase = phase;
-        m_lookUps.states = entry;
-        m_lookUps.answer = nullptr;
-    }
+    // The entry this object made in the phase (the memo's entries stay
+    // where they are until the phase ends, and the memo lives with the
+    // phase's number): an object without one has none.
+    const auto* entry = static_cast<const ConstraintEngineMkII::RepresentedStates*>(EntryOfPhase());
+    if (!entry)
+        return nullptr;
+    if (m_lookUps.answer)
+        return static_cast<const std::vector<SharedPtr<FeatureInfo>>*>(m_lookUps.answer);
     if (entry->insideList || !MadeFor(*entry, *this))
         return nullptr;
     // Only an entry outside lists serves, and such an entry is made once
     // in the phase (GetAllRepresentedFeatures asks here first).
-    if (phase != 0)
-        m_lookUps.answer = &entry->states;
+    m_lookUps.answer = &entry->states;
     return &entry->states;
 }
+
+const void* ConstrainableFeature::EntryOfPhase() const noexcept
+{
+    const uint64_t phase = m_pEngine ? m_pEngine->GetSpecialisationPhase() : 0;
+    return phase != 0 && m_lookUps.statesPhase == phase ? m_lookUps.states : nullptr;
+}
+
+namespace {
+
+// The memo's entry the feature made in its engine's phase, else null.
+ConstraintEngineMkII::RepresentedStates* MadeEntryOfPhase(const void* entry) noexcept
+{
+    return const_cast<ConstraintEngineMkII::RepresentedStates*>(
+        static_cast<const ConstraintEngineMkII::RepresentedStates*>(entry));
+}
+
+}  // namespace
 
 bool ConstrainableFeature::AskNonStatusFeature(ConstraintEngineMkII& engine) const
 {
@@ -544,20 +584,11 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresen
     IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
     bool existingKnown = false;
     std::vector<FeatureIdWithContext> existing;
-    // The memo's entry of this object: FindMemoisedStates, which the caller
-    // asked first, keeps the one it found for the phase. The entry itself,
-    // not an iterator: the host's answers may come with rules added to the
-    // memo.
+    // The memo's entry of this object, which the object keeps for the phase
+    // (EntryOfPhase).
     ConstraintEngineMkII::RepresentedStates* known = nullptr;
     if (memo) {
-        const uint64_t phase = m_pEngine->GetSpecialisationPhase();
-        if (phase != 0 && m_lookUps.statesPhase == phase) {
-            known = const_cast<ConstraintEngineMkII::RepresentedStates*>(
-                static_cast<const ConstraintEngineMkII::RepresentedStates*>(m_lookUps.states));
-        } else {
-            const auto found = memo->find(this);
-            known = found == memo->end() ? nullptr : &found->second;
-        }
+        known = MadeEntryOfPhase(EntryOfPhase());
         // Inside a list of collections: the states found before, while the
         // host knows the same contexts of the feature (the same items) and
         // its registry has kept every state.
@@ -578,26 +609,30 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresen
     }
     // The states go to the memo's entry as they are, when the caller takes
     // them from there.
-    SharedPtr<HeldFeatureInfoStates> made;
+    SharedPtr<HeldFeatureInfoStates> listStates;
     std::vector<SharedPtr<FeatureInfo>> collected;
     std::vector<SharedPtr<FeatureInfo>>& out = memo && share ? collected : states;
     const size_t first = out.size();
-    // One state per context as a rule (items of lists add to it).
-    out.reserve(first + m_pContexts->GetContexts().size());
+    // One state per context as a rule (items of lists add to it), each
+    // found by its key made before (for this value or a copy's).
+    const std::vector<ContextSet::ContextPtr>& contexts = m_pContexts->GetContexts();
+    // Held while the host answers (which never changes this object's value).
+    const SharedPtr<ConstrainableFeatureKeys> keys = GetRepresentedKeys();
+    const ConstrainableFeatureKeys& made = *keys;
+    out.reserve(first + contexts.size());
     bool insideList = false;
-    for (const ContextSet::ContextPtr& context : m_pContexts->GetContexts()) {
-        FeatureIdWithContext key(*context, m_oFeature);
-        const bool inList = context->ContainsListOfValuesOfListOfAttributes();
-        insideList = insideList || inList;
-        if (!inList) {
-            if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key, true))
+    for (size_t i = 0; i < made.keys.size(); ++i) {
+        const ConstrainableFeatureKeys::Key& key = made.keys[i];
+        insideList = insideList || key.insideList;
+        if (!key.insideList) {
+            if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key.key, true))
                 out.push_back(state);
             continue;
         }
         // A context inside a list of collections: the list template, then
         // every item the data model already has.
-        key.EnsureParentListOfValuesHaveItemIds();
-        if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key, true))
+        const ContextSet::ContextPtr& context = contexts[i];
+        if (SharedPtr<FeatureInfo> state = host.GetFeatureInfo(key.key, true))
             out.push_back(state);
         if (!existingKnown) {
             host.GetAllContextsForFeature(m_oFeature, existing);
@@ -616,7 +651,7 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresen
     // entries made before keep theirs).
     if (insideList) {
         HeldFeatureInfoStates* room = new HeldFeatureInfoStates();
-        made = SharedPtr<HeldFeatureInfoStates>::OwningEmbedded(room, room->block);
+        listStates = SharedPtr<HeldFeatureInfoStates>::OwningEmbedded(room, room->block);
         if (&out == &collected)
             room->states = std::move(collected);
         else
@@ -625,8 +660,9 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresen
     // The states stay what the registry made them; the items of a list of
     // collections come and go, so such an entry keeps the contexts its items
     // came from. A walk above may have made this object's entry meanwhile:
-    // operator[] finds it then.
-    ConstraintEngineMkII::RepresentedStates& entry = (*memo)[this];
+    // it is made over then.
+    ConstraintEngineMkII::RepresentedStates* own = MadeEntryOfPhase(EntryOfPhase());
+    ConstraintEngineMkII::RepresentedStates& entry = own ? *own : memo->Add();
     entry.feature = m_oFeature.GetFeatureEnum();
     entry.includeOrExclude = m_eIncludeOrExclude;
     entry.contexts = m_pContexts;
@@ -634,7 +670,7 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresen
     entry.registryRemovals = host.GetRegistryRemovalCount();
     if (insideList) {
         entry.existing = std::move(existing);
-        entry.listStates = made;
+        entry.listStates = listStates;
         entry.states.clear();
     } else {
         entry.existing.clear();
@@ -650,7 +686,7 @@ const std::vector<SharedPtr<FeatureInfo>>* ConstrainableFeature::CollectRepresen
         if (&out != &collected)
             return nullptr;
         if (held) {
-            *held = std::move(made);
+            *held = std::move(listStates);
             return &(*held)->states;
         }
         states.insert(states.end(), entry.listStates->states.begin(), entry.listStates->states.end());

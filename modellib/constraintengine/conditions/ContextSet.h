@@ -132,6 +132,28 @@ private:
     bool m_bWildcards = false;
 };
 
+// The keys of the per-feature states a constrainable feature stands for,
+// one per context of its set in the set's order: the context's key with the
+// feature pushed, and inside a list of collections with the item ids of the
+// parent lists (ConstrainableFeature::CollectRepresentedFeatures). Made once
+// for a value and shared by the feature's copies: the engines' interned
+// copies of a rule pattern's feature share the pattern's, so that every
+// later model's look-up starts from the keys made for the first.
+struct ConstrainableFeatureKeys {
+    struct Key {
+        FeatureIdWithContext key;
+        // The context lies inside a list of collections.
+        bool insideList = false;
+    };
+    std::vector<Key> keys;
+    // The value they were made for: its set and the set's size then, and
+    // its feature; the set is null before they are made.
+    const ContextSet* contexts = nullptr;
+    size_t count = 0;
+    DataModelIds::tagFeatureEnum feature = DataModelIds::FEATURE_JOB_LEVEL;
+    SharedPtrEmbeddedBlock block;
+};
+
 class ConstrainableFeature {
 public:
     // Every condition holds one and every engine interns its own copies:
@@ -194,6 +216,13 @@ public:
                    : nullptr;
     }
     void Initialize(ConstraintEngineMkII* engine) noexcept;
+    // Gives this object the holder of its keys (ConstrainableFeatureKeys)
+    // unless it has one: its later copies share it. The value is unchanged.
+    void ShareRepresentedKeys() const
+    {
+        if (!m_pKeys)
+            MakeRepresentedKeysHolder();
+    }
     // The host's IsNonStatusFeature of the feature; while the engine this
     // feature was initialised for specialises its rules, asked once (the
     // answer of the phase read in place, the question out of line).
@@ -213,6 +242,13 @@ public:
 
 private:
     bool AskNonStatusFeature(ConstraintEngineMkII& engine) const;
+    // The keys of the feature's contexts, made into the shared holder the
+    // first time (a holder made for this object when it has none).
+    const SharedPtr<ConstrainableFeatureKeys>& GetRepresentedKeys() const;
+    void MakeRepresentedKeysHolder() const;
+    // The entry of the represented states' memo this object made in its
+    // engine's current phase, else null.
+    const void* EntryOfPhase() const noexcept;
 
     FeatureId m_oFeature;
     SharedPtr<ContextSet> m_pContexts;
@@ -221,6 +257,9 @@ private:
     // The engine's specialisation phase number (GetSpecialisationPhasePlace),
     // null without an engine.
     const uint64_t* m_pPhase = nullptr;
+    // The keys of the value's states, shared with the copies (see
+    // ConstrainableFeatureKeys); an assignment takes the other's with its value.
+    mutable SharedPtr<ConstrainableFeatureKeys> m_pKeys;
     // What this object looked up in its engine's specialisation phase
     // (ConstraintEngineMkII::GetSpecialisationPhase): its entry of the
     // represented states' memo and the status answer. Never copied: a copy

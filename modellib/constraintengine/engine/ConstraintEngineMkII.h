@@ -124,7 +124,7 @@ public:
 
     // While the definitions are specialised at initialisation, the states a
     // constrainable feature represents are looked up once per distinct
-    // feature: null outside that phase. Keyed by the (interned) feature
+    // feature: null outside that phase. One entry per (interned) feature
     // object; an entry serves only a feature equal to the one it was made
     // for, whose value it keeps (what ConstrainableFeature's equality reads:
     // the feature, include or exclude, and the context set, held). A feature
@@ -150,11 +150,28 @@ public:
         std::vector<FeatureIdWithContext> existing;
         uint64_t registryRemovals = 0;
     };
-    // Its entries come from the thread's block pools.
-    using RepresentedStatesMemo =
-        std::unordered_map<const ConstrainableFeature*, RepresentedStates, std::hash<const ConstrainableFeature*>,
-                           std::equal_to<const ConstrainableFeature*>,
-                           PooledAllocator<std::pair<const ConstrainableFeature* const, RepresentedStates>>>;
+    // The phase's entries, each made for one feature object, which alone
+    // keeps where its entry is (with the phase's number: see
+    // ConstrainableFeature's look-ups of the phase); nothing else looks an
+    // entry up. Entries stay where they are until the memo goes with the
+    // phase, made in runs of a block each.
+    class RepresentedStatesMemo {
+    public:
+        // A new entry, as made by its default constructor.
+        RepresentedStates& Add()
+        {
+            if (m_uUsedInLast == kBlockEntries || m_blocks.empty()) {
+                m_blocks.push_back(std::make_unique<RepresentedStates[]>(kBlockEntries));
+                m_uUsedInLast = 0;
+            }
+            return m_blocks.back()[m_uUsedInLast++];
+        }
+
+    private:
+        static constexpr size_t kBlockEntries = 64;
+        std::vector<std::unique_ptr<RepresentedStates[]>> m_blocks;
+        size_t m_uUsedInLast = 0;
+    };
     RepresentedStatesMemo* GetRepresentedStatesMemo() const noexcept { return m_pRepresentedStatesMemo.get(); }
     // The number of the phase the memos belong to, unique in the process; 0
     // outside the phase. An object that keeps a look-up of the phase for

@@ -207,6 +207,10 @@ void IConstraintEngineMkIIHost::InternConstrainableFeatureAnew(SharedPtr<Constra
     if (!interned) {
         // The caller's object may be the pattern of rules that other models
         // bind too: the host keeps a copy of its own and initialises that.
+        // The copy shares the holder of the pattern's keys, which the first
+        // model's look-up fills for every later model's copy.
+        if (feature.IsShared())
+            feature->ShareRepresentedKeys();
         SharedPtr<ConstrainableFeature> made(new ConstrainableFeature(*feature));
         made->Initialize(m_pEngine.get());
         interned = &m_constrainableFeatures.emplace_back(std::move(made));

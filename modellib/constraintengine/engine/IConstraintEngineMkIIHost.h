@@ -223,7 +223,9 @@ public:
 
     // Keeps one constrainable feature per distinct value: an equal one
     // already held replaces the caller's; for a new one the host keeps an
-    // initialised copy (the caller's object is never changed). In line: every
+    // initialised copy (the caller's object keeps its value; one that others
+    // hold too gains the holder of its keys, which the copy shares: see
+    // ConstrainableFeatureKeys). In line: every
     // condition of every rule a model gets is interned, nearly all of them
     // answered by the recent objects.
     void InternConstrainableFeature(SharedPtr<ConstrainableFeature>& feature)

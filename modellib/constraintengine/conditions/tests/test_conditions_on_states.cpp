@@ -707,6 +707,64 @@ TEST_F(ConditionsOnStatesTest, AFeatureMadeWhereAnotherWasLooksUpTheStatesOfItsO
     EXPECT_EQ(onFrontCover, std::vector<const FeatureInfo*>{front});
 }
 
+// The keys a rule pattern's feature makes of its contexts serve the copies
+// that every engine interns of it: each engine's copy stands for its own
+// host's states, in the set's order, a context inside a list of collections
+// (not the set's first) for the template and the items that host knows.
+TEST_F(ConditionsOnStatesTest, APatternsKeysServeTheCopiesThatEveryEngineInterns)
+{
+    const int32_t x = f[0];
+    const FeatureId feature(static_cast<tagFeatureEnum>(x));
+    ContextSet contexts(ContextSet::Job());
+    contexts.Add(PageOverrides());
+    contexts.Add(FeatureIdWithContext{FeatureId(FEATURE_COVER_FRONT)});
+    const SharedPtr<ConstrainableFeature> pattern(new ConstrainableFeature(feature, contexts, SET_INCLUDE));
+    const auto item = PageOverridesItem;
+    const auto expected = [&](const std::vector<FeatureIdWithContext>& items) {
+        std::vector<FeatureIdWithContext> keys;
+        for (const ContextSet::ContextPtr& context : contexts.GetContexts()) {
+            keys.emplace_back(*context, feature);
+            if (!context->ContainsListOfValuesOfListOfAttributes())
+                continue;
+            keys.back().EnsureParentListOfValuesHaveItemIds();
+            for (const FeatureIdWithContext& known : items)
+                keys.emplace_back(known, feature);
+        }
+        return keys;
+    };
+    // The keys of the states the host's copy stands for, each checked to be
+    // that host's state.
+    const auto represented = [&](IConstraintEngineMkIIHost& on) {
+        SharedPtr<ConstrainableFeature> copy(pattern);
+        on.InternConstrainableFeature(copy);
+        EXPECT_NE(copy.get(), pattern.get());
+        std::vector<SharedPtr<FeatureInfo>> states;
+        copy->GetAllRepresentedFeatures(states);
+        std::vector<FeatureIdWithContext> keys;
+        for (const SharedPtr<FeatureInfo>& state : states) {
+            keys.push_back(state->GetFeatureIdWithContext());
+            EXPECT_EQ(on.GetFeatureInfo(keys.back(), false).get(), state.get());
+        }
+        return keys;
+    };
+    const auto same = [](const std::vector<FeatureIdWithContext>& a, const std::vector<FeatureIdWithContext>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& l, const auto& r) {
+                   return l.IsEqual(r);
+               });
+    };
+    host->featureContexts[x] = {item(1)};
+    Start();
+    EXPECT_TRUE(same(represented(*host), expected({item(1)})));
+    // Another model's engine, whose host knows other items.
+    Model other;
+    TestHost* otherHost = new TestHost(other);
+    otherHost->featureContexts[x] = {item(2), item(3)};
+    ConstraintEngineMkII otherEngine{SharedPtr<IConstraintEngineMkIIHost>(otherHost)};
+    otherEngine.Initialize();
+    EXPECT_TRUE(same(represented(*otherHost), expected({item(2), item(3)})));
+    EXPECT_TRUE(same(represented(*host), expected({item(1)})));
+}
+
 // Two conditions of one rule on the same feature inside a list of
 // collections, the host's answer changing between them: the second looks
 // the states up anew, and the first keeps the states it took (one item
