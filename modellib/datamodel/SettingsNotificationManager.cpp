@@ -189,8 +189,12 @@ bool SettingsNotificationManager::IsChangeDeferred(const SettingIdWithContext& s
                                                    const FeatureChangeId& change) const
 {
     const auto it = m_deferred.find(change);
-    if (it == m_deferred.end())
+    if (it == m_deferred.end() || it->second.IsEmpty())
         return false;
+    // A key that carries its item ids already is what its copy with them
+    // would be: it is looked up as it is.
+    if (!setting.LacksParentListOfValuesItemIds())
+        return it->second.Contains(setting);
     return it->second.Contains(*CopyWithItemIds(setting));
 }
 

@@ -217,6 +217,25 @@ TEST_F(NotifySettings, NestedDeferralReleasesThroughTheMarkerAt26020)
     EXPECT_FALSE(snm.IsChangeDeferred(*Key(F(5)), FEAT_CHANGE_VALUE_CHANGED));
 }
 
+// A held change of a list member is found by the member's key with its
+// item id and by the key without one (which stands for item 0), and not
+// for another item or another change.
+TEST_F(NotifySettings, DeferredChangeOfAListMemberIsFoundWithOrWithoutItsItemId)
+{
+    const tagFeatureEnum list = FindListOfCollectionsFeature();
+    ASSERT_NE(list, FEATURE_ANY);
+    FeatureIdWithContext bare{FeatureId(list)};
+    bare.PushFeature(FeatureId(F(7)));
+    ASSERT_TRUE(bare.LacksParentListOfValuesItemIds());
+    DeferSettingsNotifications defer(snm);
+    EXPECT_FALSE(snm.IsChangeDeferred(bare, FEAT_CHANGE_VALUE_CHANGED));
+    snm.ReportChange(bare, FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_TRUE(snm.IsChangeDeferred(bare, FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_TRUE(snm.IsChangeDeferred(*Item(list, 0, 7), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_FALSE(snm.IsChangeDeferred(*Item(list, 1, 7), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_FALSE(snm.IsChangeDeferred(bare, FEAT_CHANGE_SUPPORTED_CHANGED));
+}
+
 // A set reported while a deferral is open is held whether or not anyone
 // hears its keys yet: an observer that registers before the deferral ends
 // hears them when they are released. The reported set has room for the keys
