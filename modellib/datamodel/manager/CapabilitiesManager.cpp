@@ -879,10 +879,13 @@ bool CapabilitiesManager::IsFeatureInMembersList(const FeatureIdWithContext& col
         return dflt;
     HeldMembersLists& held = m_aHeldMembersLists[type == CAPTYPE_REQUIRED_FEATURES ? 0 : 1];
     // Every list held was read at the lists' count of the map: a change
-    // since then that may have touched any list takes them all.
-    if (held.readAt != m_uListsChangeCount) {
+    // since then that may have touched any list takes them all. So does
+    // copying of inherited capabilities switched on: the next search copies
+    // what it inherits into the collection.
+    if (held.readAt != m_uListsChangeCount || held.copying != m_bCopyInherited) {
         held.lists.clear();
         held.readAt = m_uListsChangeCount;
+        held.copying = m_bCopyInherited;
     }
     const uint64_t dictionaryAt = FeatureDictionary::GetChangeCount();
     if (const auto it = held.lists.find(collection); it != held.lists.end() && it->second.dictionaryAt == dictionaryAt)

@@ -495,7 +495,8 @@ private:
     // The required (0) and user-definable (1) lists read with inheritance
     // for membership tests, per collection: absent, or the sorted feature
     // numbers of the list, with the feature dictionary's count they were
-    // read at; all read at the lists' change count of their map.
+    // read at; all read at the lists' change count of their map, with
+    // copying of inherited capabilities as it was then.
     struct HeldMembersList {
         bool present = false;
         std::vector<int32_t> features;
@@ -506,6 +507,7 @@ private:
                            PooledAllocator<std::pair<const FeatureIdWithContext, HeldMembersList>>>
             lists;
         uint64_t readAt = 0;
+        bool copying = false;
     };
     mutable HeldMembersLists m_aHeldMembersLists[2];
     bool m_bCopyInherited = false;

@@ -1003,6 +1003,38 @@ TEST(HeldMemberships, FollowEveryChangeTheyRestOn)
     }
 }
 
+// A required or user-definable list inherited while copying is off is
+// copied into the collection by the first membership test after copying
+// is switched on, though the same test was answered before.
+TEST_F(Capabilities, MembershipTestsCopyInheritedListsOnceCopyingIsOn)
+{
+    const FeatureId fold = F(u"booklet-fold-type");
+    Support(FeatureIdWithContext(), {u"booklet-making", u"booklet-fold-type"});
+    Support(booklet, {u"booklet-fold-type", u"booklet-trim-width"});
+    caps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), std::vector<FeatureId>{fold}, false);
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(FeatureIdWithContext(), std::vector<FeatureId>{fold},
+                                                                 false);
+    const CapabilityIdWithContext required(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_REQUIRED_FEATURES));
+    const CapabilityIdWithContext definable(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_USER_DEFINABLE));
+    const auto stored = [&](const CapabilityIdWithContext& list) {
+        int code = Settings::E_ABSENT;
+        model.Capabilities().GetAttributeValueCopy(list, code);
+        return code != Settings::E_ABSENT;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(caps.IsFeatureRequired(foldInBooklet, false));
+        EXPECT_TRUE(caps.IsFeatureUserDefinable(booklet, fold, false));
+    }
+    EXPECT_FALSE(stored(required));
+    EXPECT_FALSE(stored(definable));
+
+    caps.EnableCopyingOfInheritedCapabilities();
+    EXPECT_TRUE(caps.IsFeatureRequired(foldInBooklet, false));
+    EXPECT_TRUE(caps.IsFeatureUserDefinable(booklet, fold, false));
+    EXPECT_TRUE(stored(required));
+    EXPECT_TRUE(stored(definable));
+}
+
 // A merge into a collection's required or user-definable list while the
 // model is built (copying of inherited capabilities off) starts from the
 // collection's own list; once copying is on, the inherited list is copied
