@@ -828,6 +828,8 @@ bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection
         return m_pStatusFeatureManager && m_pStatusFeatureManager->IsStatusValueSpecified(collection, feature);
     if (type == CAPTYPE_SUPPORTED_FEATURES && useInheritance)
         return IsFeatureInSupportedList(collection, feature, dflt);
+    if (useInheritance && (type == CAPTYPE_REQUIRED_FEATURES || type == CAPTYPE_USER_DEFINABLE))
+        return IsFeatureInMembersList(collection, type, feature, dflt);
     Settings& settings = GetCapabilitiesSettings();
     const CapabilityIdWithContext capability = ListCapability(collection, type);
     ListOfFeaturesSettingsReference reference(settings, capability);
@@ -844,6 +846,73 @@ bool CapabilitiesManager::IsFeatureInList(const FeatureIdWithContext& collection
     if (code == Settings::E_ABSENT)
         return dflt;
     return ListHolds(settings, reference, feature);
+}
+
+namespace {
+
+// Some feature of the key is a status feature: whether the key is supported
+// is then the status feature manager's answer (never counted here). A key
+// with CPSS context settings is answered through other features: it counts
+// as one too.
+bool HasStatusFeatureEntry(const SettingIdWithContext& key)
+{
+    if (key.ContainsCpssContextSettings())
+        return true;
+    for (const uint64_t entry : key.GetComparisonKeys())
+        if (SettingIdWithContext::IsFeatureKey(entry) &&
+            static_cast<const FeatureId&>(*SettingIdWithContext::InternedEntry(entry)).GetStatusFlagEnum() ==
+                E_IS_STATUS)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool CapabilitiesManager::IsFeatureInMembersList(const FeatureIdWithContext& collection, CapabilityTypeEnum type,
+                                                 const FeatureId& feature, bool dflt) const
+{
+    Settings& settings = GetCapabilitiesSettings();
+    const FeatureId& owner = collection.IsFeatJob() ? FeatureId::GetConstantFeatureId(FEATURE_JOB_LEVEL)
+                                                    : collection.GetFeatureId();
+    // Asked every time, as for the lists that are not held.
+    if (!HasListOfFeatures(owner, type))
+        return dflt;
+    HeldMembersLists& held = m_aHeldMembersLists[type == CAPTYPE_REQUIRED_FEATURES ? 0 : 1];
+    // Every list held was read at the lists' count of the map: a change
+    // since then that may have touched any list takes them all. So does
+    // copying of inherited capabilities switched on: the next search copies
+    // what it inherits into the collection.
+    if (held.readAt != m_uListsChangeCount || held.copying != m_bCopyInherited) {
+        held.lists.clear();
+        held.readAt = m_uListsChangeCount;
+        held.copying = m_bCopyInherited;
+    }
+    const uint64_t dictionaryAt = FeatureDictionary::GetChangeCount();
+    if (const auto it = held.lists.find(collection); it != held.lists.end() && it->second.dictionaryAt == dictionaryAt)
+        return it->second.present ? std::binary_search(it->second.features.begin(), it->second.features.end(),
+                                                       feature.GetFeatureEnum())
+                                  : dflt;
+
+    const uint64_t before = m_uListsChangeCount;
+    const CapabilityIdWithContext capability = ListCapability(collection, type);
+    ListOfFeaturesSettingsReference reference(settings, capability);
+    ListOfFeaturesCapabilitiesHelper helper(*this, type, reference);
+    // A membership test leaves the cache of supported answers alone (the
+    // support questions without caching must not touch it).
+    const bool present = FindCapability(helper, collection, capability, false, nullptr, nullptr) != Settings::E_ABSENT;
+    const bool result = present ? ListHolds(settings, reference, feature) : dflt;
+    // Whether the list is found depends on the collection's support: one
+    // that a status feature decides is asked every time. So is a search
+    // that changed the lists (an inherited supported list read on its way).
+    if (m_uListsChangeCount == before && held.readAt == before && !HasStatusFeatureEntry(collection)) {
+        HeldMembersList list;
+        list.present = present;
+        if (present)
+            list.features = MemberNumbers(settings, reference);
+        list.dictionaryAt = dictionaryAt;
+        held.lists.insert_or_assign(collection, std::move(list));
+    }
+    return result;
 }
 
 bool CapabilitiesManager::IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature,
@@ -986,8 +1055,12 @@ bool CapabilitiesManager::IsSupported(const FeatureIdWithContext& feature, bool 
         const FeatureIdWithContext parent = feature.GetContextValue();
         const FeatureId& member = feature.GetFeatureId();
         // The parent's question about this feature is asked under the very
-        // key just missed: answered and stored once here.
-        const bool sameKey = useCache && cacheForAncestors && FeatureIdWithContext(parent, member).IsEqual(feature);
+        // key just missed (the parent's entries and the leaf feature's, with
+        // no item id after it): answered and stored once here.
+        const SettingIdWithContext::ComparisonKeyVector& keys = feature.GetComparisonKeys();
+        const bool sameKey = useCache && cacheForAncestors && SettingIdWithContext::IsFeatureKey(keys.back()) &&
+                             member.GetFeatureEnum() != FEATURE_JOB_LEVEL &&
+                             keys.back() == SettingIdWithContext::GetComparisonKey(member);
         answer = IsFeatureSupportedInParent(parent, member, cacheForAncestors && !sameKey, cacheForAncestors);
     }
     if (useCache)
@@ -1000,7 +1073,15 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
 {
     if (IsStatusFeature(feature))
         return m_pStatusFeatureManager && m_pStatusFeatureManager->IsStatusValueSpecified(parent, feature);
-    if (parent.ContainsCpssContextSettings())
+    // A parent whose held answer IsSupported found its own at the
+    // dictionary's present count has no CPSS context settings, and
+    // IsSupported would give that answer at once: it is taken here.
+    std::optional<bool> plainParent;
+    if (cacheForAncestors && !parent.IsFeatJob() && !m_oSupportedAnswers.empty())
+        if (const auto it = m_oSupportedAnswers.find(parent);
+            it != m_oSupportedAnswers.end() && it->second.checkedAt == FeatureDictionary::GetChangeCount())
+            plainParent = it->second.supported;
+    if (!plainParent && parent.ContainsCpssContextSettings())
         return IsFeatureSupportedInParent(FeatureIdWithContext(*parent.GetFeatureWithoutCpssContextSettings()),
                                           feature, useCache, cacheForAncestors);
     // The key is built only for the cache.
@@ -1012,14 +1093,22 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const FeatureIdWithContext&
             return answer;
     }
     answer = true;
-    if (!parent.IsFeatJob())
+    if (plainParent)
+        answer = *plainParent;
+    else if (!parent.IsFeatJob())
         answer = IsSupported(parent, cacheForAncestors, cacheForAncestors);
-    FeatureId member = feature;
-    if (member.IsCpssContextFeature())
-        if (std::unique_ptr<FeatureId> owner = member.TryToGetParentFeatureCorrespondingToThisContextFeature())
-            member = *owner;
-    if (answer)
-        answer = IsFeatureInList(parent, CAPTYPE_SUPPORTED_FEATURES, member, true, false);
+    if (answer) {
+        // The feature itself is no status feature (asked above): its
+        // membership is the supported list's.
+        if (!feature.IsCpssContextFeature()) {
+            answer = IsFeatureInSupportedList(parent, feature, false);
+        } else {
+            FeatureId member = feature;
+            if (std::unique_ptr<FeatureId> owner = member.TryToGetParentFeatureCorrespondingToThisContextFeature())
+                member = *owner;
+            answer = IsFeatureInList(parent, CAPTYPE_SUPPORTED_FEATURES, member, true, false);
+        }
+    }
     if (asked)
         StoreAnswer(*asked, answer);
     return answer;

@@ -348,6 +348,12 @@ private:
     // with inheritance; dflt when there is no list. The list found is held
     // (its feature numbers) until the capabilities change.
     bool IsFeatureInSupportedList(const FeatureIdWithContext& collection, const FeatureId& feature, bool dflt) const;
+    // Membership of the required or user-definable list of the collection,
+    // found with inheritance; dflt when there is no list. The list found is
+    // held (its feature numbers) until the lists or the feature dictionary
+    // change.
+    bool IsFeatureInMembersList(const FeatureIdWithContext& collection, DataModelIds::CapabilityTypeEnum type,
+                                const FeatureId& feature, bool dflt) const;
     // A change that may touch a list of features (or what lists are found
     // through: aliases, inherited copies, removals): both counts move.
     void NoteCapabilitiesChanged() const noexcept
@@ -486,6 +492,24 @@ private:
                      PooledAllocator<std::pair<const FeatureIdWithContext, HeldRequiredChildren>>>
         m_oHeldRequiredChildren;
     mutable uint64_t m_uHeldRequiredChildrenChangeCount = 0;
+    // The required (0) and user-definable (1) lists read with inheritance
+    // for membership tests, per collection: absent, or the sorted feature
+    // numbers of the list, with the feature dictionary's count they were
+    // read at; all read at the lists' change count of their map, with
+    // copying of inherited capabilities as it was then.
+    struct HeldMembersList {
+        bool present = false;
+        std::vector<int32_t> features;
+        uint64_t dictionaryAt = 0;
+    };
+    struct HeldMembersLists {
+        std::unordered_map<FeatureIdWithContext, HeldMembersList, AnswerKeyHash, AnswerKeyEqual,
+                           PooledAllocator<std::pair<const FeatureIdWithContext, HeldMembersList>>>
+            lists;
+        uint64_t readAt = 0;
+        bool copying = false;
+    };
+    mutable HeldMembersLists m_aHeldMembersLists[2];
     bool m_bCopyInherited = false;
     StatusFeatureManager* m_pStatusFeatureManager = nullptr;
 

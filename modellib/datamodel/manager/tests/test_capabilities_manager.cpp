@@ -922,6 +922,119 @@ TEST_F(Capabilities, MembershipOfMemberListsFollowsTheirWrites)
     EXPECT_EQ(members(), (std::vector<bool>{false, false, false, false}));
 }
 
+// The memberships of required and user-definable lists, and a parent's
+// support taken from its held answer, are held only while nothing they
+// rest on has changed: a list written straight into the store (its report
+// reaches the manager), the collection's own support withdrawn, and the
+// collection or a member made a status feature at run time are each
+// followed by the next answer.
+TEST(HeldMemberships, FollowEveryChangeTheyRestOn)
+{
+    const FeatureIdWithContext booklet = Ctx({u"booklet-making"});
+    const FeatureId fold = F(u"booklet-fold-type");
+    const FeatureId trim = F(u"booklet-trim-width");
+    const FeatureIdWithContext foldInBooklet(booklet, fold);
+    const FeatureIdWithContext trimInBooklet(booklet, trim);
+    struct Answers {
+        bool foldRequired;
+        bool trimRequired;
+        bool foldDefinable;
+        bool foldSupported;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CapabilitiesManager&)> change;
+        Answers after;
+    };
+    const Case cases[] = {
+        {"required list written into the store",
+         [&](CapabilitiesManager& c) {
+             c.GetCapabilitiesSettings().SetListOfFeaturesFromVector(
+                 CapabilityIdWithContext(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_REQUIRED_FEATURES)), {trim});
+         },
+         {false, true, true, true}},
+        {"user-definable list written into the store",
+         [&](CapabilitiesManager& c) {
+             c.GetCapabilitiesSettings().SetListOfFeaturesFromVector(
+                 CapabilityIdWithContext(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_USER_DEFINABLE)), {trim});
+         },
+         {true, false, false, true}},
+        {"member dropped from the collection's supported list",
+         [&](CapabilitiesManager& c) {
+             c.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{trim}, false);
+         },
+         {true, false, true, false}},
+        {"collection made a status feature",
+         [&](CapabilitiesManager&) {
+             ChangeEntryProperties(F(u"booklet-making"),
+                                   [](FeatureProperties& properties) { properties.status = E_IS_STATUS; });
+         },
+         {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        // A thread of its own: the vocabulary changed at run time is the thread's.
+        std::thread([&] {
+            SCOPED_TRACE(c.name);
+            CapsModel m;
+            CapabilitiesManager& caps = m.caps;
+            caps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                      std::vector<FeatureId>{F(u"booklet-making")}, true);
+            caps.AddListOfFeaturesSupportedCapability(booklet, std::vector<FeatureId>{fold, trim}, true);
+            caps.AddListOfFeaturesRequiredCapability(booklet, std::vector<FeatureId>{fold}, false);
+            caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(booklet, std::vector<FeatureId>{fold}, false);
+            const auto answers = [&] {
+                return Answers{caps.IsFeatureRequired(foldInBooklet, false), caps.IsFeatureRequired(trimInBooklet, false),
+                               caps.IsFeatureUserDefinable(booklet, fold, false),
+                               caps.IsFeatureSupportedInParent(booklet, fold, false, true)};
+            };
+            // Asked twice: the second answers come from what is held.
+            for (int round = 0; round < 2; ++round) {
+                const Answers before = answers();
+                ASSERT_TRUE(before.foldRequired && !before.trimRequired && before.foldDefinable && before.foldSupported);
+            }
+            ASSERT_TRUE(caps.IsSupported(booklet, true, true));
+            c.change(caps);
+            const Answers after = answers();
+            EXPECT_EQ(after.foldRequired, c.after.foldRequired);
+            EXPECT_EQ(after.trimRequired, c.after.trimRequired);
+            EXPECT_EQ(after.foldDefinable, c.after.foldDefinable);
+            EXPECT_EQ(after.foldSupported, c.after.foldSupported);
+        }).join();
+    }
+}
+
+// A required or user-definable list inherited while copying is off is
+// copied into the collection by the first membership test after copying
+// is switched on, though the same test was answered before.
+TEST_F(Capabilities, MembershipTestsCopyInheritedListsOnceCopyingIsOn)
+{
+    const FeatureId fold = F(u"booklet-fold-type");
+    Support(FeatureIdWithContext(), {u"booklet-making", u"booklet-fold-type"});
+    Support(booklet, {u"booklet-fold-type", u"booklet-trim-width"});
+    caps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), std::vector<FeatureId>{fold}, false);
+    caps.AddListOfFeaturesSupportingUserDefinedValuesCapability(FeatureIdWithContext(), std::vector<FeatureId>{fold},
+                                                                 false);
+    const CapabilityIdWithContext required(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_REQUIRED_FEATURES));
+    const CapabilityIdWithContext definable(booklet, CapabilityId(FEATURE_JOB_LEVEL, CAPTYPE_USER_DEFINABLE));
+    const auto stored = [&](const CapabilityIdWithContext& list) {
+        int code = Settings::E_ABSENT;
+        model.Capabilities().GetAttributeValueCopy(list, code);
+        return code != Settings::E_ABSENT;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(caps.IsFeatureRequired(foldInBooklet, false));
+        EXPECT_TRUE(caps.IsFeatureUserDefinable(booklet, fold, false));
+    }
+    EXPECT_FALSE(stored(required));
+    EXPECT_FALSE(stored(definable));
+
+    caps.EnableCopyingOfInheritedCapabilities();
+    EXPECT_TRUE(caps.IsFeatureRequired(foldInBooklet, false));
+    EXPECT_TRUE(caps.IsFeatureUserDefinable(booklet, fold, false));
+    EXPECT_TRUE(stored(required));
+    EXPECT_TRUE(stored(definable));
+}
+
 // A merge into a collection's required or user-definable list while the
 // model is built (copying of inherited capabilities off) starts from the
 // collection's own list; once copying is on, the inherited list is copied
