@@ -33,13 +33,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
-#include <vector>
 
 #include "modellib/datamodel/FeatureChangeId.h"
 #include "modellib/datamodel/FeatureChangeObserverSubject.h"
 #include "modellib/datamodel/IObserverSubject.h"
 #include "modellib/datamodel/IdWithContext.h"
+#include "modellib/datamodel/InlineVector.h"
 #include "modellib/datamodel/SettingsInstanceId.h"
+#include "toolbox/core/PooledAllocation.h"
 
 namespace wildcard_index {
 
@@ -137,8 +138,8 @@ public:
         if (!bucket)
             return;
         const Slot slot{it, wildcard_index::TagOf(*it->first)};
-        const auto at = std::lower_bound(bucket->begin(), bucket->end(), slot, Before);
-        bucket->insert(at, slot);
+        const Slot* const at = std::lower_bound(bucket->begin(), bucket->end(), slot, Before);
+        bucket->insert(static_cast<uint32_t>(at - bucket->begin()), slot);
     }
 
     void Erase(Iterator it)
@@ -147,9 +148,10 @@ public:
         Bucket* bucket = BucketOf(*it->first, false, &key);
         if (!bucket)
             return;
-        const auto at = std::find_if(bucket->begin(), bucket->end(), [&it](const Slot& s) { return s.it == it; });
+        const Slot* const at =
+            std::find_if(bucket->begin(), bucket->end(), [&it](const Slot& s) { return s.it == it; });
         if (at != bucket->end())
-            bucket->erase(at);
+            bucket->erase(static_cast<uint32_t>(at - bucket->begin()));
         if (bucket->empty() && bucket != &m_empty && bucket != &m_anyLast)
             m_keyed.erase(key);
     }
@@ -210,7 +212,9 @@ private:
         Iterator it;
         wildcard_index::Tag tag;
     };
-    using Bucket = std::vector<Slot>;
+    // A key's registrations are one as a rule: the first is kept in the
+    // bucket itself, further ones in a block of the thread's pools.
+    using Bucket = InlineVector<Slot, 1>;
 
     // The registry's order: feature-change subjects compare their hashes
     // first.
@@ -238,7 +242,11 @@ private:
         return found == m_keyed.end() ? nullptr : &found->second;
     }
 
-    std::unordered_map<uint64_t, Bucket> m_keyed;
+    // Its nodes come from the thread's pools: a model's managers make and
+    // let go of them by the hundred.
+    std::unordered_map<uint64_t, Bucket, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       PooledAllocator<std::pair<const uint64_t, Bucket>>>
+        m_keyed;
     Bucket m_empty;
     Bucket m_anyLast;
 };

@@ -690,7 +690,6 @@ const SharedPtr<ConditionOptions>& MultiValueCondition::BoundCopyOptions(bool un
     return m_pOptions;
 }
 MultiValueCondition& MultiValueCondition::operator=(const MultiValueCondition& other) = default;
-MultiValueCondition::~MultiValueCondition() = default;
 
 bool MultiValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues()
 {
@@ -859,7 +858,6 @@ FeatureRelationCondition::FeatureRelationCondition(const FeatureRelationConditio
 {
 }
 FeatureRelationCondition& FeatureRelationCondition::operator=(const FeatureRelationCondition& other) = default;
-FeatureRelationCondition::~FeatureRelationCondition() = default;
 
 bool FeatureRelationCondition::DoesFeatureParticipate(const FeatureIdWithContext& feature) const
 {

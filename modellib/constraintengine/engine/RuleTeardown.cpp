@@ -82,6 +82,13 @@ ConstraintMkIIOptions::~ConstraintMkIIOptions() = default;
 // definition die with their model, thousands at a time.
 [[gnu::flatten]] SingleValueCondition::~SingleValueCondition() = default;
 
+// The same for the conditions over several values and over two features
+// (hundreds per model): their base part and their own members die inlined,
+// the values' set with them when it goes.
+[[gnu::flatten]] MultiValueCondition::~MultiValueCondition() = default;
+
+[[gnu::flatten]] FeatureRelationCondition::~FeatureRelationCondition() = default;
+
 // The destructors' order: the derived part's value, then the base part's
 // members last to first. Neither base destructor does anything else, and
 // nothing is asked of the condition while its parts go (none of them

@@ -220,11 +220,19 @@ void ThreadedBidi::ControlLoop()
 void ThreadedBidi::ShutDownThreads()
 {
     m_stopEvent.Set();
-    const uint64_t deadline = plat::GetTickCount64() + GetOwnerWaitMilliseconds();
+    // The wait is read from the settings when there is a thread to wait
+    // for: a reader that never started one (and its destructor's second
+    // call) goes without the registry.
+    uint64_t deadline = 0;
+    bool deadlineKnown = false;
     bool reported = false;
     auto stop = [&](plat::Thread* thread, const char* which) {
         if (!thread)
             return;
+        if (!deadlineKnown) {
+            deadline = plat::GetTickCount64() + GetOwnerWaitMilliseconds();
+            deadlineKnown = true;
+        }
         while (thread->IsStarted() && thread->GetExitCode() == plat::Thread::STILL_ACTIVE) {
             thread->Wait(kShutDownPollMs);
             if (!reported && plat::GetTickCount64() > deadline && thread->IsRunning()) {
