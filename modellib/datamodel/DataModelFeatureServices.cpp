@@ -79,6 +79,15 @@ void DataModelFeatureServices::RegisterObservers(const SharedPtr<ObserverRef>& r
     GetFeatureChangeObserverManagerRef().RegisterObservers(ref, setting, pairs, count, made, leavePending);
 }
 
+void DataModelFeatureServices::RegisterObservers(const SharedPtr<ObserverRef>& ref,
+                                                 const SharedPtr<SettingIdWithContext>& setting,
+                                                 const CheckedPairs& group, unsigned& made, bool leavePending)
+{
+    if (group.GetCount() == 0)
+        return;
+    GetFeatureChangeObserverManagerRef().RegisterObservers(ref, setting, group, made, leavePending);
+}
+
 void DataModelFeatureServices::ReserveFeatureChangeSubjects(size_t count)
 {
     GetFeatureChangeObserverManagerRef().ReserveExactSubjects(count);

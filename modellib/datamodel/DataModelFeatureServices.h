@@ -50,6 +50,10 @@ public:
     // afterwards). `leavePending` as FeatureChangeObserverManager::RegisterObservers.
     void RegisterObservers(const SharedPtr<ObserverRef>& ref, const SharedPtr<SettingIdWithContext>& setting,
                            const InstanceAndChange* pairs, size_t count, unsigned& made, bool leavePending = false);
+    // The same for a group checked once (ObserverManager::CheckedPairs).
+    using CheckedPairs = FeatureChangeObserverManager::CheckedPairs;
+    void RegisterObservers(const SharedPtr<ObserverRef>& ref, const SharedPtr<SettingIdWithContext>& setting,
+                           const CheckedPairs& group, unsigned& made, bool leavePending = false);
     // Room for `count` more exactly registered subjects of feature changes,
     // and the number of them registered.
     void ReserveFeatureChangeSubjects(size_t count);

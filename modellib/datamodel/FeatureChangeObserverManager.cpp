@@ -228,6 +228,21 @@ void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef
     }
 }
 
+void FeatureChangeObserverManager::RegisterObservers(const SharedPtr<ObserverRef>& ref,
+                                                     const SharedPtr<SettingIdWithContext>& setting,
+                                                     const CheckedPairs& group, unsigned& made, bool leavePending)
+{
+    if (group.GetCount() == 0)
+        return;
+    if (group.AreAllExact() && setting->GetAttributeIdType() != AttributeId::E_CAPABILITY_ID &&
+        !setting->ContainsWildcards()) {
+        // Every subject stands for itself and is exact: one group.
+        RegisterExactFeatureChangeObservers(ref, setting, group, made, leavePending);
+        return;
+    }
+    RegisterObservers(ref, setting, group.GetPairs(), group.GetCount(), made, leavePending);
+}
+
 void FeatureChangeObserverManager::UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting,
                                                        const InstanceAndChange* pairs, size_t count,
                                                        unsigned priority)

@@ -112,6 +112,9 @@ public:
     // (ObserverManager::RegisterExactFeatureChangeObservers).
     void RegisterObservers(const SharedPtr<ObserverRef>& ref, const SharedPtr<SettingIdWithContext>& setting,
                            const InstanceAndChange* pairs, size_t count, unsigned& made, bool leavePending = false);
+    // The same for a group checked once.
+    void RegisterObservers(const SharedPtr<ObserverRef>& ref, const SharedPtr<SettingIdWithContext>& setting,
+                           const CheckedPairs& group, unsigned& made, bool leavePending = false);
     // UnregisterObserver for the first `count` pairs in turn, each tried
     // even when one before it failed; the first failure is rethrown after.
     void UnregisterObservers(IObserver& observer, const SettingIdWithContext& setting, const InstanceAndChange* pairs,

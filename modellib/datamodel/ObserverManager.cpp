@@ -389,10 +389,37 @@ void ObserverManager::RegisterFeatureChangeObserver(const RefPtr& ref, const Fea
     AddEntry(*set, ref, false, true);
 }
 
+ObserverManager::CheckedPairs::CheckedPairs(const FeatureChangePair* pairs, size_t count)
+    : m_pPairs(pairs), m_uCount(count), m_bExact(true)
+{
+    m_aPendingBits.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (SettingsInstanceId(pairs[i].instance).IsWildcard() || FeatureChangeId(pairs[i].change).IsWildcard())
+            m_bExact = false;
+        m_aPendingBits.push_back(static_cast<int8_t>(PendingBit(pairs[i].instance, pairs[i].change)));
+    }
+}
+
 void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
                                                           const SharedPtr<SettingIdWithContext>& setting,
                                                           const FeatureChangePair* pairs, size_t count,
                                                           unsigned& made, bool leavePending)
+{
+    RegisterExactPairs(ref, setting, pairs, nullptr, count, made, leavePending);
+}
+
+void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
+                                                          const SharedPtr<SettingIdWithContext>& setting,
+                                                          const CheckedPairs& group, unsigned& made,
+                                                          bool leavePending)
+{
+    RegisterExactPairs(ref, setting, group.m_pPairs, group.m_aPendingBits.data(), group.m_uCount, made,
+                       leavePending);
+}
+
+void ObserverManager::RegisterExactPairs(const RefPtr& ref, const SharedPtr<SettingIdWithContext>& setting,
+                                         const FeatureChangePair* pairs, const int8_t* bits, size_t count,
+                                         unsigned& made, bool leavePending)
 {
     AssertUseByOnlyOneThread();
     if (count == 0)
@@ -424,13 +451,24 @@ void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
                 others = true;
         }
     }
+    // Whether a set of the setting may be linked, read again for every
+    // pair (a set made for one pair marks it for the next): while it is
+    // not, no pair has a set to look up, and a pending pair needs no hash.
+    const ExactRegistry::SettingMark mark = m_exact.MarkOfSetting(checksum);
+    // Made at once, a subject that a record of the setting holds pending
+    // is made from the record: whether one may, found once (such a group
+    // makes no record).
+    const bool joinPending = !pend && m_pending.subjects != 0 && m_pending.Bucket(checksum) != nullptr;
     for (size_t i = 0; i < count; ++i) {
         const SettingsInstanceId instance(pairs[i].instance);
         const FeatureChangeId change(pairs[i].change);
-        const uint32_t hash = FeatureChangeObserverSubject::ComputeHash(checksum, pairs[i].change, pairs[i].instance);
-        const int bit = pend ? PendingBit(pairs[i].instance, pairs[i].change) : -1;
+        const int bit = !pend ? -1 : bits ? bits[i] : PendingBit(pairs[i].instance, pairs[i].change);
+        const bool linkedBefore = mark.MayBeLinked();
+        const uint32_t hash = linkedBefore || bit < 0 ? FeatureChangeObserverSubject::ComputeHash(
+                                                            checksum, pairs[i].change, pairs[i].instance)
+                                                      : 0;
         PendingRecord* holder = nullptr;
-        if (ObserverSet* found = m_exact.FindFeatureChange(hash, instance, change, setting)) {
+        if (ObserverSet* found = linkedBefore ? m_exact.FindFeatureChange(hash, instance, change, setting) : nullptr) {
             AddEntry(*found, ref, false, false);
         } else if (bit >= 0 && ((own && own->Holds(bit) && (holder = own)) ||
                                 (others && (holder = FindPendingHolder(checksum, bit, *setting))))) {
@@ -438,7 +476,9 @@ void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
             // which stays; another ref joins its set, made now (the record
             // of another ref, which may go with its last bit).
             if (RefKey(*holder->ref) != RefKey(*ref)) {
-                ObserverSet* set = MakeSetOfPendingBit(*holder, bit, pairs[i].instance, pairs[i].change, hash);
+                ObserverSet* set = MakeSetOfPendingBit(
+                    *holder, bit, pairs[i].instance, pairs[i].change,
+                    FeatureChangeObserverSubject::ComputeHash(checksum, pairs[i].change, pairs[i].instance));
                 AddEntry(*set, ref, false, false);
             }
         } else if (bit >= 0) {
@@ -449,6 +489,12 @@ void ObserverManager::RegisterExactFeatureChangeObservers(const RefPtr& ref,
             }
             own->Set(bit);
             ++m_pending.subjects;
+        } else if (const int held = joinPending ? PendingBit(pairs[i].instance, pairs[i].change) : -1;
+                   held >= 0 && (holder = FindPendingHolder(checksum, held, *setting))) {
+            // A pending subject: its set, made now, is joined (as
+            // RegisterFeatureChangeObserver joins it).
+            ObserverSet* set = MakeSetOfPendingBit(*holder, held, pairs[i].instance, pairs[i].change, hash);
+            AddEntry(*set, ref, false, false);
         } else {
             ObserverSet* set;
             if (pool) {

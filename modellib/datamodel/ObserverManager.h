@@ -389,6 +389,27 @@ public:
             head = set;
             ++set->holders;
             ++m_uCount;
+            const IObserverSubject& subject = *set->subject;
+            if (subject.GetIObserverSubjectType() == IObserverSubject::IOSET_FEATURECHANGE)
+                MarkSetting(static_cast<const FeatureChangeObserverSubject&>(subject)
+                                .GetSettingIdWithContext()
+                                .GetSettingIdWithContextChecksum());
+        }
+        // The word and bit of the settings' marks that stand for a setting
+        // checksum: a feature-change set linked with a setting of that
+        // checksum leaves the bit set until the registry goes, so a clear
+        // bit proves that no set of such a setting is linked (equal
+        // settings have equal checksums), and FindFeatureChange would find
+        // none for it.
+        struct SettingMark {
+            const uint64_t* word;
+            uint64_t bit;
+            bool MayBeLinked() const noexcept { return (*word & bit) != 0; }
+        };
+        SettingMark MarkOfSetting(uint32_t checksum) const noexcept
+        {
+            const uint32_t index = MarkIndex(checksum);
+            return {&m_auSettingMarks[index >> 6], uint64_t{1} << (index & 63)};
         }
         // Unlinks a linked set and lets go of it.
         void Erase(ObserverSet* set) noexcept;
@@ -433,6 +454,16 @@ public:
 
     private:
         static constexpr size_t kFirstBuckets = 16;
+        static constexpr unsigned kSettingMarkBits = 13;
+        static uint32_t MarkIndex(uint32_t checksum) noexcept
+        {
+            return (checksum * 0x9E3779B1u) >> (32 - kSettingMarkBits);
+        }
+        void MarkSetting(uint32_t checksum) noexcept
+        {
+            const uint32_t index = MarkIndex(checksum);
+            m_auSettingMarks[index >> 6] |= uint64_t{1} << (index & 63);
+        }
         static void LetGo(ObserverSet* set) noexcept
         {
             if (--set->holders == 0)
@@ -446,6 +477,7 @@ public:
         // 64 less the bits of a bucket's index (valid while there is a table).
         unsigned m_uShift = 63;
         size_t m_uCount = 0;
+        uint64_t m_auSettingMarks[(size_t{1} << kSettingMarkBits) / 64] = {};
     };
     using WildcardRegistry = std::map<const IObserverSubject*, ObserverSetPtr, SubjectLessThan,
                                       PooledAllocator<std::pair<const IObserverSubject* const, ObserverSetPtr>>>;
@@ -493,6 +525,26 @@ public:
     void RegisterExactFeatureChangeObservers(const RefPtr& ref, const SharedPtr<SettingIdWithContext>& setting,
                                              const FeatureChangePair* pairs, size_t count, unsigned& made,
                                              bool leavePending = false);
+    // A group of pairs that nothing changes (a table of constants), checked
+    // once for a caller that registers it on setting after setting: whether
+    // every pair is exact, and the pending bit of each.
+    class CheckedPairs {
+    public:
+        CheckedPairs(const FeatureChangePair* pairs, size_t count);
+        const FeatureChangePair* GetPairs() const noexcept { return m_pPairs; }
+        size_t GetCount() const noexcept { return m_uCount; }
+        bool AreAllExact() const noexcept { return m_bExact; }
+
+    private:
+        friend class ObserverManager;
+        const FeatureChangePair* m_pPairs;
+        size_t m_uCount;
+        bool m_bExact;
+        std::vector<int8_t> m_aPendingBits;
+    };
+    // The same for a checked group whose pairs are all exact.
+    void RegisterExactFeatureChangeObservers(const RefPtr& ref, const SharedPtr<SettingIdWithContext>& setting,
+                                             const CheckedPairs& group, unsigned& made, bool leavePending = false);
     // Nothing when the registration does not exist.
     void UnregisterObserver(const RefPtr& ref, const IObserverSubject& subject);
     // An unregistration that, outside a send, keeps the entry (withdrawn)
@@ -741,6 +793,11 @@ private:
     // The bit of an (instance, change) pair in a pending record; -1 for a
     // pair that is never pending.
     static int PendingBit(int32_t instance, int32_t change) noexcept;
+    // RegisterExactFeatureChangeObservers with the pending bit of each pair
+    // read from `bits` when it is given.
+    void RegisterExactPairs(const RefPtr& ref, const SharedPtr<SettingIdWithContext>& setting,
+                            const FeatureChangePair* pairs, const int8_t* bits, size_t count, unsigned& made,
+                            bool leavePending);
     // The record holding the bit for the setting (of checksum `checksum`); null without one.
     PendingRecord* FindPendingHolder(uint32_t checksum, int bit, const SettingIdWithContext& setting) const noexcept;
     // The set of the pending feature-change subject of these parts (of hash

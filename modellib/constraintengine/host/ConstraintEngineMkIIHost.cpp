@@ -51,6 +51,13 @@ constexpr StateObservation kStateObservations[] = {
     {SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED},
 };
 
+// The table above as a checked group: checked once, for every state's registrations.
+const DataModelFeatureServices::CheckedPairs& CheckedStateObservations()
+{
+    static const DataModelFeatureServices::CheckedPairs checked(kStateObservations, std::size(kStateObservations));
+    return checked;
+}
+
 // The branches of ProcessNotification that do work run inside this context,
 // one per place.
 #define KOVRA_HOST_CONTEXT(variable)                                                              \
@@ -501,8 +508,7 @@ void ConstraintEngineMkIIHost::RegisterStateObservations(const FeatureIdWithCont
     } count{made, m_stateObservationCount};
     // Most of these subjects are never sent: each waits in the registry's
     // pending record of the setting until something looks it up.
-    m_rServices.RegisterObservers(m_stateObservationRef, it->first, kStateObservations, std::size(kStateObservations),
-                                  made, true);
+    m_rServices.RegisterObservers(m_stateObservationRef, it->first, CheckedStateObservations(), made, true);
 }
 
 void ConstraintEngineMkIIHost::RequestNotificationAtPriority(unsigned priority, bool registerFirst)

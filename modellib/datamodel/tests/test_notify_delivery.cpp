@@ -2114,6 +2114,106 @@ TEST(NotifyGroups, AGroupLeftPendingEndsAsItsPairsRegisteredOneByOne)
     }
 }
 
+// A group checked once ends as the same pairs registered as a plain group
+// and one by one, whatever the setting and the pairs: left pending or made
+// at once, beside another observer's set or pending subject, with a pair
+// repeated (one subject), a capability's setting, a wildcard setting, a
+// wildcard pair.
+TEST(NotifyGroups, ACheckedGroupEndsAsThePlainGroupAndThePairsOneByOne)
+{
+    using Pair = FeatureChangeObserverManager::InstanceAndChange;
+    using Checked = FeatureChangeObserverManager::CheckedPairs;
+    const std::vector<Pair> state(std::begin(kStateObservations), std::end(kStateObservations));
+    const std::vector<Pair> repeated{{SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED},
+                                     {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+                                     {SETTINGS_CAPABILITIES, FEAT_CHANGE_SUPPORTED_CHANGED}};
+    const std::vector<Pair> wildcardPair{{SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+                                         {SETTINGS_ANY, FEAT_CHANGE_STATE_CHANGED},
+                                         {SETTINGS_DEFAULT, FEAT_CHANGE_REQUIRED_CHANGED}};
+    const FeatureIdWithContext feature9(FeatureId(F(9)));
+    const SharedPtr<SettingIdWithContext> capability(
+        new CapabilityIdWithContext(feature9, CAPTYPE_SUPPORTED_FEATURES));
+    enum Other { NONE, SET_FIRST, PENDING_FIRST };
+    struct Case {
+        const char* name;
+        SharedPtr<SettingIdWithContext> setting;
+        const std::vector<Pair>& pairs;
+        bool pending;
+        Other other;
+    };
+    const Case cases[] = {
+        {"left pending", Key(F(9)), state, true, NONE},
+        {"left pending beside a set", Key(F(9)), state, true, SET_FIRST},
+        {"left pending beside a pending subject", Key(F(9)), state, true, PENDING_FIRST},
+        {"made at once", Key(F(9)), state, false, NONE},
+        {"made at once beside a set", Key(F(9)), state, false, SET_FIRST},
+        {"made at once beside a pending subject", Key(F(9)), state, false, PENDING_FIRST},
+        {"repeated pair left pending", Key(F(9)), repeated, true, NONE},
+        {"repeated pair made at once", Key(F(9)), repeated, false, NONE},
+        {"repeated pair beside a pending subject", Key(F(9)), repeated, true, PENDING_FIRST},
+        {"capability", capability, state, true, NONE},
+        {"wildcard setting", Key(FEATURE_ANY), state, true, SET_FIRST},
+        {"wildcard pair", Key(F(9)), wildcardPair, true, SET_FIRST},
+    };
+    std::vector<Pair> sent = state;
+    sent.push_back({SETTINGS_DEFAULT, FEAT_CHANGE_REQUIRED_CHANGED});
+    sent.push_back({SETTINGS_TEMP, FEAT_CHANGE_STATE_CHANGED});
+    sent.push_back({SETTINGS_CURRENT, FEAT_CHANGE_SUPPORTED_CHANGED});
+    enum Way { ONE_BY_ONE, PLAIN, CHECKED };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked checked(c.pairs.data(), c.pairs.size());
+        auto run = [&](Way way) {
+            std::vector<Delivery> log;
+            RecordingObserver own(log), other(log);
+            FeatureChangeObserverManager m(CKString(u"checked groups"));
+            const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+            if (c.other == SET_FIRST)
+                m.RegisterObserver(other, c.pairs[0].instance, c.setting, c.pairs[0].change, priority - 1);
+            if (c.other == PENDING_FIRST) {
+                unsigned made = 0;
+                m.RegisterObservers(other.GetObserverRef(priority - 1), Key(F(9)), &c.pairs[0], 1, made, true);
+            }
+            unsigned made = 0;
+            if (way == ONE_BY_ONE) {
+                for (const Pair& p : c.pairs) {
+                    m.RegisterObserver(own, p.instance, c.setting, p.change, priority);
+                    ++made;
+                }
+            } else if (way == PLAIN) {
+                m.RegisterObservers(own.GetObserverRef(priority), c.setting, c.pairs.data(), c.pairs.size(), made,
+                                    c.pending);
+            } else {
+                m.RegisterObservers(own.GetObserverRef(priority), c.setting, checked, made, c.pending);
+            }
+            std::vector<std::vector<int64_t>> out{{static_cast<int64_t>(made),
+                                                   static_cast<int64_t>(m.GetNumberOfExactSubjects()),
+                                                   static_cast<int64_t>(m.GetNumberOfWildcardSubjects())}};
+            for (const int32_t feature : {9, 8}) {
+                for (const Pair& p : sent) {
+                    log.clear();
+                    m.AddFeatureChangeNotification(p.instance, Key(F(feature)), p.change);
+                    m.NotifyObservers();
+                    std::vector<int64_t> heard;
+                    for (const Delivery& d : log) {
+                        heard.push_back(d.observerId == own.GetObserverId() ? 1 : 2);
+                        heard.insert(heard.end(), d.changes.begin(), d.changes.end());
+                    }
+                    out.push_back(heard);
+                }
+            }
+            m.UnregisterObservers(own, *c.setting, c.pairs.data(), c.pairs.size(), priority);
+            out.push_back({static_cast<int64_t>(m.GetNumberOfExactSubjects()),
+                           static_cast<int64_t>(m.GetNumberOfWildcardSubjects())});
+            return out;
+        };
+        const auto single = run(ONE_BY_ONE);
+        EXPECT_EQ(single[0][0], static_cast<int64_t>(c.pairs.size()));
+        EXPECT_EQ(run(PLAIN), single);
+        EXPECT_EQ(run(CHECKED), single);
+    }
+}
+
 // A registration whose instance and change are wildcards ends as its
 // exact pairs registered one by one, whatever the subjects already hold:
 // nothing, another observer (joined, in priority order), or the observer's
